@@ -1,0 +1,110 @@
+#include "fusion/imageconvert.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+
+namespace {
+
+// A matrix header over the image's bytes; no copy.
+cv::Mat wrapImage(const QImage &image, int type)
+{
+    return cv::Mat(image.height(), image.width(), type, const_cast<uchar *>(image.constBits()),
+                   size_t(image.bytesPerLine()));
+}
+
+QVector<QRgb> greyTable()
+{
+    QVector<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
+    return table;
+}
+
+// Makes `image` a writable, unshared image of the given geometry, keeping its
+// buffer when it already fits.
+void prepareImage(QImage &image, int width, int height, QImage::Format format)
+{
+    if (image.width() != width || image.height() != height || image.format() != format)
+        image = QImage(width, height, format);
+    // bits() detaches when the buffer is shared (e.g. with a pixmap made from it).
+    image.bits();
+}
+
+} // namespace
+
+bool imageIntoMat(const QImage &image, cv::Mat &mat)
+{
+    if (image.isNull()) {
+        mat.release();
+        return false;
+    }
+    switch (image.format()) {
+    case QImage::Format_Indexed8:
+        wrapImage(image, CV_8UC1).copyTo(mat);
+        return true;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        // Little-endian memory order of these formats is blue, green, red, alpha.
+        cv::cvtColor(wrapImage(image, CV_8UC4), mat, cv::COLOR_BGRA2BGR);
+        return true;
+    case QImage::Format_RGB888:
+        cv::cvtColor(wrapImage(image, CV_8UC3), mat, cv::COLOR_RGB2BGR);
+        return true;
+    default:
+        mat.release();
+        return false;
+    }
+}
+
+cv::Mat imageToMat(const QImage &image)
+{
+    cv::Mat mat;
+    imageIntoMat(image, mat);
+    return mat;
+}
+
+bool matIntoImage(const cv::Mat &mat, QImage &image)
+{
+    if (mat.dims > 2 || mat.empty()) {
+        image = QImage();
+        return false;
+    }
+    switch (mat.type()) {
+    case CV_8UC1: {
+        prepareImage(image, mat.cols, mat.rows, QImage::Format_Indexed8);
+        static const QVector<QRgb> table = greyTable();
+        if (image.colorTable() != table)
+            image.setColorTable(table);
+        const size_t rowBytes = size_t(mat.cols);
+        for (int y = 0; y < mat.rows; ++y)
+            std::memcpy(image.scanLine(y), mat.ptr(y), rowBytes);
+        return true;
+    }
+    case CV_8UC3: {
+        prepareImage(image, mat.cols, mat.rows, QImage::Format_RGB888);
+        // Convert straight into the image's buffer: one pass, no temporary.
+        cv::Mat dst(mat.rows, mat.cols, CV_8UC3, image.bits(), size_t(image.bytesPerLine()));
+        cv::cvtColor(mat, dst, cv::COLOR_BGR2RGB);
+        return true;
+    }
+    case CV_8UC4: {
+        prepareImage(image, mat.cols, mat.rows, QImage::Format_ARGB32);
+        const size_t rowBytes = size_t(mat.cols) * 4;
+        for (int y = 0; y < mat.rows; ++y)
+            std::memcpy(image.scanLine(y), mat.ptr(y), rowBytes);
+        return true;
+    }
+    default:
+        image = QImage();
+        return false;
+    }
+}
+
+QImage matToImage(const cv::Mat &mat)
+{
+    QImage image;
+    matIntoImage(mat, image);
+    return image;
+}

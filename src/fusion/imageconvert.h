@@ -1,0 +1,26 @@
+#pragma once
+#include <QImage>
+#include <opencv2/core.hpp>
+
+// Conversions between Qt images and OpenCV matrices (matrices in blue-green-red
+// order). Every result owns its pixels; row strides of the source are honoured.
+
+// Indexed8 -> CV_8UC1 (indices), RGB32/ARGB32/ARGB32_Premultiplied -> CV_8UC3
+// (alpha dropped), RGB888 -> CV_8UC3. Any other format gives an empty matrix.
+cv::Mat imageToMat(const QImage &image);
+
+// CV_8UC1 -> Indexed8 with a grey colour table, CV_8UC3 -> RGB888,
+// CV_8UC4 -> ARGB32 (bytes unchanged). Any other type gives a null image.
+QImage matToImage(const cv::Mat &mat);
+
+// Same conversion as imageToMat, but writes into `mat`, reusing its buffer when
+// it already has the right size and type (for per-frame paths; the caller must
+// not share that buffer elsewhere). Returns false and releases `mat` for
+// unsupported formats or a null image.
+bool imageIntoMat(const QImage &image, cv::Mat &mat);
+
+// Same conversion as matToImage, but writes into `image`, reusing its buffer when
+// it already has the right size and format and is not shared with another
+// QImage/QPixmap (for per-frame paths). Returns false and nulls `image` for
+// unsupported types.
+bool matIntoImage(const cv::Mat &mat, QImage &image);
