@@ -24,3 +24,10 @@ bool imageIntoMat(const QImage &image, cv::Mat &mat);
 // QImage/QPixmap (for per-frame paths). Returns false and nulls `image` for
 // unsupported types.
 bool matIntoImage(const cv::Mat &mat, QImage &image);
+
+// Live-display conversion: a CV_8UC3 (BGR) or CV_8UC1 matrix into a
+// Format_RGB32 image (which QPixmap::fromImage takes over without converting),
+// scaled to `size` with nearest-neighbour sampling when `size` is valid and
+// differs from the matrix's size. Reuses `image`'s buffer like matIntoImage.
+// Returns false and nulls `image` for other types or an empty matrix.
+bool matIntoRgb32(const cv::Mat &mat, QImage &image, const QSize &size = QSize());
