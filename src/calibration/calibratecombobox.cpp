@@ -1,0 +1,103 @@
+#include "calibration/calibratecombobox.h"
+
+#include "calibration/accountitem.h"
+#include "calibration/calibrationstore.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+
+CaliBrateComboBox::CaliBrateComboBox(QWidget *parent) : QComboBox(parent)
+{
+    listWidget = new QListWidget(this);
+    setModel(listWidget->model());
+    setView(listWidget);
+    edit = new QLineEdit(this);
+    edit->setReadOnly(true);
+    setLineEdit(edit);
+    edit->clear();
+    // The text is read-only, so a click on it may as well open the list.
+    edit->installEventFilter(this);
+    listWidget->setMinimumWidth(130);
+
+    for (const CalibrationRecord &record : readCalibrations())
+        addAccount(record, false);
+}
+
+void CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
+{
+    auto *account = new AccountItem(record);
+    connect(account, &AccountItem::showAccount, this, &CaliBrateComboBox::showAccount);
+    connect(account, qOverload<AccountItem *>(&AccountItem::removeAccount), this,
+            &CaliBrateComboBox::removeAccount);
+    const QString shown = edit->text();
+    auto *item = new QListWidgetItem(listWidget);
+    item->setSizeHint(account->sizeHint());
+    listWidget->setItemWidget(item, account);
+    // Adding the first row makes it current, which must not look like a choice.
+    edit->setText(shown);
+    if (save)
+        writeCalibrations(accounts());
+}
+
+QList<CalibrationRecord> CaliBrateComboBox::accounts() const
+{
+    QList<CalibrationRecord> records;
+    for (int row = 0; row < listWidget->count(); ++row) {
+        if (AccountItem *account = accountAt(row))
+            records.append(account->record());
+    }
+    return records;
+}
+
+AccountItem *CaliBrateComboBox::accountAt(int row) const
+{
+    QListWidgetItem *item = listWidget->item(row);
+    return item ? qobject_cast<AccountItem *>(listWidget->itemWidget(item)) : nullptr;
+}
+
+int CaliBrateComboBox::accountCount() const
+{
+    return listWidget->count();
+}
+
+QString CaliBrateComboBox::selectedText() const
+{
+    return edit->text();
+}
+
+void CaliBrateComboBox::showAccount(AccountItem *item)
+{
+    emit calibrateChange(item->scale());
+    hidePopup();
+    edit->setText(item->text());
+}
+
+void CaliBrateComboBox::removeAccount(AccountItem *item)
+{
+    int found = -1;
+    for (int row = 0; row < listWidget->count(); ++row) {
+        if (accountAt(row) == item) {
+            found = row;
+            break;
+        }
+    }
+    if (found >= 0) {
+        emit calibrateChange(1.0);
+        delete listWidget->takeItem(found);
+        item->deleteLater();
+        edit->clear();
+    }
+    writeCalibrations(accounts());
+}
+
+bool CaliBrateComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edit && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        showPopup();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
