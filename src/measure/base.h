@@ -1,0 +1,85 @@
+#pragma once
+// Abstract shape model: one measurement on a page. A model owns its point
+// handles, its graphics item and its result label, all top-level scene items.
+#include "common/types.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+
+class MainScene;
+class GraphicsPoint;
+class GraphicsText;
+class GraphicsConnect;
+
+class Base
+{
+public:
+    Base(MainScene *scene, int unit, int constraint);
+    virtual ~Base();
+    Base(const Base &) = delete;
+    Base &operator=(const Base &) = delete;
+
+    virtual bool isValid() const;
+    virtual void moveLastPoint(const QPointF &point);
+    virtual void setUnit(int unit);
+    virtual void removeLastPoint();
+    virtual QString typeName() const = 0;
+    virtual bool isComplete() const;
+    virtual bool isType(int type) const;
+    virtual void addPoint(const QPointF &point, double scale);
+    virtual int typeId() const = 0;
+
+    int pointCount() const;
+    bool lastPointDistinct() const;
+    GraphicsPoint *createPoint(const QPointF &point);
+    void applyProperties();
+
+    void setPointWidth(const QVariant &value);
+    void setPointColor(const QVariant &value);
+    void setLineWidth(const QVariant &value);
+    void setLineColor(const QVariant &value);
+    void setTextSize(const QVariant &value);
+    void setTextColor(const QVariant &value);
+    void setRingDistance1(const QVariant &value);
+    void setRingDistance2(const QVariant &value);
+    void setLineDistance1(const QVariant &value);
+    void setLineDistance2(const QVariant &value);
+
+    void setText(const QString &text);
+    QString plainText() const;
+    GraphicsText *textItem() const;
+    QList<GraphicsPoint *> pointList() const;
+    GraphicsConnect *graphicsItem() const;
+    int unitCode() const;
+    int constraintCode() const;
+
+    void setScale(double scale);
+    void setTextFactor(double factor);
+    QJsonObject toJson(double factor) const;
+
+    // Number of handles at which the model is complete.
+    virtual int maxPoints() const = 0;
+
+protected:
+    // The type's graphics item, created on the first click.
+    virtual GraphicsConnect *createItem() = 0;
+
+    MainScene *scene;
+    QList<GraphicsPoint *> points;
+    GraphicsText *text = nullptr;
+    GraphicsConnect *item = nullptr;
+    int unit;
+    int constraint;
+    QVariant pointWidth;
+    QVariant pointColor;
+    QVariant lineWidth;
+    QVariant lineColor;
+    QVariant textSize;
+    QVariant textColor;
+};
+
+Q_DECLARE_METATYPE(Base *)

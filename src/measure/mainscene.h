@@ -1,0 +1,94 @@
+#pragma once
+// The measurements of one image page: turns clicks into shapes of the selected
+// tool, keeps the finished ones, and paints them into saved pictures.
+#include "common/types.h"
+
+#include <QByteArray>
+#include <QGraphicsScene>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QVariant>
+
+class Base;
+class QGraphicsRectItem;
+class QPaintDevice;
+
+class MainScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit MainScene(QObject *parent = nullptr);
+    ~MainScene() override;
+
+    void setDrawType(int t);
+    void setDrawProperties(const QMap<DrawProperty, QVariant> &map);
+    void setCalibration(double c);
+    void setUnit(int u);
+    void setLastText(const QString &s);
+    int indexOf(Base *b) const;
+    void removeItemAt(int i);
+    void clearItems();
+    void setFocusAreaMode(bool click, bool big, bool show);
+    void setDisplayWidth(double dw, double frameWidth);
+    void rescaleItems();
+    void renderItems(QPaintDevice *target);
+    void updateFocusArea();
+
+    // Model for the current tool, or null for tools without a shape.
+    Base *createShape();
+
+    // Measurement document: a JSON array of records in list order.
+    QByteArray toJson() const;
+    void fromJson(const QByteArray &data);
+
+    int currentDrawType() const { return drawType; }
+    Base *currentShape() const { return current; }
+    const QList<Base *> &itemList() const { return items; }
+    const QMap<DrawProperty, QVariant> &drawProperties() const { return properties; }
+    double calibration() const { return calibrationScale; }
+    int currentUnit() const { return unit; }
+    double currentDisplayRatio() const { return displayRatio; }
+    double currentFrameRatio() const { return frameRatio; }
+    QGraphicsRectItem *focusArea() const { return focusRect; }
+    QPointF focusPoint() const { return QPointF(areaX, areaY); }
+
+public slots:
+    void setDrawProperty(DrawProperty key, QVariant value);
+
+signals:
+    void itemInsert(Base *b);
+    void itemUpdate(Base *b);
+    void caliOver(double length);
+    void ltextEdit();
+    void blinkArea(int column, int row);
+    void changeProperty(void *item);
+    void crossStatusChanged(void *item);
+    void clearDrawType();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    void finishCurrent();
+    void discardCurrent();
+    void refreshExtras(Base *b);
+
+    int drawType = 0;
+    Base *current = nullptr;
+    QList<Base *> items;
+    QMap<DrawProperty, QVariant> properties;
+    double calibrationScale = 1.0;
+    int unit = UnitPixel;
+    QGraphicsRectItem *focusRect = nullptr;
+    double displayRatio = 1.0;
+    double frameRatio = 1.0;
+    bool clickFocus = false;
+    bool bigArea = false;
+    bool showArea = false;
+    double areaX = -1;
+    double areaY = -1;
+};
