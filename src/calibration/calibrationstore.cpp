@@ -65,7 +65,13 @@ QList<CalibrationRecord> readCalibrations()
 {
     QSettings settings(calibrationFile, QSettings::IniFormat);
     QList<CalibrationRecord> records;
-    const int size = settings.beginReadArray("calibrate");
+    // A hand-edited "size" may be huge; no entry lies beyond the highest index present.
+    int highest = 0;
+    settings.beginGroup("calibrate");
+    for (const QString &group : settings.childGroups())
+        highest = qMax(highest, group.toInt());
+    settings.endGroup();
+    const int size = qMin(settings.beginReadArray("calibrate"), highest);
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         CalibrationRecord r;

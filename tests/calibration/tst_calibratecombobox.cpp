@@ -1,0 +1,182 @@
+#include "calibration/accountitem.h"
+#include "calibration/calibratecombobox.h"
+#include "calibration/calibrationstore.h"
+#include "testregistry.h"
+#include "workdir.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+CalibrationRecord record(const QString &name, double length, int unit, double real)
+{
+    CalibrationRecord r;
+    r.name = name;
+    r.length = length;
+    r.unit = unit;
+    r.real = real;
+    return r;
+}
+
+QStringList names(const QList<CalibrationRecord> &list)
+{
+    QStringList out;
+    for (const CalibrationRecord &r : list)
+        out << r.name;
+    return out;
+}
+
+void choose(AccountItem *item)
+{
+    QTest::mousePress(item, Qt::LeftButton);
+    QTest::mouseRelease(item, Qt::LeftButton);
+}
+}  // namespace
+
+class TestCaliBrateComboBox : public QObject
+{
+    Q_OBJECT
+    WorkDir work;
+
+private slots:
+    void init()
+    {
+        QVERIFY(work.enter());
+        writeCalibrations({record("A1", 100, UnitMillimetre, 5), record("B", 2, UnitMil, 0.254),
+                           record("C", 500, UnitMicrometre, 2.5)});
+    }
+    void cleanup() { work.leave(); }
+
+    void displayText_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mm") << 100.0 << int(UnitMillimetre) << "A1, 100mm";
+        QTest::newRow("mil") << 2.0 << int(UnitMil) << "A1, 2mil";
+        QTest::newRow("precision 6") << 1234567.0 << int(UnitMicrometre) << "A1, 1.23457e+06um";
+    }
+    void displayText()
+    {
+        QFETCH(double, length);
+        QFETCH(int, unit);
+        QFETCH(QString, text);
+        AccountItem item(record("A1", length, unit, 1));
+        QCOMPARE(item.text(), text);
+        QCOMPARE(item.findChild<QLabel *>()->text(), text);
+        QCOMPARE(item.width(), 120);
+        QCOMPARE(item.deleteButton()->iconSize(), QSize(16, 16));
+        QVERIFY(!item.deleteButton()->icon().isNull());
+    }
+
+    void startUpLoadsFileWithoutChoosing()
+    {
+        CaliBrateComboBox combo;
+        QCOMPARE(combo.accountCount(), 3);
+        QCOMPARE(names(combo.accounts()), QStringList({"A1", "B", "C"}));
+        QCOMPARE(combo.accounts().at(1).real, 0.254);
+        QCOMPARE(combo.selectedText(), QString());
+        QVERIFY(combo.lineEdit()->isReadOnly());
+    }
+
+    void emptyWithoutFile()
+    {
+        QFile::remove("calibration.ini");
+        CaliBrateComboBox combo;
+        QCOMPARE(combo.accountCount(), 0);
+        QVERIFY(!QFile::exists("calibration.ini"));
+    }
+
+    void choosingAnnouncesScale()
+    {
+        CaliBrateComboBox combo;
+        QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
+        choose(combo.accountAt(1));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toDouble(), 0.254);
+        QCOMPARE(combo.selectedText(), QStringLiteral("B, 2mil"));
+        choose(combo.accountAt(2));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toDouble(), 2.5);
+        QCOMPARE(combo.selectedText(), QStringLiteral("C, 500um"));
+    }
+
+    void releaseWithoutPressDoesNothing()
+    {
+        CaliBrateComboBox combo;
+        QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
+        QTest::mouseRelease(combo.accountAt(0), Qt::LeftButton);
+        QTest::mousePress(combo.accountAt(0), Qt::RightButton);
+        QTest::mouseRelease(combo.accountAt(0), Qt::RightButton);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void addingSavesOnlyWithFlag()
+    {
+        CaliBrateComboBox combo;
+        choose(combo.accountAt(0));
+        combo.addAccount(record("D", 3, UnitMillimetre, 7.5), false);
+        QCOMPARE(combo.accountCount(), 4);
+        QCOMPARE(readCalibrations().size(), 3);
+        combo.addAccount(record("E", 4, UnitMillimetre, 10), true);
+        QCOMPARE(names(readCalibrations()), QStringList({"A1", "B", "C", "D", "E"}));
+        // A new calibration is not chosen by being added.
+        QCOMPARE(combo.selectedText(), QStringLiteral("A1, 100mm"));
+    }
+
+    void deletingFallsBackAndRewrites_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("the chosen one") << 1 << 1 << QStringList({"A1", "C"});
+        QTest::newRow("another one") << 0 << 2 << QStringList({"A1", "B"});
+        QTest::newRow("none chosen") << -1 << 0 << QStringList({"B", "C"});
+    }
+    void deletingFallsBackAndRewrites()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, removed);
+        QFETCH(QStringList, left);
+        CaliBrateComboBox combo;
+        if (chosen >= 0)
+            choose(combo.accountAt(chosen));
+        QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
+        QPointer<AccountItem> gone = combo.accountAt(removed);
+        QTest::mouseClick(gone->deleteButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toDouble(), 1.0);
+        QCOMPARE(combo.selectedText(), QString());
+        QCOMPARE(names(combo.accounts()), left);
+        QCOMPARE(names(readCalibrations()), left);
+        QTRY_VERIFY(gone.isNull());
+    }
+
+    void removingUnknownRowStillWrites()
+    {
+        CaliBrateComboBox combo;
+        QFile::remove("calibration.ini");
+        AccountItem stranger(record("X", 1, UnitMillimetre, 5));
+        QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
+        combo.removeAccount(&stranger);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(names(readCalibrations()), QStringList({"A1", "B", "C"}));
+    }
+
+    void deletingEverythingLeavesEmptyFile()
+    {
+        {
+            CaliBrateComboBox combo;
+            while (combo.accountCount() > 0)
+                QTest::mouseClick(combo.accountAt(0)->deleteButton(), Qt::LeftButton);
+        }
+        QVERIFY(readCalibrations().isEmpty());
+        CaliBrateComboBox again;
+        QCOMPARE(again.accountCount(), 0);
+    }
+};
+ZORVAT_TEST(TestCaliBrateComboBox)
+#include "tst_calibratecombobox.moc"
