@@ -22,6 +22,7 @@ AccountItem::AccountItem(const CalibrationRecord &record, QWidget *parent)
     if (!icon.isNull())
         button->setIcon(icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     button->setIconSize(QSize(16, 16));
+    button->setFixedSize(20, 20);
     button->setStyleSheet(QStringLiteral("border: none;"));
     button->setCursor(Qt::PointingHandCursor);
 
