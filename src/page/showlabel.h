@@ -1,0 +1,22 @@
+#pragma once
+// Paints the live picture, already scaled to the label's size, and nothing else.
+#include <QLabel>
+#include <QPixmap>
+
+class ShowLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ShowLabel(QWidget *parent = nullptr);
+
+    // Keeps `frame` scaled to exactly the label's current size (the page keeps
+    // the label at the frame's aspect ratio) and schedules a repaint.
+    void setPixmap(const QPixmap &frame);
+    const QPixmap &shownPixmap() const { return pixmap; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap pixmap;
+};

@@ -1,0 +1,369 @@
+#include "page/showwidget.h"
+
+#include "measure/base.h"
+#include "measure/graphicsview.h"
+#include "measure/mainscene.h"
+#include "page/showlabel.h"
+#include "page/videowidget.h"
+#include "ui_showwidget.h"
+
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+QString rowText(Base *b)
+{
+    return b->typeName() + "\n" + b->plainText();
+}
+}  // namespace
+
+ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
+    : QWidget(parent)
+    , itemMenu(menu)
+    , live(live)
+    , ui(new Ui::ShowWidget)
+{
+    ui->setupUi(this);
+    videoWidget = new VideoWidget(this);
+    // On the live page the view sits on the picture label and lets it show through.
+    view = new GraphicsView(live ? static_cast<QWidget *>(videoWidget->showLabel()) : videoWidget);
+    view->setStyleSheet("border: none; background: transparent;");
+    scene = new MainScene();
+
+    connect(scene, &MainScene::itemInsert, this, &ShowWidget::itemInsert);
+    connect(scene, &MainScene::itemUpdate, this, &ShowWidget::itemUpdate);
+    connect(scene, &MainScene::caliOver, this, &ShowWidget::caliOver);
+    connect(scene, &MainScene::ltextEdit, this, &ShowWidget::ltextEdit);
+    connect(scene, &MainScene::blinkArea, this, &ShowWidget::blinkArea);
+    connect(scene, &MainScene::changeProperty, this, &ShowWidget::changeProperty);
+    connect(scene, &MainScene::crossStatusChanged, this, &ShowWidget::crossStatusChanged);
+    connect(scene, &MainScene::clearDrawType, this, &ShowWidget::clearDrawType);
+    view->setScene(scene);
+
+    ui->listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->listWidget, &QListWidget::customContextMenuRequested, this, &ShowWidget::menuRequest);
+}
+
+ShowWidget::~ShowWidget()
+{
+    // The view goes with its parent widget; the scene has none.
+    view->setScene(nullptr);
+    delete scene;
+    delete ui;
+}
+
+QSize ShowWidget::frameSize() const
+{
+    return standInFrame;
+}
+
+void ShowWidget::setFrameSize(const QSize &size)
+{
+    standInFrame = size;
+    relayout();
+}
+
+void ShowWidget::setLiveFrame(QPixmap *frame)
+{
+    if (frame)
+        videoWidget->showLabel()->setPixmap(*frame);
+}
+
+void ShowWidget::setPixmap(const QPixmap &p)
+{
+    pixmap = p;
+    armed = true;
+    live = false;
+    relayout();
+}
+
+void ShowWidget::setZoomLevel(double z)
+{
+    if (live)
+        return;
+    imageZoom = z;
+    relayout();
+}
+
+void ShowWidget::zoomStep(bool in)
+{
+    liveScale += in ? 0.03 : -0.03;
+    relayout();
+}
+
+void ShowWidget::setFitMode(int mode)
+{
+    const QSize frame = frameSize();
+    switch (mode) {
+    case 0:
+        lastFit = fitScale();
+        followFit = true;
+        liveScale = lastFit;
+        break;
+    case 1:
+    case 2: {
+        lastFit = fitScale();
+        const double fitted = mode == 1 ? double(ui->widget->width()) / frame.width()
+                                        : double(ui->widget->height()) / frame.height();
+        liveScale = fitted;
+        if (liveScale > 1)
+            liveScale = 1;
+        else if (liveScale == lastFit)
+            followFit = true;
+        break;
+    }
+    case 3:
+        followFit = false;
+        liveScale = 1;
+        break;
+    default:
+        break;
+    }
+    relayout();
+}
+
+double ShowWidget::fitScale() const
+{
+    const QSize frame = frameSize();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return 1.0;
+    const double aw = ui->widget->width();
+    const double ah = ui->widget->height();
+    double w = frame.width();
+    double h = frame.height();
+    if (aw < w) {
+        h = h * aw / w;
+        w = aw;
+    }
+    if (ah < h)
+        w = w * ah / h;
+    return w / frame.width();
+}
+
+void ShowWidget::setModified(bool m)
+{
+    if (modifiedState == m)
+        return;
+    modifiedState = m;
+    if (m)
+        emit modified(this);
+}
+
+bool ShowWidget::hasFilePath() const
+{
+    return live || !filePath.isEmpty();
+}
+
+bool ShowWidget::hasRows() const
+{
+    return ui->listWidget->count() > 0;
+}
+
+void ShowWidget::markModified()
+{
+    if (armed && !modifiedState)
+        setModified(true);
+}
+
+void ShowWidget::itemInsert(Base *b)
+{
+    ui->listWidget->addItem(rowText(b));
+    markModified();
+}
+
+void ShowWidget::itemUpdate(Base *b)
+{
+    const int i = scene->indexOf(b);
+    if (i < 0 || i >= ui->listWidget->count())
+        return;
+    const QString text = rowText(b);
+    QListWidgetItem *row = ui->listWidget->item(i);
+    if (row->text() == text)
+        return;
+    row->setText(text);
+    markModified();
+}
+
+void ShowWidget::delItem()
+{
+    const int row = ui->listWidget->currentRow();
+    if (row < 0)
+        return;
+    delete ui->listWidget->takeItem(row);
+    scene->removeItemAt(row);
+    markModified();
+}
+
+void ShowWidget::delAllItem()
+{
+    ui->listWidget->clear();
+    scene->clearItems();
+    markModified();
+}
+
+void ShowWidget::undo()
+{
+    const int last = ui->listWidget->count() - 1;
+    if (last < 0)
+        return;
+    delete ui->listWidget->takeItem(last);
+    scene->removeItemAt(last);
+    markModified();
+}
+
+void ShowWidget::menuRequest(const QPoint &pos)
+{
+    if (itemMenu && !ui->listWidget->selectedItems().isEmpty())
+        itemMenu->exec(ui->listWidget->mapToGlobal(pos));
+}
+
+void ShowWidget::setDrawType(int type)
+{
+    scene->setDrawType(type);
+}
+
+void ShowWidget::setDrawProperties(const QMap<DrawProperty, QVariant> &properties)
+{
+    scene->setDrawProperties(properties);
+    view->setRenderHint(QPainter::Antialiasing, properties.value(Antialiasing).toBool());
+}
+
+void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
+{
+    scene->setDrawProperty(key, value);
+    if (key == Antialiasing)
+        view->setRenderHint(QPainter::Antialiasing, value.toBool());
+}
+
+void ShowWidget::setCalibration(double scale)
+{
+    scene->setCalibration(scale);
+}
+
+void ShowWidget::setUnit(int unit)
+{
+    scene->setUnit(unit);
+}
+
+void ShowWidget::setLastText(const QString &text)
+{
+    scene->setLastText(text);
+}
+
+void ShowWidget::blinkChange(bool clickFocus, bool big, bool show)
+{
+    scene->setFocusAreaMode(clickFocus, big, show);
+}
+
+void ShowWidget::retranslate()
+{
+    ui->retranslateUi(this);
+    ui->pushButton->setText(QString());
+}
+
+void ShowWidget::on_pushButton_clicked()
+{
+    const bool show = ui->listWidget->isHidden();
+    ui->label_2->setVisible(show);
+    ui->listWidget->setVisible(show);
+    // The display area changes size only once the layout has run.
+    QTimer::singleShot(0, this, &ShowWidget::relayout);
+}
+
+void ShowWidget::wheelEvent(QWheelEvent *event)
+{
+    emit wheelAdd(event->angleDelta().y() <= 0);
+    event->ignore();
+}
+
+void ShowWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ShowWidget::relayout()
+{
+    if (live)
+        relayoutLive();
+    else
+        relayoutStill();
+}
+
+void ShowWidget::relayoutLive()
+{
+    const QSize frame = frameSize();
+    const int W = frame.width();
+    const int H = frame.height();
+    const int aw = ui->widget->width();
+    const int ah = ui->widget->height();
+
+    const double fit = fitScale();
+    if (fit != lastFit) {
+        lastFit = fit;
+        if (followFit)
+            liveScale = fit;
+    }
+    // The live zoom never goes below the fit scale nor above 100 %.
+    if (fit >= liveScale) {
+        liveScale = fit;
+        followFit = true;
+    } else {
+        followFit = false;
+    }
+    if (liveScale > 1)
+        liveScale = 1;
+
+    const int dw = int(W * liveScale);
+    const int dh = int(H * liveScale);
+    const int cw = qMin(dw, aw);
+    const int ch = qMin(dh, ah);
+    videoWidget->setGeometry((aw - cw) / 2, (ah - ch) / 2, cw, ch);
+    videoWidget->setContentSize(dw, dh);
+    view->setGeometry(0, 0, dw, dh);
+
+    scene->setDisplayWidth(dw, W);
+    scene->setSceneRect(0, 0, dw, dh);
+    scene->rescaleItems();
+}
+
+void ShowWidget::relayoutStill()
+{
+    const int aw = ui->widget->width();
+    const int ah = ui->widget->height();
+    videoWidget->setGeometry(0, 0, aw, ah);
+
+    const int iw = pixmap.isNull() ? aw : pixmap.width();
+    const int ih = pixmap.isNull() ? ah : pixmap.height();
+
+    int x = 0, y = 0, vw = aw, vh = ah;
+    const double sw = iw * imageZoom;
+    if (aw >= sw) {
+        x = int((aw - sw) * 0.5);
+        vw = int(sw);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    const double sh = ih * imageZoom;
+    if (ah >= sh) {
+        y = int((ah - sh) * 0.5);
+        vh = int(sh);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    if (view->horizontalScrollBar()->isVisible())
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (view->verticalScrollBar()->isVisible())
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setGeometry(x, y, vw, vh);
+
+    // The picture is the scene background, so measurements live in image pixels.
+    scene->setSceneRect(0, 0, iw, ih);
+    scene->setBackgroundBrush(QBrush(pixmap));
+    view->setTransform(QTransform::fromScale(imageZoom, imageZoom));
+}
