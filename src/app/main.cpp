@@ -1,10 +1,14 @@
+#include "app/zorvatplatform.h"
+#include "common/types.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
+    // Unknown arguments, "--simulated-camera" among them, are left alone here.
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.showMaximized();
+    registerCommonTypes();
+    ZorvatPlatform window;
+    window.showMaximized();
     return app.exec();
 }

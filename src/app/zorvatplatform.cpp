@@ -1,0 +1,445 @@
+#include "app/zorvatplatform.h"
+
+#include "page/showwidget.h"
+#include "settings/settingsstore.h"
+#include "ui_zorvatplatform.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QTranslator>
+#include <QWheelEvent>
+
+namespace {
+// One catalogue for the process, installed and removed to switch language.
+QTranslator &translator()
+{
+    static QTranslator instance;
+    return instance;
+}
+
+int pageCounter = 0;
+
+const char *const kInformation = "提醒";
+}  // namespace
+
+ZorvatPlatform::ZorvatPlatform(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::ZorvatPlatformClass)
+    , itemMenu(new QMenu(this))
+    , lastDir("D:/")
+{
+    ui->setupUi(this);
+
+    connect(itemMenu->addAction("删除"), &QAction::triggered, this, &ZorvatPlatform::delItem);
+    connect(itemMenu->addAction("删除所有"), &QAction::triggered, this, &ZorvatPlatform::delAllItem);
+
+    ui->ver_circle->hide();
+    ui->freezeBtn->hide();
+    ui->redo->hide();
+    ui->split->hide();
+    ui->motorManager->hide();
+    ui->comAndSplit->hide();
+
+    auto *languages = new QActionGroup(this);
+    languages->setExclusive(true);
+    languages->addAction(ui->actionchinese);
+    languages->addAction(ui->actionenglish);
+    ui->actionchinese->setChecked(true);
+
+    ui->comboBox->hide();
+    ui->save_2->hide();
+    const QRect screenRect = screen() ? screen()->geometry() : QRect();
+    screenWidth = screenRect.width();
+    screenHeight = screenRect.height();
+    baseTitle = windowTitle();
+
+    drawProperties = readDrawSettings();
+    lastDir = readFilePath();
+
+    ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
+    ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
+    connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
+
+    translator().load(":/language_en.qm");
+
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->stackedWidget->hide();
+
+    refreshState();
+}
+
+ZorvatPlatform::~ZorvatPlatform()
+{
+    delete ui;
+}
+
+ShowWidget *ZorvatPlatform::pageAt(int index) const
+{
+    return qobject_cast<ShowWidget *>(ui->tabWidget->widget(index));
+}
+
+ShowWidget *ZorvatPlatform::currentPage() const
+{
+    return qobject_cast<ShowWidget *>(ui->tabWidget->currentWidget());
+}
+
+QList<ShowWidget *> ZorvatPlatform::pages() const
+{
+    QList<ShowWidget *> list;
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        if (ShowWidget *page = pageAt(i))
+            list.append(page);
+    }
+    return list;
+}
+
+ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
+{
+    for (int i = 0; i < ui->tabWidget->count(); ++i) {
+        ShowWidget *page = pageAt(i);
+        if (page && page->isLive()) {
+            ui->tabWidget->setCurrentIndex(i);
+            ui->tabWidget->setTabText(i, name);
+            return page;
+        }
+    }
+    auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
+    addPage(page, name);
+    livePage = page;
+    return page;
+}
+
+void ZorvatPlatform::addPage(ShowWidget *page, QString title)
+{
+    if (title.isEmpty()) {
+        title = "Tab" + QString::number(pageCounter) + "*";
+        ++pageCounter;
+        // Quietly: the star is already in the title.
+        const QSignalBlocker blocker(page);
+        page->setModified(true);
+    }
+    connect(page, &ShowWidget::modified, this, &ZorvatPlatform::modified);
+    connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
+    connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
+
+    ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
+
+    page->setDrawProperties(drawProperties);
+    page->setDrawType(drawType);
+    page->setCalibration(calibrationScale);
+    page->setUnit(unit);
+}
+
+void ZorvatPlatform::setDrawType(int t)
+{
+    for (ShowWidget *page : pages())
+        page->setDrawType(t);
+    drawType = t;
+}
+
+bool ZorvatPlatform::cameraOpen() const
+{
+    // No capture device is attached to the window yet.
+    return false;
+}
+
+void ZorvatPlatform::refreshState()
+{
+    ShowWidget *page = currentPage();
+    if (!page) {
+        ui->statusLabel1->setText("断开连接");
+        updateButtons(false, false, false, false, false);
+    } else if (page->isLive() && cameraOpen()) {
+        ui->statusLabel1->setText("连接成功");
+        updateButtons(true, true, page->isModified(), page->hasRows(), true);
+    } else if (page->isLive()) {
+        ui->statusLabel1->setText("断开连接");
+        updateButtons(false, false, page->isModified(), page->hasRows(), false);
+    } else {
+        ui->statusLabel1->setText("显示图片");
+        updateButtons(false, true, page->isModified(), page->hasRows(), false);
+    }
+}
+
+void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels)
+{
+    ui->captureBtn->setEnabled(live);
+    ui->configManager->setEnabled(live);
+    ui->compose->setEnabled(live);
+
+    ui->zoom->setVisible(!live);
+    ui->comboBox->setVisible(live);
+
+    ui->cross->setEnabled(drawing);
+    for (QAbstractButton *button : ui->buttonGroup->buttons())
+        button->setEnabled(drawing);
+    ui->capture2Btn->setEnabled(drawing);
+
+    ui->save->setEnabled(canSave);
+    ui->redo->setEnabled(canUndo);
+
+    ui->page_2->setEnabled(panels);
+    ui->page_4->setEnabled(panels);
+}
+
+void ZorvatPlatform::retranslateAll()
+{
+    ui->retranslateUi(this);
+    for (ShowWidget *page : pages())
+        page->retranslate();
+}
+
+void ZorvatPlatform::updateWindow()
+{
+    adjustSize();
+    resize(screenWidth, screenHeight);
+}
+
+void ZorvatPlatform::cameraFirmwareVersionShow(double v)
+{
+    setWindowTitle(baseTitle + "    固件：" + QString::number((80 + v) * 0.01 + 1.09, 'g', 6));
+}
+
+void ZorvatPlatform::delItem()
+{
+    if (question(QString(), "确认要删除吗") == QMessageBox::No)
+        return;
+    if (ShowWidget *page = currentPage())
+        page->delItem();
+}
+
+void ZorvatPlatform::delAllItem()
+{
+    if (question(QString(), "确认要删除所有吗") == QMessageBox::No)
+        return;
+    if (ShowWidget *page = currentPage())
+        page->delAllItem();
+}
+
+void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
+{
+    for (ShowWidget *page : pages())
+        page->setDrawProperty(key, value);
+    drawProperties.insert(key, value);
+}
+
+void ZorvatPlatform::wheelAdd(bool down)
+{
+    const int index = ui->zoom->currentIndex();
+    if (down && index > 0)
+        ui->zoom->setCurrentIndex(index - 1);
+    else if (!down && index < ui->zoom->count() - 1)
+        ui->zoom->setCurrentIndex(index + 1);
+}
+
+void ZorvatPlatform::modified(ShowWidget *page)
+{
+    if (!page || page->isLive())
+        return;
+    ui->save->setEnabled(true);
+    ui->redo->setEnabled(true);
+    const int index = ui->tabWidget->indexOf(page);
+    if (index >= 0)
+        ui->tabWidget->setTabText(index, ui->tabWidget->tabText(index) + "*");
+}
+
+void ZorvatPlatform::ltextEdit()
+{
+    const QString text = askText();
+    ShowWidget *page = currentPage();
+    if (!text.isEmpty() && page)
+        page->setLastText(text);
+}
+
+void ZorvatPlatform::caliChange(QVariant v)
+{
+    if (ui->cali->isChecked())
+        setDrawType(v.toInt());
+}
+
+void ZorvatPlatform::showSuccess()
+{
+    information(kInformation, "保存成功");
+}
+
+QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text)
+{
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No);
+}
+
+void ZorvatPlatform::information(const QString &title, const QString &text)
+{
+    QMessageBox::information(this, title, text, QMessageBox::Ok);
+}
+
+QString ZorvatPlatform::askText()
+{
+    return QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal, QString());
+}
+
+void ZorvatPlatform::selectTool(int type)
+{
+    emit setFocusManual();
+    setDrawType(type);
+}
+
+void ZorvatPlatform::on_hand_clicked() { selectTool(ShapeNone); }
+void ZorvatPlatform::on_line_clicked() { selectTool(ShapeLine); }
+void ZorvatPlatform::on_hline_clicked() { selectTool(ShapeHLine); }
+void ZorvatPlatform::on_vline_clicked() { selectTool(ShapeVLine); }
+void ZorvatPlatform::on_par_clicked() { selectTool(ShapePar); }
+void ZorvatPlatform::on_ver_clicked() { selectTool(ShapeVer); }
+void ZorvatPlatform::on_angle_clicked() { selectTool(ShapeAng); }
+void ZorvatPlatform::on_rect_clicked() { selectTool(ShapeRect); }
+void ZorvatPlatform::on_arc_clicked() { selectTool(ShapeArc); }
+void ZorvatPlatform::on_circle_clicked() { selectTool(ShapeCir); }
+void ZorvatPlatform::on_ring_clicked() { selectTool(ShapeRing); }
+void ZorvatPlatform::on_poly_clicked() { selectTool(ShapePoly); }
+void ZorvatPlatform::on_line_circle_clicked() { selectTool(ShapeLCir); }
+void ZorvatPlatform::on_ver_circle_clicked() { selectTool(ShapeVerCircle); }
+void ZorvatPlatform::on_two_circle_clicked() { selectTool(ShapeTCir); }
+void ZorvatPlatform::on_text_clicked() { selectTool(ShapeLText); }
+
+void ZorvatPlatform::on_cali_clicked()
+{
+    selectTool(ui->cali->currentData().toInt());
+}
+
+void ZorvatPlatform::on_redo_clicked()
+{
+    if (ShowWidget *page = currentPage())
+        page->undo();
+    refreshState();
+}
+
+void ZorvatPlatform::on_deviceManager_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->stackedWidget->show();
+}
+
+void ZorvatPlatform::on_configManager_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(1);
+    ui->stackedWidget->show();
+}
+
+void ZorvatPlatform::on_compose_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(2);
+    ui->stackedWidget->show();
+}
+
+void ZorvatPlatform::on_leftHide_clicked()
+{
+    ui->stackedWidget->setVisible(ui->stackedWidget->isHidden());
+    for (ShowWidget *page : pages())
+        page->relayout();
+}
+
+void ZorvatPlatform::on_actionchinese_triggered()
+{
+    QCoreApplication::removeTranslator(&translator());
+    retranslateAll();
+}
+
+void ZorvatPlatform::on_actionenglish_triggered()
+{
+    QCoreApplication::installTranslator(&translator());
+    retranslateAll();
+}
+
+void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
+{
+    ShowWidget *page = pageAt(index);
+    if (!page)
+        return;
+    if (page->isModified()
+        && question(kInformation, "修改尚未保存，确定要退出吗？") == QMessageBox::No)
+        return;
+    if (page == fusionPage)
+        fusionPage = nullptr;
+    if (page == livePage)
+        livePage = nullptr;
+    ui->tabWidget->removeTab(index);
+    refreshState();
+    page->deleteLater();
+}
+
+void ZorvatPlatform::on_tabWidget_currentChanged(int index)
+{
+    ShowWidget *page = pageAt(index);
+    if (index == -1 || !page) {
+        ui->save->show();
+        ui->save_2->hide();
+    } else if (page->isLive()) {
+        ui->hand->setChecked(true);
+        emit setFocusManual();
+        setDrawType(ShapeNone);
+        ui->save->hide();
+        ui->save_2->show();
+    } else {
+        // Selecting a different entry applies it to the page.
+        ui->zoom->setCurrentText(QString::number(page->zoomLevel() * 100, 'g', 6));
+        ui->save->show();
+        ui->save_2->hide();
+    }
+    refreshState();
+}
+
+void ZorvatPlatform::on_zoom_currentIndexChanged(const QString &text)
+{
+    zoomFactor = text.toDouble() / 100;
+    ShowWidget *page = currentPage();
+    if (page && !page->isLive())
+        page->setZoomLevel(zoomFactor);
+}
+
+void ZorvatPlatform::on_comboBox_currentIndexChanged(int index)
+{
+    ShowWidget *page = currentPage();
+    if (page && page->isLive())
+        page->setFitMode(index);
+}
+
+void ZorvatPlatform::wheelEvent(QWheelEvent *event)
+{
+    ShowWidget *page = currentPage();
+    if (!page || !page->isLive()) {
+        QMainWindow::wheelEvent(event);
+        return;
+    }
+    if (ctrlPressed)
+        page->zoomStep(event->angleDelta().y() > 0);
+    event->accept();
+}
+
+void ZorvatPlatform::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        ctrlPressed = true;
+    QMainWindow::keyPressEvent(event);
+}
+
+void ZorvatPlatform::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        ctrlPressed = false;
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void ZorvatPlatform::closeEvent(QCloseEvent *event)
+{
+    bool unsaved = false;
+    for (ShowWidget *page : pages())
+        unsaved = unsaved || page->isModified();
+    const QString text = unsaved ? "信息尚未保存，是否确定退出?" : "是否确定要退出?";
+    if (question(kInformation, text) == QMessageBox::Yes)
+        event->accept();
+    else
+        event->ignore();
+}

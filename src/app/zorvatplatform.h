@@ -1,0 +1,115 @@
+#pragma once
+// The main window: toolbar, tool buttons, side panel and the tabbed image pages.
+// It routes every command to the current page and keeps the toolbar in step with it.
+#include "common/types.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QVariant>
+
+class QMenu;
+class ShowWidget;
+
+namespace Ui {
+class ZorvatPlatformClass;
+}
+
+class ZorvatPlatform : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit ZorvatPlatform(QWidget *parent = nullptr);
+    ~ZorvatPlatform() override;
+
+    // Finds the single live page or creates it; makes it current and names its tab.
+    ShowWidget *openLivePage(const QString &name);
+    // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
+    void addPage(ShowWidget *page, QString title);
+    void setDrawType(int t);
+    void refreshState();
+
+    ShowWidget *currentPage() const;
+    QList<ShowWidget *> pages() const;
+    ShowWidget *livePageShown() const { return livePage; }
+    int currentDrawType() const { return drawType; }
+
+signals:
+    void setFocusManual();
+
+public slots:
+    void updateWindow();
+    void cameraFirmwareVersionShow(double v);
+    void delItem();
+    void delAllItem();
+    void DrawChange(DrawProperty key, QVariant value);
+    void wheelAdd(bool down);
+    void modified(ShowWidget *page);
+    void ltextEdit();
+    void caliChange(QVariant v);
+    void showSuccess();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+    // Modal boxes and the text prompt go through these so tests can answer them.
+    virtual QMessageBox::StandardButton question(const QString &title, const QString &text);
+    virtual void information(const QString &title, const QString &text);
+    virtual QString askText();
+
+protected slots:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_hand_clicked();
+    void on_line_clicked();
+    void on_hline_clicked();
+    void on_vline_clicked();
+    void on_par_clicked();
+    void on_ver_clicked();
+    void on_angle_clicked();
+    void on_rect_clicked();
+    void on_arc_clicked();
+    void on_circle_clicked();
+    void on_ring_clicked();
+    void on_poly_clicked();
+    void on_line_circle_clicked();
+    void on_ver_circle_clicked();
+    void on_two_circle_clicked();
+    void on_text_clicked();
+    void on_cali_clicked();
+    void on_redo_clicked();
+    void on_deviceManager_clicked();
+    void on_configManager_clicked();
+    void on_compose_clicked();
+    void on_leftHide_clicked();
+    void on_actionchinese_triggered();
+    void on_actionenglish_triggered();
+    void on_tabWidget_tabCloseRequested(int index);
+    void on_tabWidget_currentChanged(int index);
+    void on_zoom_currentIndexChanged(const QString &text);
+    void on_comboBox_currentIndexChanged(int index);
+
+private:
+    void selectTool(int type);
+    void updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels);
+    void retranslateAll();
+    bool cameraOpen() const;
+    ShowWidget *pageAt(int index) const;
+
+    Ui::ZorvatPlatformClass *ui;
+    QMenu *itemMenu;
+    ShowWidget *livePage = nullptr;
+    ShowWidget *fusionPage = nullptr;
+    int drawType = 0;
+    QMap<DrawProperty, QVariant> drawProperties;
+    QString lastDir;
+    double zoomFactor = 1.0;
+    double calibrationScale = 1.0;
+    int unit = UnitPixel;
+    bool ctrlPressed = false;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    QString baseTitle;
+};
