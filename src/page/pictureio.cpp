@@ -1,0 +1,170 @@
+#include "page/pictureio.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+}  // namespace
+
+QByteArray measurementTrailer(const QByteArray &document)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << document << qint32(document.size()) << qint32(measurementTrailerMagic);
+    return bytes;
+}
+
+QByteArray readMeasurementTrailer(QIODevice *device)
+{
+    if (!device || !device->isReadable() || device->isSequential())
+        return QByteArray();
+    const qint64 size = device->size();
+    if (size < 8)
+        return QByteArray();
+    QDataStream in(device);
+    in.setByteOrder(QDataStream::BigEndian);
+    qint32 length = 0;
+    quint32 magic = 0;
+    if (!device->seek(size - 8))
+        return QByteArray();
+    in >> length >> magic;
+    if (in.status() != QDataStream::Ok || magic != measurementTrailerMagic || length <= 2)
+        return QByteArray();
+    const qint64 trailerSize = 12 + qint64(length);
+    if (trailerSize > size || !device->seek(size - trailerSize))
+        return QByteArray();
+    QByteArray document;
+    in >> document;
+    // The array's own length prefix must agree with the stored length, or the
+    // bytes are not a trailer written by us.
+    if (in.status() != QDataStream::Ok || document.size() != length)
+        return QByteArray();
+    return document;
+}
+
+QByteArray readMeasurementTrailer(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return readMeasurementTrailer(&file);
+}
+
+QString nextCaptureName(const QString &dir)
+{
+    const QStringList names = QDir(dir).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    int next = 0;
+    bool found = false;
+    int largest = 0;
+    for (const QString &name : names) {
+        if (name.size() != 16)
+            continue;
+        bool ok = false;
+        int number = name.mid(7, 5).toInt(&ok);
+        if (!ok)
+            number = 0;
+        largest = found ? qMax(largest, number) : number;
+        found = true;
+    }
+    if (found)
+        next = largest + 1;
+    if (next > 99999)
+        return QString();
+    return QStringLiteral("capture%1.jpg").arg(next, 5, 10, QLatin1Char('0'));
+}
+
+QString quickSaveFileName(const QString &quickSavePath, const QDateTime &when)
+{
+    return quickSavePath + QLatin1Char('/') + when.toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"))
+           + QStringLiteral(".jpg");
+}
+
+bool writePicture(const QImage &picture, const QString &path, int quality, QString *error,
+                  const QByteArray &format, const QByteArray &measurementDocument)
+{
+    const QByteArray fileFormat =
+        format.isEmpty() ? QFileInfo(path).suffix().toLower().toLatin1() : format;
+    if (!QImageWriter::supportedImageFormats().contains(fileFormat)) {
+        setError(error, QStringLiteral("Unsupported picture format \"%1\"")
+                            .arg(QString::fromLatin1(fileFormat)));
+        return false;
+    }
+    if (picture.isNull()) {
+        setError(error, QStringLiteral("The picture is empty"));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, fileFormat);
+    writer.setQuality(quality);
+    if (!writer.write(picture)) {
+        setError(error, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!measurementDocument.isEmpty()) {
+        const QByteArray trailer = measurementTrailer(measurementDocument);
+        if (file.write(trailer) != trailer.size()) {
+            setError(error, file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString csvText(const QList<CsvRow> &rows)
+{
+    QString text;
+    for (int i = 0; i < rows.size(); ++i) {
+        QString label = rows.at(i).second;
+        label.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        text += QString::number(i + 1) + QLatin1Char(',') + rows.at(i).first + QStringLiteral(",\"")
+                + label + QStringLiteral("\"\n");
+    }
+    return text;
+}
+
+bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    {
+        QTextStream out(&file);
+        out << csvText(rows);
+        out.flush();
+        if (out.status() != QTextStream::Ok) {
+            setError(error, file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
