@@ -50,7 +50,7 @@ CalibrationRecord AccountItem::record() const
 QString AccountItem::displayTextFor(const CalibrationRecord &record)
 {
     return record.name + QStringLiteral(", ") + QString::number(record.length, 'g', 6)
-           + calibrationUnitText(record.unit);
+           + record.unit;
 }
 
 void AccountItem::removeAccount()

@@ -39,7 +39,7 @@ private:
     QPushButton *button = nullptr;
     QString name;
     double length = 0;
-    int unit = 0;
+    QString unit;
     double real = 0;
     QString displayText;
 };

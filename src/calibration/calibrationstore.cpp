@@ -32,10 +32,10 @@ int calibrationUnitCode(const QString &unitText)
     return UnitNone;
 }
 
-double calibrationScale(double length, double pixelLength, int unitCode)
+double calibrationScale(double length, double pixelLength, const QString &unitText)
 {
     double factor = 0;
-    switch (unitCode) {
+    switch (calibrationUnitCode(unitText)) {
     case UnitMicrometre:
         factor = 1;
         break;
@@ -77,7 +77,7 @@ QList<CalibrationRecord> readCalibrations()
         CalibrationRecord r;
         r.name = settings.value("name").toString();
         r.length = settings.value("length").toDouble();
-        r.unit = calibrationUnitCode(settings.value("unit").toString());
+        r.unit = settings.value("unit").toString();
         r.real = settings.value("real").toDouble();
         if (!std::isfinite(r.length) || !std::isfinite(r.real))
             continue;
@@ -96,7 +96,7 @@ void writeCalibrations(const QList<CalibrationRecord> &records)
         const CalibrationRecord &r = records.at(i);
         settings.setValue("name", r.name);
         settings.setValue("length", r.length);
-        settings.setValue("unit", calibrationUnitText(r.unit));
+        settings.setValue("unit", r.unit);
         settings.setValue("real", r.real);
     }
     settings.endArray();

@@ -11,9 +11,9 @@ QString calibrationUnitText(int unitCode);
 // The inverse; 0 for a text other than the three.
 int calibrationUnitCode(const QString &unitText);
 
-// Micrometres per pixel for `length` units over `pixelLength` pixels; 0 for an
-// unknown unit (the scale stays unset).
-double calibrationScale(double length, double pixelLength, int unitCode);
+// Micrometres per pixel for `length` units ("mm", "um" or "mil") over
+// `pixelLength` pixels; 0 for any other unit text (the scale stays unset).
+double calibrationScale(double length, double pixelLength, const QString &unitText);
 
 // A drawn calibration shape is only usable when it has a finite, positive length;
 // a degenerate circle or an empty picture widget would give an infinite scale.

@@ -37,7 +37,7 @@ CalibrationRecord CalibrationWidget::calibration() const
     CalibrationRecord r;
     r.name = ui->lineEdit->text();
     r.length = ui->lineEdit_2->text().toDouble();
-    r.unit = calibrationUnitCode(ui->comboBox->currentText());
+    r.unit = ui->comboBox->currentText();
     if (isUsablePixelLength(pixelLength))
         r.real = calibrationScale(r.length, pixelLength, r.unit);
     return r;
@@ -92,7 +92,7 @@ void CalibrationWidget::on_pushButton_clicked()
 {
     const QString name = ui->lineEdit->text();
     const double length = ui->lineEdit_2->text().toDouble();
-    const int unit = calibrationUnitCode(ui->comboBox->currentText());
+    const QString unit = ui->comboBox->currentText();
     if (!isUsablePixelLength(pixelLength)) {
         showError(QString::fromUtf8(invalidShapeText));
         return;

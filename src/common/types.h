@@ -60,9 +60,9 @@ using DrawProperties = QMap<DrawProperty, QVariant>;
 
 struct CalibrationRecord {
     QString name;
-    double length = 0;  // measured length in image pixels
-    int unit = 0;       // unit the real length was entered in
-    double real = 0;    // real length in that unit
+    double length = 0;  // real length entered by the user, in `unit`
+    QString unit;       // "mm", "um" or "mil"
+    double real = 0;    // scale: micrometres per pixel
 };
 
 struct FusionData {

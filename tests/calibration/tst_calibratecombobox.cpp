@@ -16,7 +16,7 @@ CalibrationRecord record(const QString &name, double length, int unit, double re
     CalibrationRecord r;
     r.name = name;
     r.length = length;
-    r.unit = unit;
+    r.unit = calibrationUnitText(unit);
     r.real = real;
     return r;
 }

@@ -18,7 +18,7 @@ class TestCalibrationStore : public QObject
         CalibrationRecord r;
         r.name = name;
         r.length = length;
-        r.unit = unit;
+        r.unit = calibrationUnitText(unit);
         r.real = real;
         return r;
     }
@@ -44,7 +44,7 @@ private slots:
         QFETCH(double, pixels);
         QFETCH(int, unit);
         QFETCH(double, real);
-        QCOMPARE(calibrationScale(length, pixels, unit), real);
+        QCOMPARE(calibrationScale(length, pixels, calibrationUnitText(unit)), real);
     }
 
     void usablePixelLength_data()

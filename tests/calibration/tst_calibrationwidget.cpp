@@ -20,8 +20,8 @@ CalibrationRecord record(const QString &name, double length, int unit)
     CalibrationRecord r;
     r.name = name;
     r.length = length;
-    r.unit = unit;
-    r.real = calibrationScale(length, 200, unit);
+    r.unit = calibrationUnitText(unit);
+    r.real = calibrationScale(length, 200, calibrationUnitText(unit));
     return r;
 }
 
@@ -101,7 +101,7 @@ private slots:
         const CalibrationRecord r = w.calibration();
         QCOMPARE(r.name, QStringLiteral("A"));
         QCOMPARE(r.length, length.toDouble());
-        QCOMPARE(calibrationUnitText(r.unit), unit);
+        QCOMPARE(r.unit, unit);
         QCOMPARE(r.real, real);
     }
 
