@@ -1,35 +1,282 @@
 #include "measure/base.h"
 
+#include "measure/graphicsconnect.h"
+#include "measure/graphicsline.h"
+#include "measure/graphicspoint.h"
+#include "measure/graphicsring.h"
+#include "measure/graphicstext.h"
+#include "measure/mainscene.h"
+
+#include <QColor>
+#include <QFont>
+#include <QJsonArray>
+
+namespace {
+int clampedInt(const QVariant &v, int low, int high)
+{
+    return qBound(low, v.toInt(), high);
+}
+
+// Shape colours: a null value is black; anything not convertible gives an
+// invalid colour, which Qt paints as opaque black.
+QColor shapeColor(const QVariant &v)
+{
+    if (v.isNull())
+        return QColor(Qt::black);
+    return v.value<QColor>();
+}
+}  // namespace
+
 Base::Base(MainScene *scene, int unit, int constraint) : scene(scene), unit(unit), constraint(constraint) {}
-Base::~Base() {}
-bool Base::isValid() const { return isComplete() && lastPointDistinct(); }
-void Base::moveLastPoint(const QPointF &) {}
-void Base::setUnit(int) {}
-void Base::removeLastPoint() {}
-bool Base::isComplete() const { return pointCount() >= maxPoints(); }
-bool Base::isType(int type) const { return type == typeId(); }
-void Base::addPoint(const QPointF &, double) {}
-int Base::pointCount() const { return points.size(); }
-bool Base::lastPointDistinct() const { return true; }
-GraphicsPoint *Base::createPoint(const QPointF &) { return nullptr; }
-void Base::applyProperties() {}
-void Base::setPointWidth(const QVariant &v) { pointWidth = v; }
-void Base::setPointColor(const QVariant &v) { pointColor = v; }
-void Base::setLineWidth(const QVariant &v) { lineWidth = v; }
-void Base::setLineColor(const QVariant &v) { lineColor = v; }
-void Base::setTextSize(const QVariant &v) { textSize = v; }
-void Base::setTextColor(const QVariant &v) { textColor = v; }
-void Base::setRingDistance1(const QVariant &) {}
-void Base::setRingDistance2(const QVariant &) {}
-void Base::setLineDistance1(const QVariant &) {}
-void Base::setLineDistance2(const QVariant &) {}
-void Base::setText(const QString &) {}
-QString Base::plainText() const { return QString(); }
-GraphicsText *Base::textItem() const { return text; }
-QList<GraphicsPoint *> Base::pointList() const { return points; }
-GraphicsConnect *Base::graphicsItem() const { return item; }
-int Base::unitCode() const { return unit; }
-int Base::constraintCode() const { return constraint; }
-void Base::setScale(double) {}
-void Base::setTextFactor(double) {}
-QJsonObject Base::toJson(double) const { return QJsonObject(); }
+
+Base::~Base()
+{
+    qDeleteAll(points);
+    points.clear();
+    delete text;
+    text = nullptr;
+    delete item;
+    item = nullptr;
+}
+
+bool Base::isValid() const
+{
+    return isComplete() && lastPointDistinct();
+}
+
+void Base::moveLastPoint(const QPointF &point)
+{
+    if (points.isEmpty())
+        return;
+    points.last()->setPos(point);
+    if (item)
+        item->updateGeometry();
+}
+
+void Base::setUnit(int u)
+{
+    if (unit == UnitNone || unit == UnitDegree)
+        return;
+    unit = u;
+    if (text)
+        text->setUnit(u);
+}
+
+void Base::removeLastPoint()
+{
+    if (points.isEmpty())
+        return;
+    if (item)
+        item->removeLastPoint();
+    delete points.takeLast();
+    if (item)
+        item->updateGeometry();
+}
+
+bool Base::isComplete() const
+{
+    return pointCount() >= maxPoints();
+}
+
+bool Base::isType(int type) const
+{
+    return type == typeId();
+}
+
+void Base::addPoint(const QPointF &point, double scale)
+{
+    if (isComplete())
+        return;
+    if (points.size() >= 2) {
+        GraphicsPoint *p = createPoint(point);
+        if (item)
+            item->addPoint(p);
+        return;
+    }
+    // First click: a fixed point and the floating one, both at the click.
+    createPoint(point);
+    createPoint(point);
+    text = new GraphicsText(scale, unit);
+    scene->addItem(text);
+    item = createItem();
+    scene->addItem(item);
+    applyProperties();
+}
+
+int Base::pointCount() const
+{
+    return points.size();
+}
+
+bool Base::lastPointDistinct() const
+{
+    if (points.size() < 2)
+        return true;
+    const QPointF last = points.last()->pos();
+    for (int i = 0; i < points.size() - 1; ++i) {
+        if (points[i]->pos() == last)
+            return false;
+    }
+    return true;
+}
+
+GraphicsPoint *Base::createPoint(const QPointF &point)
+{
+    auto *p = new GraphicsPoint(point, scene, constraint);
+    scene->addItem(p);
+    points.append(p);
+    p->setPenWidth(clampedInt(pointWidth, 1, 3));
+    p->setPenColor(shapeColor(pointColor));
+    p->setZValue(100);
+    return p;
+}
+
+void Base::applyProperties()
+{
+    if (item) {
+        item->setPenWidth(clampedInt(lineWidth, 1, 3));
+        item->setPenColor(shapeColor(lineColor));
+    }
+    if (text) {
+        QFont f = text->font();
+        f.setPixelSize(clampedInt(textSize, 13, 32));
+        text->setFont(f);
+        text->setDefaultTextColor(shapeColor(textColor));
+        // Out of sight until the item's first paint anchors it.
+        text->setPos(0, -500);
+    }
+}
+
+void Base::setPointWidth(const QVariant &value)
+{
+    pointWidth = value;
+    for (GraphicsPoint *p : qAsConst(points))
+        p->setPenWidth(clampedInt(value, 1, 3));
+}
+
+void Base::setPointColor(const QVariant &value)
+{
+    pointColor = value;
+    for (GraphicsPoint *p : qAsConst(points))
+        p->setPenColor(shapeColor(value));
+}
+
+void Base::setLineWidth(const QVariant &value)
+{
+    lineWidth = value;
+    if (item)
+        item->setPenWidth(clampedInt(value, 1, 3));
+}
+
+void Base::setLineColor(const QVariant &value)
+{
+    lineColor = value;
+    if (item)
+        item->setPenColor(shapeColor(value));
+}
+
+void Base::setTextSize(const QVariant &value)
+{
+    textSize = value;
+    if (text) {
+        QFont f = text->font();
+        f.setPixelSize(clampedInt(value, 13, 32));
+        text->setFont(f);
+    }
+}
+
+void Base::setTextColor(const QVariant &value)
+{
+    textColor = value;
+    if (text)
+        text->setDefaultTextColor(shapeColor(value));
+}
+
+void Base::setRingDistance1(const QVariant &value)
+{
+    if (typeId() == ShapeRing && item)
+        static_cast<GraphicsRing *>(item)->setRingDistance1(value.toDouble());
+}
+
+void Base::setRingDistance2(const QVariant &value)
+{
+    if (typeId() == ShapeRing && item)
+        static_cast<GraphicsRing *>(item)->setRingDistance2(value.toDouble());
+}
+
+void Base::setLineDistance1(const QVariant &value)
+{
+    const int t = typeId();
+    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine) && item)
+        static_cast<GraphicsLine *>(item)->setDistance1(value.toDouble());
+}
+
+void Base::setLineDistance2(const QVariant &value)
+{
+    const int t = typeId();
+    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine) && item)
+        static_cast<GraphicsLine *>(item)->setDistance2(value.toDouble());
+}
+
+void Base::setText(const QString &s)
+{
+    if (text)
+        text->setPlainText(s);
+}
+
+QString Base::plainText() const
+{
+    return text ? text->toPlainText() : QString();
+}
+
+GraphicsText *Base::textItem() const
+{
+    return text;
+}
+
+QList<GraphicsPoint *> Base::pointList() const
+{
+    return points;
+}
+
+GraphicsConnect *Base::graphicsItem() const
+{
+    return item;
+}
+
+int Base::unitCode() const
+{
+    return unit;
+}
+
+int Base::constraintCode() const
+{
+    return constraint;
+}
+
+void Base::setScale(double scale)
+{
+    if (text)
+        text->setScale(scale);
+}
+
+void Base::setTextFactor(double factor)
+{
+    if (text)
+        text->setFactor(factor);
+}
+
+QJsonObject Base::toJson(double factor) const
+{
+    QJsonArray list;
+    for (GraphicsPoint *p : points) {
+        const QPointF s = p->scenePos();
+        list.append(QJsonObject{{QStringLiteral("x"), s.x() * factor}, {QStringLiteral("y"), s.y() * factor}});
+    }
+    QJsonObject o;
+    o.insert(QStringLiteral("type"), typeId());
+    o.insert(QStringLiteral("point"), list);
+    if (typeId() == ShapeLText)
+        o.insert(QStringLiteral("text"), plainText());
+    return o;
+}

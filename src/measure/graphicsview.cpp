@@ -2,7 +2,11 @@
 
 #include <QWheelEvent>
 
-GraphicsView::GraphicsView(QWidget *parent) : QGraphicsView(parent) {}
+GraphicsView::GraphicsView(QWidget *parent) : QGraphicsView(parent)
+{
+    // The floating point of a shape follows the mouse without a button held.
+    viewport()->setMouseTracking(true);
+}
 
 void GraphicsView::wheelEvent(QWheelEvent *event)
 {

@@ -1,37 +1,438 @@
 #include "measure/mainscene.h"
 
 #include "measure/base.h"
+#include "measure/graphicsccali.h"
+#include "measure/graphicsconnect.h"
+#include "measure/graphicslcali.h"
+#include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
+#include "measure/shapes.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <cmath>
 
-MainScene::MainScene(QObject *parent) : QGraphicsScene(parent) { qRegisterMetaType<Base *>("Base*"); }
-MainScene::~MainScene() {}
-void MainScene::setDrawType(int t) { drawType = t; }
-void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map) { properties = map; }
-void MainScene::setCalibration(double c) { calibrationScale = c; }
-void MainScene::setUnit(int u) { unit = u; }
-void MainScene::setLastText(const QString &) {}
-int MainScene::indexOf(Base *b) const { return items.indexOf(b); }
-void MainScene::removeItemAt(int) {}
-void MainScene::clearItems() {}
+MainScene::MainScene(QObject *parent) : QGraphicsScene(parent)
+{
+    qRegisterMetaType<Base *>("Base*");
+}
+
+MainScene::~MainScene()
+{
+    // Models own their handles, labels and items; remove them before the scene goes.
+    delete current;
+    current = nullptr;
+    qDeleteAll(items);
+    items.clear();
+}
+
+Base *MainScene::createShape()
+{
+    Base *b = nullptr;
+    switch (drawType) {
+    case ShapeLine: b = new Line(this, unit); break;
+    case ShapeHLine: b = new HLine(this, unit); break;
+    case ShapeVLine: b = new VLine(this, unit); break;
+    case ShapePar: b = new Par(this, unit); break;
+    case ShapeVer: b = new Ver(this, unit); break;
+    case ShapeAng: b = new Ang(this, unit); break;
+    case ShapeRect: b = new Rect(this, unit); break;
+    case ShapeArc: b = new Arc(this, unit); break;
+    case ShapeCir: b = new Cir(this, unit); break;
+    case ShapeRing: b = new Ring(this, unit); break;
+    case ShapePoly: b = new Poly(this, unit); break;
+    case ShapeLCir: b = new LCir(this, unit); break;
+    case ShapeTCir: b = new TCir(this, unit); break;
+    case ShapeLText: b = new LText(this, unit); break;
+    case ShapeLCali: b = new LCali(this, unit); break;
+    case ShapeCCali: b = new CCali(this, unit); break;
+    default: return nullptr;
+    }
+    b->setPointWidth(properties.value(PointWidth));
+    b->setPointColor(properties.value(PointColor));
+    b->setLineWidth(properties.value(LineWidth));
+    b->setLineColor(properties.value(LineColor));
+    b->setTextSize(properties.value(TextSize));
+    b->setTextColor(properties.value(TextColor));
+    return b;
+}
+
+void MainScene::setDrawType(int t)
+{
+    if (t == drawType)
+        return;
+    drawType = t;
+    const QList<QGraphicsItem *> selected = selectedItems();
+    for (QGraphicsItem *i : selected)
+        i->setSelected(false);
+    discardCurrent();
+}
+
+void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
+{
+    properties = map;
+}
+
+void MainScene::setDrawProperty(DrawProperty key, QVariant value)
+{
+    properties[key] = value;
+    for (Base *b : qAsConst(items)) {
+        switch (key) {
+        case PointWidth: b->setPointWidth(value); break;
+        case PointColor: b->setPointColor(value); break;
+        case LineWidth: b->setLineWidth(value); break;
+        case LineColor: b->setLineColor(value); break;
+        case TextSize: b->setTextSize(value); break;
+        case TextColor: b->setTextColor(value); break;
+        case RingDistance1: b->setRingDistance1(value); break;
+        case RingDistance2: b->setRingDistance2(value); break;
+        case LineDistance1: b->setLineDistance1(value); break;
+        case LineDistance2: b->setLineDistance2(value); break;
+        default: break;
+        }
+    }
+}
+
+void MainScene::refreshExtras(Base *b)
+{
+    const int t = b->typeId();
+    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine || t == ShapeRing) && b->graphicsItem())
+        b->graphicsItem()->refresh();
+}
+
+void MainScene::setCalibration(double c)
+{
+    for (Base *b : qAsConst(items)) {
+        b->setScale(c);
+        refreshExtras(b);
+        emit itemUpdate(b);
+    }
+    calibrationScale = c;
+}
+
+void MainScene::setUnit(int u)
+{
+    unit = u;
+    for (Base *b : qAsConst(items)) {
+        b->setUnit(u);
+        refreshExtras(b);
+        emit itemUpdate(b);
+    }
+}
+
+void MainScene::setLastText(const QString &s)
+{
+    if (!items.isEmpty())
+        items.last()->setText(s);
+}
+
+int MainScene::indexOf(Base *b) const
+{
+    return items.indexOf(b);
+}
+
+void MainScene::removeItemAt(int i)
+{
+    if (i < 0 || i >= items.size())
+        return;
+    delete items.takeAt(i);
+}
+
+void MainScene::clearItems()
+{
+    const QList<Base *> old = items;
+    items.clear();
+    qDeleteAll(old);
+}
+
+void MainScene::discardCurrent()
+{
+    delete current;
+    current = nullptr;
+}
+
+void MainScene::finishCurrent()
+{
+    Base *b = current;
+    current = nullptr;
+    if (b->typeId() == ShapeLCali) {
+        auto *line = static_cast<GraphicsLCali *>(b->graphicsItem());
+        const double length = line ? line->calibrationLength() : 0;
+        delete b;
+        emit caliOver(length);
+        return;
+    }
+    if (b->typeId() == ShapeCCali) {
+        auto *circle = static_cast<GraphicsCCali *>(b->graphicsItem());
+        const double radius = circle ? circle->radiusValue() : -1;
+        delete b;
+        // Three points on one line give no circle and so no calibration.
+        if (radius > 0 && std::isfinite(radius))
+            emit caliOver(2 * radius);
+        return;
+    }
+    emit itemInsert(b);
+    items.append(b);
+    if (b->typeId() == ShapeLText)
+        emit ltextEdit();
+}
+
+void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (current)
+            discardCurrent();
+        else
+            emit clearDrawType();
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF pos = event->scenePos();
+    if (clickFocus) {
+        areaX = pos.x();
+        areaY = pos.y();
+        const int column = int(std::floor(areaX / sceneRect().width() * 17)) + 1;
+        const int row = int(std::floor(areaY / sceneRect().height() * 15)) + 1;
+        qDebug() << "rectX: " << areaX << "rectY: " << areaY << "xnum: " << column << "ynum: " << row;
+        updateFocusArea();
+        emit blinkArea(column, row);
+        event->accept();
+        return;
+    }
+    if (drawType == 0) {
+        QGraphicsScene::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!current) {
+        current = createShape();
+        if (!current)
+            return;
+    }
+    if (!current->isType(drawType)) {
+        discardCurrent();
+        return;
+    }
+    if (!current->lastPointDistinct())
+        return;
+    if (current->isComplete()) {
+        finishCurrent();
+        return;
+    }
+    current->addPoint(pos, calibrationScale);
+    current->setTextFactor(frameRatio);
+    current->setRingDistance1(properties.value(RingDistance1).toDouble());
+    current->setRingDistance2(properties.value(RingDistance2).toDouble());
+    current->setLineDistance1(properties.value(LineDistance1).toDouble());
+    current->setLineDistance2(properties.value(LineDistance2).toDouble());
+}
+
+void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (drawType == 0) {
+        QGraphicsScene::mouseMoveEvent(event);
+        return;
+    }
+    if (current)
+        current->moveLastPoint(event->scenePos());
+}
+
+void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+}
+
+void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (current && current->typeId() == ShapePoly) {
+        if (current->pointCount() <= 3) {
+            discardCurrent();
+            return;
+        }
+        current->removeLastPoint();
+        finishCurrent();
+    }
+    // The second click of a double click is no drawing click: the base class
+    // would hand it on as a press and start the next shape.
+    if (drawType != 0)
+        return;
+    QGraphicsScene::mouseDoubleClickEvent(event);
+    const QList<QGraphicsItem *> selected = selectedItems();
+    if (selected.isEmpty())
+        return;
+    QGraphicsItem *first = selected.first();
+    if (first->type() == GraphicsConnect::Type)
+        emit changeProperty(static_cast<GraphicsConnect *>(first));
+    else if (first->type() == QGraphicsItem::UserType + 4)
+        emit crossStatusChanged(first);
+}
+
 void MainScene::setFocusAreaMode(bool click, bool big, bool show)
 {
     clickFocus = click;
     bigArea = big;
     showArea = show;
+    updateFocusArea();
 }
-void MainScene::setDisplayWidth(double, double) {}
-void MainScene::rescaleItems() {}
-void MainScene::renderItems(QPaintDevice *) {}
-void MainScene::updateFocusArea() {}
-Base *MainScene::createShape() { return nullptr; }
-QByteArray MainScene::toJson() const { return "[]"; }
-void MainScene::fromJson(const QByteArray &) {}
-void MainScene::setDrawProperty(DrawProperty key, QVariant value) { properties[key] = value; }
-void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event) { QGraphicsScene::mousePressEvent(event); }
-void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event) { QGraphicsScene::mouseMoveEvent(event); }
-void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event) { QGraphicsScene::mouseReleaseEvent(event); }
-void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) { QGraphicsScene::mouseDoubleClickEvent(event); }
-void MainScene::finishCurrent() {}
-void MainScene::discardCurrent() {}
-void MainScene::refreshExtras(Base *) {}
+
+void MainScene::updateFocusArea()
+{
+    if (!showArea) {
+        delete focusRect;
+        focusRect = nullptr;
+        return;
+    }
+    if (areaX < 0 || areaY < 0)
+        return;
+    if (!focusRect) {
+        focusRect = new QGraphicsRectItem;
+        focusRect->setPen(QPen(Qt::gray));
+        addItem(focusRect);
+    }
+    const double sw = sceneRect().width(), sh = sceneRect().height();
+    double w, h;
+    if (bigArea) {
+        w = sw / 5 + 0.5;
+        h = sh / 5 + 0.5;
+    } else {
+        w = sw / 17 + 0.5;
+        h = sh / 15 + 0.5;
+    }
+    double x = qMax(0.0, areaX - w / 2);
+    double y = qMax(0.0, areaY - h / 2);
+    if (x + w > sw)
+        x = sw - w;
+    if (y + h > sh)
+        y = sh - h;
+    qDebug() << "draw " << x << " , " << y << "  width =" << w << "  height" << h;
+    focusRect->setRect(x, y, w, h);
+}
+
+void MainScene::setDisplayWidth(double dw, double frameWidth)
+{
+    // A first layout (no width yet) or an empty display leaves the ratios alone.
+    const double old = sceneRect().width();
+    displayRatio = (old > 0 && dw > 0) ? dw / old : 1.0;
+    if (dw > 0 && frameWidth > 0)
+        frameRatio = frameWidth / dw;
+    if (areaX >= 0 && areaY >= 0) {
+        areaX *= displayRatio;
+        areaY *= displayRatio;
+    }
+}
+
+void MainScene::rescaleItems()
+{
+    QList<Base *> all = items;
+    if (current)
+        all.append(current);
+    for (Base *b : qAsConst(all)) {
+        b->setTextFactor(frameRatio);
+        if (b->textItem())
+            b->textItem()->rescale(displayRatio);
+        const QList<GraphicsPoint *> handles = b->pointList();
+        if (handles.isEmpty())
+            continue;
+        for (int i = 0; i < handles.size() - 1; ++i)
+            handles[i]->setBasePos(handles[i]->pos() * displayRatio);
+        // The floating handle keeps its fixed coordinate from its reference too.
+        GraphicsPoint *last = handles.last();
+        last->scaleBasePos(displayRatio);
+        b->moveLastPoint(last->pos() * displayRatio);
+    }
+    updateFocusArea();
+}
+
+void MainScene::renderItems(QPaintDevice *target)
+{
+    QPainter painter(target);
+    const double k = frameRatio;
+    for (Base *b : qAsConst(items)) {
+        GraphicsConnect *item = b->graphicsItem();
+        if (!item)
+            continue;
+        painter.setPen(item->pen());
+        item->render(&painter, k);
+        GraphicsText *label = b->textItem();
+        if (!label)
+            continue;
+        const QRectF r = label->sceneBoundingRect().translated(4, 4);
+        painter.setFont(label->font());
+        painter.setPen(label->defaultTextColor());
+        painter.drawText(QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k), Qt::TextWrapAnywhere,
+                         label->toPlainText());
+    }
+    painter.end();
+}
+
+QByteArray MainScene::toJson() const
+{
+    QJsonArray list;
+    for (Base *b : items)
+        list.append(b->toJson(frameRatio));
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+void MainScene::fromJson(const QByteArray &data)
+{
+    const QJsonArray records = QJsonDocument::fromJson(data).array();
+    const int savedType = drawType;
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const int type = record.value(QStringLiteral("type")).toInt(0);
+        const QJsonArray pointValues = record.value(QStringLiteral("point")).toArray();
+        // Calibration shapes are never kept as measurements.
+        if (type == ShapeLCali || type == ShapeCCali)
+            continue;
+        QList<QPointF> pts;
+        bool finite = true;
+        for (const QJsonValue &pv : pointValues) {
+            const QJsonObject po = pv.toObject();
+            const double x = po.value(QStringLiteral("x")).toDouble(0);
+            const double y = po.value(QStringLiteral("y")).toDouble(0);
+            finite = finite && std::isfinite(x) && std::isfinite(y);
+            pts.append(QPointF(x, y));
+        }
+        if (!finite || pts.isEmpty())
+            continue;
+        drawType = type;
+        Base *b = createShape();
+        if (!b)
+            continue;
+        for (int i = 0; i < pts.size(); ++i) {
+            if (i == 1)
+                b->moveLastPoint(pts[i]);
+            else
+                b->addPoint(pts[i], calibrationScale);
+            if (i == 0) {
+                b->setTextFactor(frameRatio);
+                emit itemInsert(b);
+                items.append(b);
+                QCoreApplication::processEvents();
+            }
+            if (b->isComplete()) {
+                if (b->pointCount() == 2) {
+                    QCoreApplication::processEvents();
+                    emit itemUpdate(b);
+                }
+                b->moveLastPoint(pts[i]);
+            }
+        }
+        if (b->typeId() == ShapeLText)
+            b->setText(record.value(QStringLiteral("text")).toString());
+        // Shapes that never completed (a polygon, a short record) still show their
+        // latest geometry without waiting for a paint.
+        if (b->graphicsItem())
+            b->graphicsItem()->updateGeometry();
+        emit itemUpdate(b);
+    }
+    drawType = savedType;
+}

@@ -1,0 +1,125 @@
+#include "measure/graphicsarc.h"
+
+#include "measure/graphicspoint.h"
+#include "measure/measuregeometry.h"
+
+#include <QPainter>
+#include <cmath>
+
+GraphicsArc::GraphicsArc(Base *base, GraphicsText *text, MainScene *scene)
+    : GraphicsConnect(base, text, scene)
+{
+}
+
+QRectF GraphicsArc::boundingRect() const
+{
+    return path.controlPointRect().adjusted(-10, -10, 10, 10);
+}
+
+void GraphicsArc::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (path.isEmpty())
+        return;
+    if (!isSelected()) {
+        updateGeometry();
+    } else {
+        for (int i = 0; i < points.size() && i < keyPoints.size(); ++i)
+            points[i]->setBasePos(mapToScene(keyPoints[i]));
+    }
+    painter->setPen(linePen);
+    painter->drawPath(path);
+    paintExtra(painter);
+}
+
+void GraphicsArc::updateGeometry()
+{
+    if (points.size() != keyPoints.size())
+        keyPoints.clear();
+    if (points.isEmpty())
+        return;
+    bool changed = false;
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF p = handlePos(i);
+        if (i >= keyPoints.size()) {
+            keyPoints.append(p);
+            changed = true;
+        } else if (keyPoints[i] != p) {
+            keyPoints[i] = p;
+            changed = true;
+        }
+    }
+    if (changed && updateLabel().toBool())
+        announceChange();
+}
+
+QPainterPath GraphicsArc::shapePath() const
+{
+    return path;
+}
+
+bool GraphicsArc::setPath(const QPainterPath &p)
+{
+    if (p == path)
+        return false;
+    path = p;
+    return true;
+}
+
+void GraphicsArc::anchorLabel(const QPointF &itemPoint)
+{
+    if (text)
+        text->setAnchor(mapToScene(itemPoint));
+}
+
+QPainterPath GraphicsArc::circlePath(const CircleFit &c)
+{
+    QPainterPath p;
+    p.addEllipse(QRectF(c.centre.x() - c.radius, c.centre.y() - c.radius, 2 * c.radius, 2 * c.radius));
+    return p;
+}
+
+QList<LabelRecord> GraphicsArc::circleLines(const QString &suffix, double r, double clen, bool last)
+{
+    return {{QStringLiteral("R%1 = ").arg(suffix) + QStringLiteral("%1%2\n"), r, false, false},
+            {QStringLiteral("CLen%1 = ").arg(suffix) + QStringLiteral("%1%2\n"), clen, false, false},
+            {QStringLiteral("Area%1 = ").arg(suffix) + (last ? QStringLiteral("%1%2") : QStringLiteral("%1%2\n")),
+             M_PI * r * r, true, false}};
+}
+
+QVariant GraphicsArc::updateLabel()
+{
+    if (keyPoints.size() < 3 || !text)
+        return false;
+    const CircleFit c = circleThrough(keyPoints[0], keyPoints[1], keyPoints[2]);
+    QPainterPath p;
+    QList<LabelRecord> lines;
+    // Collinear points define no arc: nothing is drawn and no numbers shown.
+    if (c.isValid()) {
+        const double a0 = QLineF(c.centre, keyPoints[0]).angle();
+        const double a1 = QLineF(c.centre, keyPoints[1]).angle();
+        const double a2 = QLineF(c.centre, keyPoints[2]).angle();
+        const ArcSpan s = arcSpan(a0, a1, a2);
+        const double r = c.radius;
+        p.moveTo(keyPoints[s.startIndex]);
+        p.arcTo(QRectF(c.centre.x() - r, c.centre.y() - r, 2 * r - 1, 2 * r - 1), s.startAngle, s.sweep);
+        lines = {{QStringLiteral("CLen = %1%2\n"), s.sweep, false, true},
+                 {QStringLiteral("Len = %1%2\n"), p.length(), false, false},
+                 {QStringLiteral("R = %1%2"), r, false, false}};
+    }
+    const bool geometry = setPath(p);
+    const bool label = text->setValues(lines);
+    return geometry || label;
+}
+
+bool GraphicsArc::paintExtra(QPainter *)
+{
+    if (keyPoints.size() > 1)
+        anchorLabel(keyPoints[1]);
+    return true;
+}
+
+void GraphicsArc::render(QPainter *painter, double k) const
+{
+    if (!path.isEmpty())
+        painter->drawPath(renderTransform(k).map(path));
+}

@@ -1,0 +1,18 @@
+#include "measure/graphicsccali.h"
+
+#include "measure/measuregeometry.h"
+
+QVariant GraphicsCCali::updateLabel()
+{
+    if (keyPoints.size() < 3)
+        return false;
+    const CircleFit c = circleThrough(keyPoints[0], keyPoints[1], keyPoints[2]);
+    radius = c.isValid() ? c.radius : -1;
+    setPath(c.isValid() ? circlePath(c) : QPainterPath());
+    return true;
+}
+
+bool GraphicsCCali::paintExtra(QPainter *)
+{
+    return false;
+}

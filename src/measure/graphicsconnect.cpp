@@ -1,0 +1,136 @@
+#include "measure/graphicsconnect.h"
+
+#include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
+#include "measure/mainscene.h"
+#include "measure/base.h"
+
+#include <QCursor>
+#include <QPainterPathStroker>
+
+GraphicsConnect::GraphicsConnect(Base *base, GraphicsText *text, MainScene *scene)
+    : points(base->pointList()), text(text), mainScene(scene), base(base)
+{
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
+             | QGraphicsItem::ItemSendsGeometryChanges);
+    setCursor(Qt::SizeAllCursor);
+    for (GraphicsPoint *p : qAsConst(points))
+        p->setOwner(this);
+}
+
+QPainterPath GraphicsConnect::shape() const
+{
+    const QPainterPath path = shapePath();
+    if (path.isEmpty() || linePen.style() == Qt::NoPen)
+        return path;
+    // Only the stroke is hit, never the inside of a closed outline.
+    QPainterPathStroker stroker;
+    stroker.setCapStyle(linePen.capStyle());
+    stroker.setJoinStyle(linePen.joinStyle());
+    stroker.setMiterLimit(linePen.miterLimit());
+    stroker.setWidth(linePen.width() > 1 ? linePen.width() + 3 : 4);
+    return stroker.createStroke(path);
+}
+
+bool GraphicsConnect::paintExtra(QPainter *)
+{
+    return false;
+}
+
+QPointF GraphicsConnect::extraPoint() const
+{
+    return QPointF(0, 0);
+}
+
+void GraphicsConnect::setPenWidth(int width)
+{
+    linePen.setWidth(width);
+    prepareGeometryChange();
+    update();
+}
+
+void GraphicsConnect::setPenColor(const QColor &color)
+{
+    linePen.setColor(color);
+    prepareGeometryChange();
+    update();
+}
+
+bool GraphicsConnect::isMovable() const
+{
+    return flags() & QGraphicsItem::ItemIsMovable;
+}
+
+void GraphicsConnect::setMovable(bool movable)
+{
+    setFlag(QGraphicsItem::ItemIsMovable, movable);
+    for (GraphicsPoint *p : qAsConst(points))
+        p->setFlag(QGraphicsItem::ItemIsMovable, movable);
+    if (text)
+        text->setFlag(QGraphicsItem::ItemIsMovable, movable);
+}
+
+void GraphicsConnect::addPoint(GraphicsPoint *point)
+{
+    points.append(point);
+    point->setOwner(this);
+}
+
+void GraphicsConnect::removeLastPoint()
+{
+    if (!points.isEmpty())
+        points.removeLast();
+}
+
+void GraphicsConnect::refresh()
+{
+    updateLabel();
+    prepareGeometryChange();
+    update();
+}
+
+QVariant GraphicsConnect::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == QGraphicsItem::ItemPositionChange && mainScene) {
+        // Stop the whole shape where any handle would leave the picture. The
+        // handle that goes furthest out decides, so two handles beyond one
+        // edge do not push the shape back twice.
+        QPointF delta = value.toPointF() - pos();
+        const QRectF r = mainScene->sceneRect();
+        double lowX = -1e300, lowY = -1e300, highX = 1e300, highY = 1e300;
+        for (GraphicsPoint *p : qAsConst(points)) {
+            lowX = qMax(lowX, -p->pos().x());
+            lowY = qMax(lowY, -p->pos().y());
+            highX = qMin(highX, r.width() - p->pos().x());
+            highY = qMin(highY, r.height() - p->pos().y());
+        }
+        if (delta.x() < lowX)
+            delta.setX(lowX);
+        else if (delta.x() > highX)
+            delta.setX(highX);
+        if (delta.y() < lowY)
+            delta.setY(lowY);
+        else if (delta.y() > highY)
+            delta.setY(highY);
+        return pos() + delta;
+    }
+    return QGraphicsItem::itemChange(change, value);
+}
+
+QPointF GraphicsConnect::handlePos(int i) const
+{
+    return mapFromItem(points.at(i), 0, 0);
+}
+
+void GraphicsConnect::announceChange()
+{
+    prepareGeometryChange();
+    update();
+    if (mainScene)
+        emit mainScene->itemUpdate(base);
+}
+
+QTransform GraphicsConnect::renderTransform(double k) const
+{
+    return sceneTransform() * QTransform::fromScale(k, k);
+}

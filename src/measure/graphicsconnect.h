@@ -1,0 +1,62 @@
+#pragma once
+// Graphics item of a measurement: turns the model's handles into geometry,
+// paints it, places the label, and keeps handles and shape together.
+#include <QGraphicsItem>
+#include <QList>
+#include <QPainterPath>
+#include <QPen>
+#include <QVariant>
+
+class Base;
+class GraphicsPoint;
+class GraphicsText;
+class MainScene;
+class QPainter;
+
+class GraphicsConnect : public QGraphicsItem
+{
+public:
+    enum { Type = QGraphicsItem::UserType + 1 };
+
+    GraphicsConnect(Base *base, GraphicsText *text, MainScene *scene);
+
+    QPainterPath shape() const override;
+    int type() const override { return Type; }
+
+    virtual void updateGeometry() = 0;
+    virtual QPainterPath shapePath() const = 0;
+    // Recomputes the type's derived geometry and label; true when either changed.
+    virtual QVariant updateLabel() = 0;
+    virtual bool paintExtra(QPainter *painter);
+    virtual QPointF extraPoint() const;
+    // Paints the shape onto a saved picture: scene coordinates times k, own pen.
+    virtual void render(QPainter *painter, double k) const = 0;
+
+    void setPenWidth(int width);
+    void setPenColor(const QColor &color);
+    QPen pen() const { return linePen; }
+    bool isMovable() const;
+    void setMovable(bool movable);
+    void addPoint(GraphicsPoint *point);
+    void removeLastPoint();
+    // Re-runs the construction after a change of distances, scale or unit.
+    void refresh();
+
+    QList<GraphicsPoint *> pointList() const { return points; }
+    GraphicsText *label() const { return text; }
+    Base *model() const { return base; }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    // Handle i in this item's coordinates.
+    QPointF handlePos(int i) const;
+    void announceChange();
+    // Item coordinates to picture coordinates for rendering.
+    QTransform renderTransform(double k) const;
+
+    QList<GraphicsPoint *> points;
+    GraphicsText *text;
+    MainScene *mainScene;
+    Base *base;
+    QPen linePen;
+};

@@ -1,0 +1,65 @@
+#include "measure/graphicspoint.h"
+
+#include "measure/graphicsconnect.h"
+#include "measure/mainscene.h"
+
+#include <QCursor>
+#include <QPen>
+
+GraphicsPoint::GraphicsPoint(const QPointF &position, MainScene *scene, int constraint)
+    : constraint(constraint), basePos(position), mainScene(scene)
+{
+    setRect(-7, -7, 15, 15);
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
+             | QGraphicsItem::ItemSendsGeometryChanges);
+    setCursor(Qt::SizeAllCursor);
+    setPos(position);
+}
+
+void GraphicsPoint::setBasePos(const QPointF &point)
+{
+    basePos = point;
+    setPos(point);
+}
+
+void GraphicsPoint::setPenWidth(int width)
+{
+    QPen p = pen();
+    p.setWidth(width);
+    setPen(p);
+}
+
+void GraphicsPoint::setPenColor(const QColor &color)
+{
+    QPen p = pen();
+    p.setColor(color);
+    setPen(p);
+}
+
+QVariant GraphicsPoint::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == QGraphicsItem::ItemPositionChange) {
+        QPointF p = value.toPointF();
+        if (constraint == YFixed)
+            p.setY(basePos.y());
+        else if (constraint == XFixed)
+            p.setX(basePos.x());
+        if (mainScene) {
+            const QRectF r = mainScene->sceneRect();
+            if (p.x() < 0)
+                p.setX(0);
+            if (p.y() < 0)
+                p.setY(0);
+            if (p.x() > r.width())
+                p.setX(r.width());
+            if (p.y() > r.height())
+                p.setY(r.height());
+        }
+        return p;
+    }
+    if (change == QGraphicsItem::ItemPositionHasChanged && owner && isSelected()) {
+        // The user drags this handle: the shape and its result follow at once.
+        owner->updateGeometry();
+    }
+    return QGraphicsEllipseItem::itemChange(change, value);
+}

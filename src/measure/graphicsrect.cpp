@@ -1,0 +1,81 @@
+#include "measure/graphicsrect.h"
+
+#include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
+#include "measure/mainscene.h"
+
+#include <QPainter>
+#include <cmath>
+
+GraphicsRect::GraphicsRect(Base *base, GraphicsText *text, MainScene *scene)
+    : GraphicsConnect(base, text, scene)
+{
+}
+
+QRectF GraphicsRect::boundingRect() const
+{
+    return rect.normalized().adjusted(-10, -10, 10, 10);
+}
+
+void GraphicsRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!isSelected()) {
+        updateGeometry();
+    } else if (points.size() >= 2) {
+        points[0]->setBasePos(mapToScene(rect.topLeft()));
+        points[1]->setBasePos(mapToScene(rect.topLeft() + QPointF(rect.width(), rect.height())));
+    }
+    if (text)
+        text->setAnchor(mapToScene(rect.center()));
+    painter->setPen(linePen);
+    painter->drawRect(rect);
+    paintExtra(painter);
+}
+
+void GraphicsRect::updateGeometry()
+{
+    if (points.size() < 2)
+        return;
+    const QPointF a = handlePos(0), b = handlePos(1);
+    const QRectF r(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
+    if (r.topLeft() == rect.topLeft() && QPointF(r.width(), r.height()) == QPointF(rect.width(), rect.height()))
+        return;
+    prepareGeometryChange();
+    rect = r;
+    // The label is ready before the page hears of the change.
+    updateLabel();
+    update();
+    if (mainScene)
+        emit mainScene->itemUpdate(base);
+}
+
+QPainterPath GraphicsRect::shapePath() const
+{
+    QPainterPath path;
+    if (rect.x() != 0 || rect.y() != 0 || rect.width() != 0 || rect.height() != 0)
+        path.addRect(rect);
+    return path;
+}
+
+QVariant GraphicsRect::updateLabel()
+{
+    if (!text)
+        return false;
+    const double w = std::fabs(rect.width()), h = std::fabs(rect.height());
+    return text->setValues({{QStringLiteral("Wid = %1%2\n"), w, false, false},
+                            {QStringLiteral("Hei = %1%2\n"), h, false, false},
+                            {QStringLiteral("CLen = %1%2\n"), 2 * (w + h), false, false},
+                            {QStringLiteral("Area = %1%2"), w * h, true, false}});
+}
+
+bool GraphicsRect::paintExtra(QPainter *)
+{
+    if (updateLabel().toBool() && mainScene)
+        emit mainScene->itemUpdate(base);
+    return true;
+}
+
+void GraphicsRect::render(QPainter *painter, double k) const
+{
+    painter->drawRect(renderTransform(k).mapRect(rect));
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "measure/graphicsconnect.h"
+
+#include <QRectF>
+
+// Rectangle from handle 0 (top-left) to handle 1; width and height may be negative.
+class GraphicsRect : public GraphicsConnect
+{
+public:
+    GraphicsRect(Base *base, GraphicsText *text, MainScene *scene);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void updateGeometry() override;
+    QPainterPath shapePath() const override;
+    QVariant updateLabel() override;
+    bool paintExtra(QPainter *painter) override;
+    void render(QPainter *painter, double k) const override;
+
+    QRectF rectValue() const { return rect; }
+
+private:
+    QRectF rect;
+};

@@ -1,0 +1,51 @@
+#include "measure/graphicsring.h"
+
+#include "measure/measuregeometry.h"
+
+#include <cmath>
+
+QVariant GraphicsRing::updateLabel()
+{
+    if (keyPoints.size() < 3 || !text)
+        return false;
+    const CircleFit c = circleThrough(keyPoints[0], keyPoints[1], keyPoints[2]);
+    QPainterPath p;
+    QList<LabelRecord> lines;
+    if (c.isValid()) {
+        const double r = c.radius;
+        p = circlePath(c);
+        lines = circleLines(QStringLiteral("1"), r, 2 * M_PI * r, false);
+        const double r2 = r - text->toPixels(ringDistance1);
+        const double r3 = r - text->toPixels(ringDistance2);
+        if (r2 > 0 && r2 < r) {
+            p.addPath(circlePath({c.centre, r2}));
+            lines += circleLines(QStringLiteral("2"), r2, 2 * M_PI * r2, false);
+        }
+        if (r3 > 0 && r3 < r) {
+            p.addPath(circlePath({c.centre, r3}));
+            lines += circleLines(QStringLiteral("3"), r3, 2 * M_PI * r3, true);
+        }
+    }
+    const bool geometry = setPath(p);
+    const bool label = text->setValues(lines);
+    return geometry || label;
+}
+
+bool GraphicsRing::paintExtra(QPainter *)
+{
+    if (!keyPoints.isEmpty())
+        anchorLabel(keyPoints[0]);
+    return true;
+}
+
+void GraphicsRing::setRingDistance1(double d)
+{
+    ringDistance1 = d;
+    refresh();
+}
+
+void GraphicsRing::setRingDistance2(double d)
+{
+    ringDistance2 = d;
+    refresh();
+}

@@ -1,0 +1,170 @@
+#include "measure/graphicstext.h"
+
+#include "common/types.h"
+
+#include <QTextCursor>
+#include <cmath>
+
+GraphicsText::GraphicsText(double scale, int unit, QGraphicsItem *parent)
+    : QGraphicsTextItem(parent), unit(unit), labelScale(scale)
+{
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
+             | QGraphicsItem::ItemSendsGeometryChanges);
+    if (unit == UnitNone)
+        setPlainText(QStringLiteral("..."));
+}
+
+void GraphicsText::setUnit(int u)
+{
+    unit = u;
+    rebuild();
+}
+
+void GraphicsText::setScale(double s)
+{
+    labelScale = s;
+    rebuild();
+}
+
+void GraphicsText::setFactor(double f)
+{
+    factor = f;
+}
+
+QString GraphicsText::format(const LabelRecord &r) const
+{
+    double v;
+    QString suffix;
+    const double sf = labelScale * factor;
+    if (r.isAngle) {
+        v = r.value;
+        suffix = QString(QChar(0x00B0));
+    } else {
+        switch (unit) {
+        case UnitPixel:
+            v = r.isArea ? r.value * factor * factor : r.value * factor;
+            suffix = QStringLiteral("px");
+            break;
+        case UnitDegree:
+            v = r.value;
+            suffix = QString(QChar(0x00B0));
+            break;
+        case UnitMillimetre:
+            v = r.isArea ? r.value * sf * sf / 1000000 : r.value * sf / 1000;
+            suffix = QStringLiteral("mm");
+            break;
+        case UnitMicrometre:
+            v = r.isArea ? r.value * sf * sf : r.value * sf;
+            suffix = QStringLiteral("um");
+            break;
+        case UnitMil:
+            v = r.isArea ? r.value * sf * sf / 645.16 : r.value * sf / 25.4;
+            suffix = QStringLiteral("mil");
+            break;
+        default:
+            return QString();
+        }
+    }
+    // A value that cannot be shown leaves its line empty rather than printing nan/inf.
+    if (!std::isfinite(v))
+        return QString();
+    return r.format.arg(v).arg(suffix);
+}
+
+QString GraphicsText::build(const QList<LabelRecord> &list) const
+{
+    QString s;
+    for (const LabelRecord &r : list)
+        s += format(r);
+    return s;
+}
+
+bool GraphicsText::setValues(const QList<LabelRecord> &list)
+{
+    // Keep the values even when the text reads the same, so a later unit or
+    // scale change starts from the latest measurement.
+    records = list;
+    const QString s = build(list);
+    if (s == toPlainText())
+        return false;
+    setPlainText(s);
+    return true;
+}
+
+bool GraphicsText::setValue(const LabelRecord &record)
+{
+    return setValues(QList<LabelRecord>{record});
+}
+
+void GraphicsText::rebuild()
+{
+    if (unit == UnitNone)
+        return;  // free text belongs to the user
+    const QString s = build(records);
+    if (s != toPlainText())
+        setPlainText(s);
+}
+
+double GraphicsText::toPixels(double d) const
+{
+    const double sf = labelScale * factor;
+    double px;
+    switch (unit) {
+    case UnitMicrometre:
+        px = d / sf;
+        break;
+    case UnitMillimetre:
+        px = 1000 * d / sf;
+        break;
+    case UnitMil:
+        px = 25.4 * d / sf;
+        break;
+    default:
+        return 0;
+    }
+    return std::isfinite(px) ? px : 0;
+}
+
+void GraphicsText::setAnchor(const QPointF &point)
+{
+    if (!isSelected())
+        setPos(point + offset);
+}
+
+void GraphicsText::rescale(double k)
+{
+    lastPos *= k;
+    offset *= k;
+    setPos(pos() * k);
+}
+
+QVariant GraphicsText::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == QGraphicsItem::ItemPositionChange) {
+        const QPointF p = value.toPointF();
+        if (!lastPos.isNull() && isSelected())
+            offset += p - lastPos;
+        lastPos = p;
+    }
+    return QGraphicsTextItem::itemChange(change, value);
+}
+
+void GraphicsText::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (unit == UnitNone && textInteractionFlags() == Qt::NoTextInteraction) {
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+        setFocus(Qt::OtherFocusReason);
+    }
+    QGraphicsTextItem::mouseDoubleClickEvent(event);
+}
+
+void GraphicsText::focusOutEvent(QFocusEvent *event)
+{
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    if (toPlainText().trimmed().isEmpty())
+        setPlainText(QStringLiteral("..."));
+    QTextCursor c = textCursor();
+    c.clearSelection();
+    setTextCursor(c);
+    QGraphicsTextItem::focusOutEvent(event);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A scene shown through a real view, and helpers that build shapes the way
+// clicks do.
+#include "measure/base.h"
+#include "measure/graphicsview.h"
+#include "measure/graphicspoint.h"
+#include "measure/mainscene.h"
+
+#include <QList>
+#include <QPointF>
+#include <QtTest>
+
+struct SceneView {
+    MainScene scene;
+    GraphicsView view;
+
+    explicit SceneView(int w = 640, int h = 480)
+    {
+        scene.setSceneRect(0, 0, w, h);
+        scene.setCalibration(1.0);
+        scene.setUnit(1);
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(w, h);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("view not exposed");
+    }
+    QPoint at(const QPointF &p) const { return view.mapFromScene(p); }
+    void click(const QPointF &p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseClick(view.viewport(), b, Qt::NoModifier, at(p));
+    }
+    void press(const QPointF &p) { QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p)); }
+    void release(const QPointF &p) { QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p)); }
+    void move(const QPointF &p) { QTest::mouseMove(view.viewport(), at(p)); }
+    // A move with the left button held, as the window system delivers it during a drag.
+    void drag(const QPointF &p, Qt::MouseButtons held = Qt::LeftButton)
+    {
+        QMouseEvent e(QEvent::MouseMove, at(p), view.viewport()->mapToGlobal(at(p)), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+    // A user's double click: the first click of the pair is a press, the second
+    // arrives as a double-click event.
+    void doubleClick(const QPointF &p)
+    {
+        click(p);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p));
+    }
+    // Clicks every point in turn, moving the mouse there first.
+    void draw(int type, const QList<QPointF> &pts)
+    {
+        scene.setDrawType(type);
+        for (const QPointF &p : pts) {
+            move(p);
+            click(p);
+        }
+    }
+    void paint()
+    {
+        view.viewport()->repaint();
+    }
+};
+
+// Builds a model as clicks do: first point, then each further point is
+// reached by the floating point and fixed by the next click.
+inline Base *buildShape(MainScene &scene, int type, const QList<QPointF> &pts, double factor = 1.0)
+{
+    scene.setDrawType(type);
+    Base *b = scene.createShape();
+    if (!b)
+        return nullptr;
+    b->addPoint(pts.first(), scene.calibration());
+    b->setTextFactor(factor);
+    for (int i = 1; i < pts.size(); ++i) {
+        if (i >= 2)
+            b->addPoint(pts[i - 1], scene.calibration());
+        b->moveLastPoint(pts[i]);
+    }
+    return b;
+}
