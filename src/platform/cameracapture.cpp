@@ -1,0 +1,97 @@
+#include "platform/cameracapture.h"
+
+CameraCapture cameraCapture;
+QMutex captureMutex;
+
+bool CameraCapture::open(int index, const QString &path)
+{
+    std::shared_ptr<CaptureDevice> device;
+    std::shared_ptr<CaptureDevice> previous;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        previous = active;
+        if (installed)
+            device = installed;
+        else if (simulated && path == SimulatedCamera::devicePath())
+            device = simulated;
+        else
+            device = real;
+        active = device;
+    }
+    // Like cv::VideoCapture::open: whatever was open before is released first.
+    if (previous && previous->isOpened())
+        previous->release();
+    return device->open(index, path);
+}
+
+std::shared_ptr<CaptureDevice> CameraCapture::current() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return active;
+}
+
+bool CameraCapture::isOpened() const
+{
+    auto device = current();
+    return device && device->isOpened();
+}
+
+bool CameraCapture::read(cv::Mat &frame)
+{
+    auto device = current();
+    if (!device) {
+        frame.release();
+        return false;
+    }
+    return device->read(frame);
+}
+
+bool CameraCapture::set(int property, double value)
+{
+    auto device = current();
+    return device && device->set(property, value);
+}
+
+double CameraCapture::get(int property) const
+{
+    auto device = current();
+    return device ? device->get(property) : 0;
+}
+
+void CameraCapture::release()
+{
+    if (auto device = current())
+        device->release();
+}
+
+void CameraCapture::setSimulatedCamera(std::shared_ptr<SimulatedCamera> camera)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    simulated = std::move(camera);
+}
+
+std::shared_ptr<SimulatedCamera> CameraCapture::simulatedCamera() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return simulated;
+}
+
+void CameraCapture::setDevice(std::shared_ptr<CaptureDevice> device)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    installed = std::move(device);
+}
+
+void enableSimulatedCamera()
+{
+    if (!cameraCapture.simulatedCamera())
+        cameraCapture.setSimulatedCamera(std::make_shared<SimulatedCamera>());
+}
+
+bool configureCameraFromArguments(const QStringList &arguments)
+{
+    if (!arguments.contains(QStringLiteral("--simulated-camera")))
+        return false;
+    enableSimulatedCamera();
+    return true;
+}

@@ -1,0 +1,415 @@
+#include "platform/simulatedcamera.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr int blurLevels = 5;      // sharp copy plus four blurred ones
+constexpr int focusPerLevel = 35;  // focus units from sharp to the next blur level
+constexpr int maxSide = 8192;
+
+// Values of a freshly powered camera.
+const std::map<int, double> &defaults()
+{
+    static const std::map<int, double> values = {
+        {cv::CAP_PROP_FRAME_WIDTH, 1920},
+        {cv::CAP_PROP_FRAME_HEIGHT, 1080},
+        {cv::CAP_PROP_FOURCC, cv::VideoWriter::fourcc('M', 'J', 'P', 'G')},
+        {cv::CAP_PROP_BRIGHTNESS, 50},
+        {cv::CAP_PROP_CONTRAST, 50},
+        {cv::CAP_PROP_SATURATION, 50},
+        {cv::CAP_PROP_HUE, 50},
+        {cv::CAP_PROP_GAIN, 0},
+        {cv::CAP_PROP_EXPOSURE, -7},
+        {cv::CAP_PROP_SHARPNESS, 8},
+        {cv::CAP_PROP_GAMMA, 2048},
+        {cv::CAP_PROP_WHITE_BALANCE_BLUE_U, 4600},
+        {cv::CAP_PROP_ZOOM, 1},
+        {cv::CAP_PROP_FOCUS, 200},
+        {cv::CAP_PROP_BACKLIGHT, 4 | 8},  // automatic white balance and exposure
+        {cv::CAP_PROP_PAN, 9 * 256 + 8},  // centre cell of the focus grid
+        {cv::CAP_PROP_ROLL, 2048},
+        {cv::CAP_PROP_IRIS, 20480},
+        {cv::CAP_PROP_AUTOFOCUS, 1},
+    };
+    return values;
+}
+
+// Colour matrix (3x4, blue-green-red) for the picture settings; identity when
+// everything is neutral.
+cv::Matx34d colourMatrix(const std::map<int, double> &p)
+{
+    auto v = [&p](int id) { return p.at(id); };
+    const int flags = int(v(cv::CAP_PROP_BACKLIGHT));
+
+    cv::Matx33d gains = cv::Matx33d::eye();
+    if (!(flags & 4)) {  // manual white balance: blue, green, red gains
+        gains(0, 0) = v(cv::CAP_PROP_IRIS) / 20480.0;
+        gains(1, 1) = v(cv::CAP_PROP_ROLL) / 2048.0;
+        gains(2, 2) = v(cv::CAP_PROP_GAMMA) / 2048.0;
+    }
+    if (!(flags & 8)) {  // manual exposure
+        const double e = std::pow(2.0, (v(cv::CAP_PROP_EXPOSURE) + 7) / 3.0)
+                         * (1 + v(cv::CAP_PROP_GAIN) / 25.0);
+        gains = gains * e;
+    }
+
+    const double s = v(cv::CAP_PROP_SATURATION) / 50.0;
+    const cv::Vec3d lum(0.114, 0.587, 0.299);
+    cv::Matx33d sat;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            sat(r, c) = (1 - s) * lum[c] + (r == c ? s : 0);
+
+    // Hue turns the colours about the grey axis.
+    const double a = (v(cv::CAP_PROP_HUE) - 50) / 50.0 * CV_PI;
+    const double cs = std::cos(a), k = (1 - cs) / 3, q = std::sin(a) / std::sqrt(3.0);
+    const cv::Matx33d hue(cs + k, k - q, k + q,
+                          k + q, cs + k, k - q,
+                          k - q, k + q, cs + k);
+
+    const double contrast = v(cv::CAP_PROP_CONTRAST) / 50.0;
+    const double offset = 128 * (1 - contrast) + (v(cv::CAP_PROP_BRIGHTNESS) - 50) * 2;
+    const cv::Matx33d m = (hue * sat * gains) * contrast;
+    cv::Matx34d out;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            out(r, c) = m(r, c);
+        out(r, 3) = offset;
+    }
+    return out;
+}
+
+bool isIdentity(const cv::Matx34d &m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(m(r, c) - (r == c ? 1.0 : 0.0)) > 1e-6)
+                return false;
+    return true;
+}
+
+}  // namespace
+
+SimulatedCamera::SimulatedCamera()
+    : properties(defaults())
+{
+}
+
+QString SimulatedCamera::deviceName()
+{
+    return QStringLiteral("Keltra_Simulator");
+}
+
+QString SimulatedCamera::devicePath()
+{
+    return QStringLiteral("simulated://Keltra_Simulator");
+}
+
+bool SimulatedCamera::open(int, const QString &)
+{
+    if (!plugged)
+        return false;
+    std::lock_guard<std::mutex> guard(lock);
+    opened = true;
+    return true;
+}
+
+bool SimulatedCamera::isOpened() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return opened;
+}
+
+void SimulatedCamera::release()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    opened = false;
+}
+
+bool SimulatedCamera::set(int property, double v)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!opened || property == cv::CAP_PROP_TILT)  // the firmware number is read-only
+        return false;
+    if (property == cv::CAP_PROP_FRAME_WIDTH || property == cv::CAP_PROP_FRAME_HEIGHT)
+        v = std::clamp(std::round(v), 16.0, double(maxSide));
+    properties[property] = v;
+    writeLog.emplace_back(property, v);
+    return true;
+}
+
+double SimulatedCamera::get(int property) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!opened)
+        return 0;  // what a closed cv::VideoCapture answers
+    if (property == cv::CAP_PROP_TILT)
+        return firmwareNumber;
+    if (property == cv::CAP_PROP_FPS)
+        return intervalMs > 0 ? 1000.0 / intervalMs : 0;
+    return value(property);
+}
+
+double SimulatedCamera::value(int property) const
+{
+    auto it = properties.find(property);
+    return it == properties.end() ? -1 : it->second;
+}
+
+void SimulatedCamera::unplug()
+{
+    std::lock_guard<std::mutex> guard(holdLock);
+    plugged = false;
+    holdWake.notify_all();
+}
+
+void SimulatedCamera::setFramesHeld(bool on)
+{
+    std::lock_guard<std::mutex> guard(holdLock);
+    held = on;
+    holdWake.notify_all();
+}
+
+bool SimulatedCamera::isReaderWaiting() const
+{
+    std::lock_guard<std::mutex> guard(holdLock);
+    return readerWaiting;
+}
+
+void SimulatedCamera::replug()
+{
+    plugged = true;
+}
+
+bool SimulatedCamera::isPluggedIn() const
+{
+    return plugged;
+}
+
+void SimulatedCamera::setFrameIntervalMs(int ms)
+{
+    intervalMs = std::max(0, ms);
+}
+
+long long SimulatedCamera::framesDelivered() const
+{
+    return delivered;
+}
+
+std::vector<std::pair<int, double>> SimulatedCamera::writes() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return writeLog;
+}
+
+void SimulatedCamera::clearWrites()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    writeLog.clear();
+}
+
+bool SimulatedCamera::read(cv::Mat &frame)
+{
+    std::lock_guard<std::mutex> render(renderLock);
+    std::map<int, double> props;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (opened)
+            props = properties;
+    }
+    if (props.empty() || !plugged) {
+        frame.release();
+        return false;
+    }
+
+    {
+        std::unique_lock<std::mutex> hold(holdLock);
+        readerWaiting = held;
+        holdWake.wait(hold, [this] { return !held || !plugged; });
+        readerWaiting = false;
+    }
+
+    // Camera pace: a frame every interval, never a burst to catch up.
+    const int interval = intervalMs;
+    if (interval > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (nextFrame > now)
+            std::this_thread::sleep_until(nextFrame);
+        nextFrame = std::max(nextFrame, now) + std::chrono::milliseconds(interval);
+    }
+    if (!plugged) {  // pulled out while the frame was on its way
+        frame.release();
+        return false;
+    }
+
+    const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)),
+                        int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
+    if (size != specimenSize)
+        renderSpecimen(size.width, size.height);
+    const int focus = effectiveFocus(props);
+    if (focus != composedFocus)
+        composeFocus(focus);
+    finish(props);
+
+    finished.copyTo(frame);
+    // A speck drifting through the field keeps the live picture visibly live.
+    const long long n = delivered++;
+    const double scale = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
+    const cv::Point speck(int(size.width * (0.5 + 0.3 * std::cos(n * 0.02))),
+                          int(size.height * (0.5 + 0.3 * std::sin(n * 0.031))));
+    cv::circle(frame, speck, std::max(2, int(5 * scale)), cv::Scalar(30, 30, 30), cv::FILLED,
+               cv::LINE_AA);
+    return true;
+}
+
+void SimulatedCamera::renderSpecimen(int width, int height)
+{
+    specimenSize = cv::Size(width, height);
+    composedFocus = -1;
+    finishedKey.clear();
+
+    const cv::Size size(width, height);
+    const double s = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
+    auto px = [s](double v) { return std::max(1, int(std::lround(v * s))); };
+    cv::RNG rng(20190715);
+
+    // Substrate: a mottled green with fine grain, so that blur is visible everywhere.
+    cv::Mat mottle(std::max(2, height / 24), std::max(2, width / 24), CV_8UC3);
+    rng.fill(mottle, cv::RNG::UNIFORM, 0, 50);
+    cv::Mat base;
+    cv::resize(mottle, base, size, 0, 0, cv::INTER_LINEAR);
+    base += cv::Scalar(40, 85, 55);
+    cv::Mat grain(std::max(1, height / 2), std::max(1, width / 2), CV_8UC3);
+    rng.fill(grain, cv::RNG::UNIFORM, 0, 45);
+    cv::Mat grainFull;
+    cv::resize(grain, grainFull, size, 0, 0, cv::INTER_NEAREST);
+    base += grainFull;
+
+    // Raised parts of the specimen stand above the tilted substrate.
+    cv::Mat raised = cv::Mat::zeros(size, CV_8U);
+    const cv::Scalar copper(70, 150, 210), pad(90, 185, 235), hole(25, 35, 30);
+    const int pitch = px(160);
+    for (int y = pitch / 2; y < height; y += pitch)
+        cv::line(base, {0, y}, {width, y + pitch / 3}, copper, px(7), cv::LINE_AA);
+    for (int y = pitch / 2; y < height; y += pitch) {
+        for (int x = pitch / 2; x < width; x += pitch) {
+            cv::circle(base, {x, y}, px(24), pad, cv::FILLED, cv::LINE_AA);
+            cv::circle(base, {x, y}, px(9), hole, cv::FILLED, cv::LINE_AA);
+            cv::circle(raised, {x, y}, px(24), cv::Scalar(1), cv::FILLED);
+        }
+    }
+    const cv::Point centre(width / 2, height / 2);
+    for (int r : {110, 150, 190})
+        cv::circle(base, centre, px(r), cv::Scalar(235, 235, 235), px(3), cv::LINE_AA);
+
+    // A scale bar with ticks, and a label.
+    const cv::Point bar(px(60), height - px(70));
+    const int barLength = px(500);
+    cv::line(base, bar, bar + cv::Point(barLength, 0), cv::Scalar(250, 250, 250), px(4));
+    for (int i = 0; i <= 10; ++i) {
+        const int x = bar.x + barLength * i / 10;
+        const int tick = px(i % 5 == 0 ? 28 : 14);
+        cv::line(base, {x, bar.y}, {x, bar.y - tick}, cv::Scalar(250, 250, 250), px(3));
+    }
+    cv::putText(base, "1 mm", bar + cv::Point(barLength + px(16), 0), cv::FONT_HERSHEY_SIMPLEX,
+                1.1 * s, cv::Scalar(250, 250, 250), px(2), cv::LINE_AA);
+    cv::putText(base, "KELTRA SIMULATOR", {px(50), px(80)}, cv::FONT_HERSHEY_SIMPLEX, 1.6 * s,
+                cv::Scalar(240, 240, 240), px(3), cv::LINE_AA);
+
+    // Depth: the substrate tilts from left to right over most of the focus travel.
+    cv::Mat ramp(1, width, CV_32F);
+    for (int x = 0; x < width; ++x)
+        ramp.at<float>(x) = 60.0f + 280.0f * float(x) / float(std::max(1, width - 1));
+    cv::Mat depthF;
+    cv::repeat(ramp, height, 1, depthF);
+    cv::add(depthF, cv::Scalar(25), depthF, raised);
+    depthF.convertTo(depth, CV_16U);
+
+    // Blurred copies through a pyramid: cheap at every frame size.
+    blurred.assign(blurLevels, cv::Mat());
+    blurred[0] = base;
+    for (int k = 1; k < blurLevels; ++k) {
+        cv::Mat small;
+        cv::resize(base, small, cv::Size(std::max(1, width >> k), std::max(1, height >> k)), 0, 0,
+                   cv::INTER_AREA);
+        cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
+        cv::resize(small, blurred[k], size, 0, 0, cv::INTER_LINEAR);
+    }
+}
+
+int SimulatedCamera::effectiveFocus(const std::map<int, double> &props) const
+{
+    if (props.at(cv::CAP_PROP_AUTOFOCUS) == 0)
+        return std::clamp(int(props.at(cv::CAP_PROP_FOCUS)), 0, 400);
+    // Automatic focus settles on the specimen under the chosen focus-area cell.
+    const int cell = int(props.at(cv::CAP_PROP_PAN));
+    const int column = std::clamp(cell / 256, 1, 17), row = std::clamp(cell % 256, 1, 15);
+    const int x = std::clamp(int((column - 0.5) / 17 * depth.cols), 0, depth.cols - 1);
+    const int y = std::clamp(int((row - 0.5) / 15 * depth.rows), 0, depth.rows - 1);
+    return depth.at<ushort>(y, x);
+}
+
+void SimulatedCamera::composeFocus(int focus)
+{
+    composedFocus = focus;
+    finishedKey.clear();
+    composed.create(specimenSize, CV_8UC3);
+    const int maxLevel = blurLevels - 1;
+    const uchar *rows[blurLevels];
+    for (int y = 0; y < composed.rows; ++y) {
+        const ushort *d = depth.ptr<ushort>(y);
+        for (int k = 0; k < blurLevels; ++k)
+            rows[k] = blurred[k].ptr(y);
+        uchar *out = composed.ptr(y);
+        for (int x = 0; x < composed.cols; ++x) {
+            // Blend the two copies around this pixel's distance from focus (8.8 fixed point).
+            const int level = std::min(std::abs(int(d[x]) - focus) * 256 / focusPerLevel,
+                                       maxLevel * 256);
+            const int i = level >> 8, t = level & 255;
+            const uchar *a = rows[i] + 3 * x;
+            const uchar *b = rows[std::min(i + 1, maxLevel)] + 3 * x;
+            for (int c = 0; c < 3; ++c)
+                out[3 * x + c] = uchar((a[c] * (256 - t) + b[c] * t + 128) >> 8);
+        }
+    }
+}
+
+void SimulatedCamera::finish(const std::map<int, double> &props)
+{
+    const cv::Matx34d colour = colourMatrix(props);
+    std::vector<double> key(colour.val, colour.val + 12);
+    key.push_back(props.at(cv::CAP_PROP_ZOOM));
+    key.push_back(props.at(cv::CAP_PROP_BACKLIGHT));
+    if (key == finishedKey && !finished.empty())
+        return;
+    finishedKey = key;
+
+    cv::Mat picture = composed;
+    const double zoom = 1 + (std::clamp(props.at(cv::CAP_PROP_ZOOM), 1.0, 130.0) - 1) * 3 / 129;
+    if (zoom > 1.001) {
+        const cv::Size crop(std::max(1, int(picture.cols / zoom)),
+                            std::max(1, int(picture.rows / zoom)));
+        const cv::Rect roi((picture.cols - crop.width) / 2, (picture.rows - crop.height) / 2,
+                           crop.width, crop.height);
+        cv::Mat zoomed;
+        cv::resize(picture(roi), zoomed, picture.size(), 0, 0, cv::INTER_LINEAR);
+        picture = zoomed;
+    }
+    if (!isIdentity(colour)) {
+        cv::Mat coloured;
+        cv::transform(picture, coloured, cv::Mat(colour));
+        picture = coloured;
+    }
+    const int flags = int(props.at(cv::CAP_PROP_BACKLIGHT));
+    const bool vertical = flags & 1, horizontal = flags & 2;
+    if (vertical || horizontal)
+        cv::flip(picture, finished, vertical && horizontal ? -1 : (vertical ? 0 : 1));
+    else
+        picture.copyTo(finished);
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/capturedevice.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
+
+// A microscope camera without hardware: a synthetic specimen with a depth map,
+// blurred by its distance from the focus position, at the requested frame size
+// and a camera-like pace. It keeps every property written to it, answers the
+// firmware property, and can be unplugged and replugged (a test, or the
+// simulated-camera switch of the program, drives it).
+//
+// Unlike a real capture backend it is safe to call from several threads.
+class SimulatedCamera : public CaptureDevice
+{
+public:
+    SimulatedCamera();
+
+    static QString deviceName();  // friendly name in the device list
+    static QString devicePath();  // device path in the device list
+    static constexpr double firmwareNumber = 12;  // raw value of the tilt property
+    static constexpr int defaultFrameIntervalMs = 33;
+
+    bool open(int index, const QString &path) override;
+    bool isOpened() const override;
+    bool read(cv::Mat &frame) override;
+    bool set(int property, double value) override;
+    double get(int property) const override;
+    void release() override;
+
+    // A read on an unplugged camera fails, opening it fails, and the device
+    // enumeration stops listing it.
+    void unplug();
+    void replug();
+    bool isPluggedIn() const;
+
+    // While held, reads wait (a camera that stalls); unplugging ends the wait.
+    void setFramesHeld(bool held);
+    // Whether a read is waiting on held frames.
+    bool isReaderWaiting() const;
+
+    // Time between frames; 0 delivers a frame on every read at once.
+    void setFrameIntervalMs(int ms);
+    // Frames delivered since construction.
+    long long framesDelivered() const;
+    // Every value written, in order (property id, value).
+    std::vector<std::pair<int, double>> writes() const;
+    void clearWrites();
+
+private:
+    struct ColourParams;
+    double value(int property) const;  // caller holds `lock`
+    void renderSpecimen(int width, int height);
+    void composeFocus(int focus);
+    int effectiveFocus(const std::map<int, double> &props) const;
+    void finish(const std::map<int, double> &props);
+
+    mutable std::mutex lock;  // properties, write log, open state
+    std::map<int, double> properties;
+    std::vector<std::pair<int, double>> writeLog;
+    bool opened = false;
+    std::atomic<bool> plugged{true};
+    std::atomic<int> intervalMs{defaultFrameIntervalMs};
+    std::atomic<long long> delivered{0};
+
+    mutable std::mutex holdLock;
+    std::condition_variable holdWake;
+    bool held = false;
+    bool readerWaiting = false;
+
+    // Render state, touched by read() only (one reader at a time).
+    std::mutex renderLock;
+    std::chrono::steady_clock::time_point nextFrame;
+    cv::Size specimenSize;
+    cv::Mat depth;                  // CV_16U, focus units 0...400
+    std::vector<cv::Mat> blurred;   // sharp first, CV_8UC3
+    int composedFocus = -1;
+    cv::Mat composed;
+    std::vector<double> finishedKey;
+    cv::Mat finished;
+};
