@@ -1,0 +1,104 @@
+#include "fusion/fusion.h"
+
+#include "fusion/imagefuser.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+
+void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output)
+{
+    ImageFuser fuser;
+    fuser.fuse(images, output);
+}
+
+double imageSharpness(const cv::Mat &image)
+{
+    if (image.empty())
+        return 0.0;
+    CV_Assert(image.type() == CV_8UC3);
+    const int rows = image.rows, cols = image.cols;
+    // The grey image is 8-bit, so the Sobel sums are exact integers: summing
+    // them as integers gives the same value as the float computation.
+    cv::Mutex lock;
+    int64 total = 0;
+    const int strips = std::max(1, std::min(rows / 32, 4 * std::max(1, cv::getNumThreads())));
+    cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &range) {
+        for (int s = range.start; s < range.end; ++s) {
+            const int y0 = int(int64(rows) * s / strips);
+            const int y1 = int(int64(rows) * (s + 1) / strips);
+            if (y1 <= y0)
+                continue;
+            const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
+            cv::Mat grey;
+            cv::cvtColor(image.rowRange(ly0, ly1), grey, cv::COLOR_BGR2GRAY);
+            const size_t width = size_t(cols) + 2;
+            std::vector<int> up(width), mid(width), down(width);
+            // Row with its reflected neighbours at both ends (BORDER_REFLECT_101).
+            auto load = [&](int y, std::vector<int> &row) {
+                const uchar *g = grey.ptr<uchar>(cv::borderInterpolate(y, rows, cv::BORDER_REFLECT_101) - ly0);
+                for (int x = 0; x < cols; ++x)
+                    row[size_t(x) + 1] = g[x];
+                row[0] = g[cv::borderInterpolate(-1, cols, cv::BORDER_REFLECT_101)];
+                row[size_t(cols) + 1] = g[cv::borderInterpolate(cols, cols, cv::BORDER_REFLECT_101)];
+            };
+            int64 sum = 0;
+            for (int y = y0; y < y1; ++y) {
+                load(y - 1, up);
+                load(y, mid);
+                load(y + 1, down);
+                const int *u = up.data() + 1, *m = mid.data() + 1, *d = down.data() + 1;
+                int rowSum = 0;
+                for (int x = 0; x < cols; ++x) {
+                    const int gx = (u[x + 1] - u[x - 1]) + 2 * (m[x + 1] - m[x - 1]) + (d[x + 1] - d[x - 1]);
+                    const int gy = (d[x - 1] + 2 * d[x] + d[x + 1]) - (u[x - 1] + 2 * u[x] + u[x + 1]);
+                    rowSum += std::abs(gx) + std::abs(gy);
+                }
+                sum += rowSum;
+            }
+            cv::AutoLock guard(lock);
+            total += sum;
+        }
+    }, strips);
+    return double(total) / 1000000.0;
+}
+
+void localMaxFilter(const cv::Mat &src, cv::Mat &dst, int r)
+{
+    CV_Assert(src.type() == CV_32FC1 && r >= 0);
+    const int k = 2 * r + 1;
+    cv::Mat out = src.clone();
+    if (src.rows >= k && src.cols >= k) {
+        cv::Mat maxima;
+        cv::dilate(src, maxima, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(k, k)));
+        for (int y = r; y < src.rows - r; ++y) {
+            const float *m = maxima.ptr<float>(y);
+            float *o = out.ptr<float>(y);
+            for (int x = r; x < src.cols - r; ++x)
+                o[x] = std::max(m[x], -1.0f);
+        }
+    }
+    dst = out;
+}
+
+std::vector<float> slidingWindowMax(const std::vector<float> &values, int k)
+{
+    std::vector<float> result;
+    const int n = int(values.size());
+    if (k < 1 || n < k)
+        return result;
+    result.reserve(size_t(n - k + 1));
+    std::deque<int> window; // indices of decreasing values
+    for (int i = 0; i < n; ++i) {
+        while (!window.empty() && values[size_t(window.back())] <= values[size_t(i)])
+            window.pop_back();
+        window.push_back(i);
+        if (window.front() <= i - k)
+            window.pop_front();
+        if (i >= k - 1)
+            result.push_back(std::max(values[size_t(window.front())], -1.0f));
+    }
+    return result;
+}

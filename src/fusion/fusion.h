@@ -1,0 +1,24 @@
+#pragma once
+// Focus-stack fusion of equally sized colour frames, and the sharpness measure
+// that decides whether a fused frame is kept.
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// Fuses equally sized 8-bit 3-channel images into `output` (8-bit, 3 channels):
+// each pixel is taken mostly from the image with the strongest local edges, the
+// choices smoothed by a guided filter. Writes the stage timings to stdout.
+void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output);
+
+// Edge energy of an 8-bit 3-channel image: sum of |Sobel x| + |Sobel y| of its
+// grey version, divided by 1 000 000.
+double imageSharpness(const cv::Mat &image);
+
+// Square maximum filter of radius r on a 1-channel float matrix. The frame of
+// width r along the borders is copied from the source; results never fall below
+// -1 (the scan starts there).
+void localMaxFilter(const cv::Mat &src, cv::Mat &dst, int r);
+
+// Maxima of all windows of length k (floored at -1); empty when there are fewer
+// than k values.
+std::vector<float> slidingWindowMax(const std::vector<float> &values, int k);

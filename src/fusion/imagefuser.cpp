@@ -1,0 +1,544 @@
+#include "fusion/imagefuser.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define ZORVAT_HAVE_SSE 1
+#endif
+
+// The stages follow the reference fusion (log-grey Sobel edges, 11 x 11 maximum,
+// Gaussian saliency, winner-takes-all, guided filter radius 7, clamp, normalise,
+// weighted sum) but run in row strips on all cores, fuse the per-pixel passes and
+// keep big temporaries short-lived. Float operations whose rounding belongs to
+// OpenCV (grey conversion, log, Sobel, Gaussian) are done by OpenCV on strip
+// buffers, so they round exactly as the whole-image calls do.
+
+namespace {
+
+constexpr int kMaxRadius = 5;        // 11 x 11 local maximum
+constexpr int kGuideRadius = 7;      // guided filter window 15 x 15
+constexpr double kGuideEps = 0.065025;
+constexpr float kLogScale = 27.050532016668065f; // 150 / ln 256
+constexpr double kBoxScale = 1.0 / ((2 * kGuideRadius + 1) * (2 * kGuideRadius + 1));
+
+double seconds(int64 since)
+{
+    return double(cv::getTickCount() - since) / cv::getTickFrequency();
+}
+
+// Runs body(y0, y1) over row strips of about `height` rows, in parallel.
+template <class Body>
+void forStrips(int rows, int height, const Body &body)
+{
+    const int threads = std::max(1, cv::getNumThreads());
+    int strips = std::max(1, rows / std::max(1, height));
+    // Enough strips to keep every core busy, not so many that halos dominate.
+    strips = std::max(strips, std::min(rows / 8, 2 * threads));
+    strips = std::max(1, std::min(strips, rows));
+    cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &range) {
+        for (int s = range.start; s < range.end; ++s) {
+            const int y0 = int(int64(rows) * s / strips);
+            const int y1 = int(int64(rows) * (s + 1) / strips);
+            if (y1 > y0)
+                body(y0, y1);
+        }
+    }, strips);
+}
+
+// G = |Sobel x| + |Sobel y| of 27.05 * ln(grey + 1), grey taken from the float image.
+void computeEdges(const cv::Mat &image, cv::Mat &edges)
+{
+    const int rows = image.rows, cols = image.cols;
+    edges.create(rows, cols, CV_32F);
+    forStrips(rows, 64, [&](int y0, int y1) {
+        const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
+        cv::Mat lum(ly1 - ly0, cols, CV_32F);
+        cv::Mat colour;
+        constexpr int block = 8; // keeps the 3-channel float rows in cache
+        for (int b0 = ly0; b0 < ly1; b0 += block) {
+            const int b1 = std::min(ly1, b0 + block);
+            image.rowRange(b0, b1).convertTo(colour, CV_32F, 1, 0);
+            cv::Mat out = lum.rowRange(b0 - ly0, b1 - ly0);
+            cv::cvtColor(colour, out, cv::COLOR_BGR2GRAY);
+            for (int y = 0; y < out.rows; ++y) {
+                float *p = out.ptr<float>(y);
+                for (int x = 0; x < cols; ++x)
+                    p[x] = p[x] + 1.0f;
+            }
+            cv::log(out, out);
+            for (int y = 0; y < out.rows; ++y) {
+                float *p = out.ptr<float>(y);
+                for (int x = 0; x < cols; ++x)
+                    p[x] = p[x] * kLogScale;
+            }
+        }
+        // Sobel over the strip and its one-row halo; at the image edges the
+        // buffer edge is the image edge, so the reflection is the same.
+        cv::Mat gx, gy;
+        cv::Sobel(lum, gx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REFLECT_101);
+        cv::Sobel(lum, gy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REFLECT_101);
+        for (int y = y0; y < y1; ++y) {
+            const float *px = gx.ptr<float>(y - ly0);
+            const float *py = gy.ptr<float>(y - ly0);
+            float *g = edges.ptr<float>(y);
+            for (int x = 0; x < cols; ++x)
+                g[x] = std::abs(px[x]) + std::abs(py[x]);
+        }
+    });
+}
+
+// Saliency of rows [y0, y1) into `out` (y1 - y0 rows): Gaussian 11 x 11 (sigma 5)
+// of the 11 x 11 local maximum of G, whose border frame of 5 is G itself.
+void saliencyRows(const cv::Mat &edges, int y0, int y1, cv::Mat &out)
+{
+    const int rows = edges.rows, cols = edges.cols, r = kMaxRadius;
+    const int dy0 = std::max(0, y0 - r), dy1 = std::min(rows, y1 + r);
+    const int gy0 = std::max(0, dy0 - r), gy1 = std::min(rows, dy1 + r);
+    cv::Mat local;
+    const bool fits = rows >= 2 * r + 1 && cols >= 2 * r + 1;
+    if (fits) {
+        cv::dilate(edges.rowRange(gy0, gy1), local,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * r + 1, 2 * r + 1)));
+        for (int y = dy0; y < dy1; ++y) {
+            float *d = local.ptr<float>(y - gy0);
+            const float *g = edges.ptr<float>(y);
+            if (y < r || y >= rows - r) {
+                std::copy(g, g + cols, d);
+                continue;
+            }
+            std::copy(g, g + r, d);
+            std::copy(g + cols - r, g + cols, d + cols - r);
+            for (int x = r; x < cols - r; ++x)
+                d[x] = std::max(d[x], -1.0f);
+        }
+    } else {
+        local = edges.rowRange(gy0, gy1).clone();
+    }
+    // Blurring the ROI lets OpenCV read the rows above it as halo; rows that
+    // are not valid maxima only reach outputs outside [y0, y1).
+    cv::Mat blurred;
+    cv::GaussianBlur(local.rowRange(dy0 - gy0, dy1 - gy0), blurred, cv::Size(11, 11), 5.0, 0,
+                     cv::BORDER_REFLECT_101);
+    out = blurred.rowRange(y0 - dy0, y1 - dy0);
+}
+
+void computeSaliency(const cv::Mat &edges, cv::Mat &saliency)
+{
+    saliency.create(edges.size(), CV_32F);
+    forStrips(edges.rows, 64, [&](int y0, int y1) {
+        cv::Mat rowsOut;
+        saliencyRows(edges, y0, y1, rowsOut);
+        rowsOut.copyTo(saliency.rowRange(y0, y1));
+    });
+}
+
+// Index into [0, n) with BORDER_REFLECT (the guided filter's box border).
+inline int reflect(int i, int n)
+{
+    return cv::borderInterpolate(i, n, cv::BORDER_REFLECT);
+}
+
+// Column sums of one quantity, stored with room for the reflected border so the
+// horizontal pass reads one contiguous array.
+template <class T>
+struct PaddedRow {
+    explicit PaddedRow(int cols)
+        : data(size_t(cols + 2 * kGuideRadius), T(0)), cols(cols)
+    {
+    }
+    T *columns() { return data.data() + kGuideRadius; }
+    void fillBorder()
+    {
+        T *c = columns();
+        for (int x = -kGuideRadius; x < 0; ++x)
+            c[x] = c[reflect(x, cols)];
+        for (int x = cols; x < cols + kGuideRadius; ++x)
+            c[x] = c[reflect(x, cols)];
+    }
+    std::vector<T> data;
+    int cols;
+};
+
+// out[x] = sum of the 15 padded column sums centred on x. Written with a
+// dependence distance of four so the compiler can vectorise it.
+template <class T>
+void slidingSum(PaddedRow<T> &row, T *diff, T *out)
+{
+    constexpr int k = 2 * kGuideRadius + 1;
+    row.fillBorder();
+    const T *pad = row.data.data();
+    const int cols = row.cols;
+    T s = 0;
+    for (int j = 0; j < k; ++j)
+        s += pad[j];
+    out[0] = s;
+    for (int x = 0; x + 1 < cols; ++x)
+        diff[x] = pad[x + k] - pad[x];
+    const int head = std::min(cols, 4);
+    for (int x = 1; x < head; ++x)
+        out[x] = out[x - 1] + diff[x - 1];
+    for (int x = 4; x < cols; ++x)
+        out[x] = out[x - 4] + ((diff[x - 4] + diff[x - 3]) + (diff[x - 2] + diff[x - 1]));
+}
+
+// 1 / v rounded as the guided filter does: the SSE reciprocal estimate over the
+// part of the row handled four at a time, exact division in the tail.
+void reciprocalRow(float *v, int cols)
+{
+    int x = 0;
+#ifdef ZORVAT_HAVE_SSE
+    for (; x + 4 <= cols; x += 4)
+        _mm_storeu_ps(v + x, _mm_rcp_ps(_mm_loadu_ps(v + x)));
+#endif
+    for (; x < cols; ++x)
+        v[x] = 1.0f / v[x];
+}
+
+// Box means of G and G^2 -> mean and 1 / (variance + eps) of the guide.
+void computeGuideStats(const cv::Mat &guide, cv::Mat &mean, cv::Mat &inv)
+{
+    const int rows = guide.rows, cols = guide.cols, r = kGuideRadius;
+    mean.create(rows, cols, CV_32F);
+    inv.create(rows, cols, CV_32F);
+    forStrips(rows, 64, [&](int y0, int y1) {
+        const size_t nc = size_t(cols);
+        PaddedRow<double> cI(cols), cII(cols);
+        std::vector<double> diff(nc), hI(nc), hII(nc);
+        double *sI = cI.columns(), *sII = cII.columns();
+        auto add = [&](int y) {
+            const float *g = guide.ptr<float>(reflect(y, rows));
+            for (int x = 0; x < cols; ++x) {
+                sI[x] += double(g[x]);
+                sII[x] += double(g[x] * g[x]);
+            }
+        };
+        auto slide = [&](int yIn, int yOut) {
+            const float *g = guide.ptr<float>(reflect(yIn, rows));
+            const float *o = guide.ptr<float>(reflect(yOut, rows));
+            for (int x = 0; x < cols; ++x) {
+                sI[x] += double(g[x]) - double(o[x]);
+                sII[x] += double(g[x] * g[x]) - double(o[x] * o[x]);
+            }
+        };
+        for (int j = -r; j <= r; ++j)
+            add(y0 + j);
+        const float eps = float(kGuideEps);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0)
+                slide(y + r, y - r - 1);
+            slidingSum(cI, diff.data(), hI.data());
+            slidingSum(cII, diff.data(), hII.data());
+            float *m = mean.ptr<float>(y);
+            float *iv = inv.ptr<float>(y);
+            for (int x = 0; x < cols; ++x) {
+                const float mI = float(hI[size_t(x)] * kBoxScale);
+                const float mII = float(hII[size_t(x)] * kBoxScale);
+                m[x] = mI;
+                iv[x] = (mII - mI * mI) + eps;
+            }
+            reciprocalRow(iv, cols);
+        }
+    });
+}
+
+struct GuideView {
+    const cv::Mat *guide, *mean, *inv;
+};
+
+// Guided-filter coefficients of every image: a = cov(G, P) / (var G + eps),
+// b = mean P - a * mean G, with P = 1 where the image won.
+void computeCoefficients(const std::vector<GuideView> &guides, const cv::Mat &winners,
+                         std::vector<cv::Mat> &a, std::vector<cv::Mat> &b)
+{
+    const int n = int(guides.size());
+    const int rows = winners.rows, cols = winners.cols, r = kGuideRadius;
+    const int window = (2 * r + 1) * (2 * r + 1);
+    a.resize(size_t(n));
+    b.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        a[size_t(i)].create(rows, cols, CV_32F);
+        b[size_t(i)].create(rows, cols, CV_32F);
+    }
+    forStrips(rows, 64, [&](int y0, int y1) {
+        const size_t nc = size_t(cols);
+        // Pixel counts per image are integers; image 0 gets what the others leave.
+        auto cIP = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
+        auto cP = std::vector<PaddedRow<int>>(size_t(std::max(0, n - 1)), PaddedRow<int>(cols));
+        std::vector<double> diff(nc), hIP(nc);
+        std::vector<int> idiff(nc);
+        auto hP = std::vector<std::vector<int>>(size_t(n), std::vector<int>(nc));
+        auto update = [&](int y, bool add) {
+            const int yy = reflect(y, rows);
+            const uchar *w = winners.ptr<uchar>(yy);
+            for (int i = 0; i < n; ++i) {
+                const float *g = guides[size_t(i)].guide->ptr<float>(yy);
+                double *s = cIP[size_t(i)].columns();
+                const uchar id = uchar(i);
+                if (add) {
+                    for (int x = 0; x < cols; ++x)
+                        s[x] += w[x] == id ? double(g[x]) : 0.0;
+                } else {
+                    for (int x = 0; x < cols; ++x)
+                        s[x] -= w[x] == id ? double(g[x]) : 0.0;
+                }
+                if (i == 0)
+                    continue;
+                int *c = cP[size_t(i - 1)].columns();
+                const int sign = add ? 1 : -1;
+                for (int x = 0; x < cols; ++x)
+                    c[x] += w[x] == id ? sign : 0;
+            }
+        };
+        for (int j = -r; j <= r; ++j)
+            update(y0 + j, true);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0) {
+                update(y + r, true);
+                update(y - r - 1, false);
+            }
+            std::vector<int> &h0 = hP[0];
+            std::fill(h0.begin(), h0.end(), window);
+            for (int i = 1; i < n; ++i) {
+                slidingSum(cP[size_t(i - 1)], idiff.data(), hP[size_t(i)].data());
+                const int *hi = hP[size_t(i)].data();
+                for (int x = 0; x < cols; ++x)
+                    h0[size_t(x)] -= hi[x];
+            }
+            for (int i = 0; i < n; ++i) {
+                slidingSum(cIP[size_t(i)], diff.data(), hIP.data());
+                const int *hp = hP[size_t(i)].data();
+                const float *m = guides[size_t(i)].mean->ptr<float>(y);
+                const float *iv = guides[size_t(i)].inv->ptr<float>(y);
+                float *pa = a[size_t(i)].ptr<float>(y);
+                float *pb = b[size_t(i)].ptr<float>(y);
+                for (int x = 0; x < cols; ++x) {
+                    const float mIP = float(hIP[size_t(x)] * kBoxScale);
+                    const float mP = float(double(hp[x]) * kBoxScale);
+                    const float cov = mIP - m[x] * mP;
+                    const float av = cov * iv[x];
+                    pa[x] = av;
+                    pb[x] = mP - av * m[x];
+                }
+            }
+        }
+    });
+}
+
+// Weights = box means of the coefficients applied to each guide, clamped at 1
+// and normalised; the output is the weighted sum of the images, rounded to 8 bits.
+void composeOutput(const std::vector<cv::Mat> &images, const std::vector<const cv::Mat *> &guides,
+                   const std::vector<cv::Mat> &a, const std::vector<cv::Mat> &b, cv::Mat &output)
+{
+    const int n = int(images.size());
+    const int rows = images[0].rows, cols = images[0].cols, r = kGuideRadius;
+    output.create(rows, cols, CV_8UC3);
+    forStrips(rows, 64, [&](int y0, int y1) {
+        const size_t nc = size_t(cols);
+        auto cA = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
+        auto cB = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
+        std::vector<double> diff(nc), hA(nc), hB(nc);
+        auto w = std::vector<std::vector<float>>(size_t(n), std::vector<float>(nc));
+        std::vector<float> sum(nc), wide(3 * nc), acc(3 * nc);
+        auto slide = [&](int i, int yIn, int yOut) {
+            const float *ia = a[size_t(i)].ptr<float>(reflect(yIn, rows));
+            const float *ib = b[size_t(i)].ptr<float>(reflect(yIn, rows));
+            double *sa = cA[size_t(i)].columns();
+            double *sb = cB[size_t(i)].columns();
+            if (yOut == INT_MIN) {
+                for (int x = 0; x < cols; ++x) {
+                    sa[x] += double(ia[x]);
+                    sb[x] += double(ib[x]);
+                }
+                return;
+            }
+            const float *oa = a[size_t(i)].ptr<float>(reflect(yOut, rows));
+            const float *ob = b[size_t(i)].ptr<float>(reflect(yOut, rows));
+            for (int x = 0; x < cols; ++x) {
+                sa[x] += double(ia[x]) - double(oa[x]);
+                sb[x] += double(ib[x]) - double(ob[x]);
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            for (int j = -r; j <= r; ++j)
+                slide(i, y0 + j, INT_MIN);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            for (int i = 0; i < n; ++i) {
+                if (y > y0)
+                    slide(i, y + r, y - r - 1);
+                slidingSum(cA[size_t(i)], diff.data(), hA.data());
+                slidingSum(cB[size_t(i)], diff.data(), hB.data());
+                const float *g = guides[size_t(i)]->ptr<float>(y);
+                float *wi = w[size_t(i)].data();
+                for (int x = 0; x < cols; ++x) {
+                    const float mA = float(hA[size_t(x)] * kBoxScale);
+                    const float mB = float(hB[size_t(x)] * kBoxScale);
+                    const float q = mA * g[x] + mB;
+                    wi[x] = q > 1.0f ? 1.0f : q;
+                    sum[size_t(x)] += wi[x];
+                }
+            }
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (int i = 0; i < n; ++i) {
+                const float *wi = w[size_t(i)].data();
+                for (int x = 0; x < cols; ++x) {
+                    const float wn = wi[x] / sum[size_t(x)];
+                    wide[3 * size_t(x)] = wn;
+                    wide[3 * size_t(x) + 1] = wn;
+                    wide[3 * size_t(x) + 2] = wn;
+                }
+                const uchar *p = images[size_t(i)].ptr<uchar>(y);
+                for (size_t j = 0; j < 3 * nc; ++j)
+                    acc[j] = acc[j] + wide[j] * float(p[j]);
+            }
+            // Same rounding as the whole-image conversion: nearest, saturated.
+            cv::Mat(1, 3 * cols, CV_32F, acc.data()).convertTo(
+                cv::Mat(1, 3 * cols, CV_8U, output.ptr<uchar>(y)), CV_8U);
+        }
+    });
+}
+
+} // namespace
+
+void ImageFuser::clear()
+{
+    m_cache.clear();
+}
+
+ImageFuser::Analysis &ImageFuser::analysis(const cv::Mat &image, std::vector<Analysis> &fresh)
+{
+    for (Analysis &a : m_cache) {
+        if (a.source.data == image.data && a.source.size() == image.size()
+            && a.source.step == image.step && a.source.type() == image.type())
+            return a;
+    }
+    fresh.emplace_back();
+    Analysis &a = fresh.back();
+    a.source = image;
+    computeEdges(image, a.edges);
+    return a;
+}
+
+void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::Mat *winnersOut)
+{
+    const int64 start = cv::getTickCount();
+    const int n = int(images.size());
+    if (n == 0 || images[0].empty()) {
+        output.release();
+        return;
+    }
+    const int rows = images[0].rows, cols = images[0].cols;
+    for (const cv::Mat &im : images)
+        CV_Assert(im.type() == CV_8UC3 && im.rows == rows && im.cols == cols);
+    CV_Assert(n <= 255);
+
+    // Edge maps (and, for the first image, the saliency kept for later calls).
+    const size_t count = size_t(n);
+    std::vector<Analysis> fresh;
+    fresh.reserve(count);
+    std::vector<Analysis *> an(count);
+    for (int i = 0; i < n; ++i)
+        an[size_t(i)] = &analysis(images[size_t(i)], fresh);
+    if (an[0]->saliency.empty())
+        computeSaliency(an[0]->edges, an[0]->saliency);
+    std::cout << "S-running time " << seconds(start) << " sec.";
+
+    // Decision map: first strictly greatest saliency above 0 wins, else image 0.
+    int64 t = cv::getTickCount();
+    cv::Mat winners(rows, cols, CV_8U);
+    cv::Mutex countLock;
+    int64 secondCount = 0;
+    forStrips(rows, 64, [&](int y0, int y1) {
+        const int h = y1 - y0;
+        std::vector<cv::Mat> s(count);
+        s[0] = an[0]->saliency.rowRange(y0, y1);
+        for (int i = 1; i < n; ++i) {
+            if (!an[size_t(i)]->saliency.empty())
+                s[size_t(i)] = an[size_t(i)]->saliency.rowRange(y0, y1);
+            else
+                saliencyRows(an[size_t(i)]->edges, y0, y1, s[size_t(i)]);
+        }
+        int64 count = 0;
+        for (int y = 0; y < h; ++y) {
+            uchar *w = winners.ptr<uchar>(y0 + y);
+            const float *s0 = s[0].ptr<float>(y);
+            if (n == 2) {
+                const float *s1 = s[1].ptr<float>(y);
+                for (int x = 0; x < cols; ++x) {
+                    const float best = s0[x] > 0.0f ? s0[x] : 0.0f;
+                    w[x] = s1[x] > best ? 1 : 0;
+                    count += w[x];
+                }
+                continue;
+            }
+            for (int x = 0; x < cols; ++x) {
+                float best = 0.0f;
+                int win = 0;
+                for (int i = 0; i < n; ++i) {
+                    const float v = s[size_t(i)].ptr<float>(y)[x];
+                    if (v > best) {
+                        best = v;
+                        win = i;
+                    }
+                }
+                w[x] = uchar(win);
+                count += win == 1;
+            }
+        }
+        cv::AutoLock lock(countLock);
+        secondCount += count;
+    });
+    std::cout << "P-running time " << seconds(t) << " sec.";
+    std::cout << "P-running time " << double(secondCount) << " 像素";
+
+    // Guided-filter coefficients per image; guide statistics of the first image
+    // are kept with its analysis.
+    t = cv::getTickCount();
+    std::vector<cv::Mat> means(count), invs(count);
+    std::vector<GuideView> views(count);
+    for (int i = 0; i < n; ++i) {
+        Analysis &a = *an[size_t(i)];
+        if (a.guideMean.empty()) {
+            computeGuideStats(a.edges, means[size_t(i)], invs[size_t(i)]);
+            if (i == 0) {
+                a.guideMean = means[0];
+                a.guideInv = invs[0];
+            }
+        } else {
+            means[size_t(i)] = a.guideMean;
+            invs[size_t(i)] = a.guideInv;
+        }
+        views[size_t(i)] = GuideView{&a.edges, &means[size_t(i)], &invs[size_t(i)]};
+    }
+    std::vector<cv::Mat> ca, cb;
+    computeCoefficients(views, winners, ca, cb);
+    views.clear();
+    means.clear();
+    invs.clear();
+    if (winnersOut)
+        *winnersOut = winners;
+    winners.release();
+    std::cout << "Wbd-running time " << seconds(t) << " sec.";
+
+    // Weights, clamping, normalisation and the weighted sum run as one pass.
+    t = cv::getTickCount();
+    std::cout << "\norm-running time " << seconds(t) << " sec.";
+    t = cv::getTickCount();
+    std::vector<const cv::Mat *> guides(count);
+    for (int i = 0; i < n; ++i)
+        guides[size_t(i)] = &an[size_t(i)]->edges;
+    composeOutput(images, guides, ca, cb, output);
+    std::cout << "lastF-running time " << seconds(t) << " sec.";
+
+    // Keep only the first image's maps: it is the running result of a series.
+    Analysis keep = *an[0];
+    an.clear();
+    fresh.clear();
+    m_cache.clear();
+    m_cache.push_back(std::move(keep));
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// The fusion engine behind fuseImages. It keeps the maps that depend on one
+// image alone (edge, saliency and guide statistics) for the images of the last
+// call, so a caller that fuses the same running result again and again (the
+// focus-series worker) computes them once. Images are recognised by their pixel
+// buffer: a caller must not modify an image in place between calls.
+class ImageFuser
+{
+public:
+    // Fuses like fuseImages. When `winners` is given it receives the decision
+    // map: for every pixel the index (CV_8U) of the image it was taken from.
+    void fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::Mat *winners = nullptr);
+
+    // Drops the kept maps.
+    void clear();
+
+private:
+    struct Analysis {
+        cv::Mat source;    // the image itself; keeps its buffer alive for the cache
+        cv::Mat edges;     // G: |Sobel x| + |Sobel y| of the log-scaled grey image
+        cv::Mat saliency;  // S: blurred local maximum of G
+        cv::Mat guideMean; // box mean of G over the guided-filter window
+        cv::Mat guideInv;  // 1 / (box variance of G + eps), rounded as the filter does
+    };
+    Analysis &analysis(const cv::Mat &image, std::vector<Analysis> &fresh);
+
+    std::vector<Analysis> m_cache;
+};
