@@ -28,8 +28,8 @@ MainScene::~MainScene()
     // Models own their handles, labels and items; remove them before the scene goes.
     delete current;
     current = nullptr;
-    qDeleteAll(items);
-    items.clear();
+    qDeleteAll(shapeItems);
+    shapeItems.clear();
 }
 
 Base *MainScene::createShape()
@@ -82,7 +82,7 @@ void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
 void MainScene::setDrawProperty(DrawProperty key, QVariant value)
 {
     properties[key] = value;
-    for (Base *b : qAsConst(items)) {
+    for (Base *b : qAsConst(shapeItems)) {
         switch (key) {
         case PointWidth: b->setPointWidth(value); break;
         case PointColor: b->setPointColor(value); break;
@@ -108,7 +108,7 @@ void MainScene::refreshExtras(Base *b)
 
 void MainScene::setCalibration(double c)
 {
-    for (Base *b : qAsConst(items)) {
+    for (Base *b : qAsConst(shapeItems)) {
         b->setScale(c);
         refreshExtras(b);
         emit itemUpdate(b);
@@ -119,7 +119,7 @@ void MainScene::setCalibration(double c)
 void MainScene::setUnit(int u)
 {
     unit = u;
-    for (Base *b : qAsConst(items)) {
+    for (Base *b : qAsConst(shapeItems)) {
         b->setUnit(u);
         refreshExtras(b);
         emit itemUpdate(b);
@@ -128,26 +128,26 @@ void MainScene::setUnit(int u)
 
 void MainScene::setLastText(const QString &s)
 {
-    if (!items.isEmpty())
-        items.last()->setText(s);
+    if (!shapeItems.isEmpty())
+        shapeItems.last()->setText(s);
 }
 
 int MainScene::indexOf(Base *b) const
 {
-    return items.indexOf(b);
+    return shapeItems.indexOf(b);
 }
 
 void MainScene::removeItemAt(int i)
 {
-    if (i < 0 || i >= items.size())
+    if (i < 0 || i >= shapeItems.size())
         return;
-    delete items.takeAt(i);
+    delete shapeItems.takeAt(i);
 }
 
 void MainScene::clearItems()
 {
-    const QList<Base *> old = items;
-    items.clear();
+    const QList<Base *> old = shapeItems;
+    shapeItems.clear();
     qDeleteAll(old);
 }
 
@@ -178,7 +178,7 @@ void MainScene::finishCurrent()
         return;
     }
     emit itemInsert(b);
-    items.append(b);
+    shapeItems.append(b);
     if (b->typeId() == ShapeLText)
         emit ltextEdit();
 }
@@ -331,7 +331,7 @@ void MainScene::setDisplayWidth(double dw, double frameWidth)
 
 void MainScene::rescaleItems()
 {
-    QList<Base *> all = items;
+    QList<Base *> all = shapeItems;
     if (current)
         all.append(current);
     for (Base *b : qAsConst(all)) {
@@ -355,7 +355,7 @@ void MainScene::renderItems(QPaintDevice *target)
 {
     QPainter painter(target);
     const double k = frameRatio;
-    for (Base *b : qAsConst(items)) {
+    for (Base *b : qAsConst(shapeItems)) {
         GraphicsConnect *item = b->graphicsItem();
         if (!item)
             continue;
@@ -376,7 +376,7 @@ void MainScene::renderItems(QPaintDevice *target)
 QByteArray MainScene::toJson() const
 {
     QJsonArray list;
-    for (Base *b : items)
+    for (Base *b : shapeItems)
         list.append(b->toJson(frameRatio));
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
@@ -415,7 +415,7 @@ void MainScene::fromJson(const QByteArray &data)
             if (i == 0) {
                 b->setTextFactor(frameRatio);
                 emit itemInsert(b);
-                items.append(b);
+                shapeItems.append(b);
                 QCoreApplication::processEvents();
             }
             if (b->isComplete()) {

@@ -44,7 +44,7 @@ public:
 
     int currentDrawType() const { return drawType; }
     Base *currentShape() const { return current; }
-    const QList<Base *> &itemList() const { return items; }
+    const QList<Base *> &itemList() const { return shapeItems; }
     const QMap<DrawProperty, QVariant> &drawProperties() const { return properties; }
     double calibration() const { return calibrationScale; }
     int currentUnit() const { return unit; }
@@ -79,7 +79,8 @@ private:
 
     int drawType = 0;
     Base *current = nullptr;
-    QList<Base *> items;
+    // Finished shapes in creation order (not `items`, which would hide QGraphicsScene::items).
+    QList<Base *> shapeItems;
     QMap<DrawProperty, QVariant> properties;
     double calibrationScale = 1.0;
     int unit = UnitPixel;

@@ -1,0 +1,346 @@
+// The drawing state machine driven with real mouse events on a view.
+#include "measure/graphicsconnect.h"
+#include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
+#include "measurefixture.h"
+#include "testregistry.h"
+
+#include <QGraphicsRectItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+// Distinct points, no three on one line (on a parabola).
+QPointF spot(int i)
+{
+    return QPointF(40 + 50 * i, 400 - 3 * (i - 5) * (i - 5));
+}
+}  // namespace
+
+class TestSceneState : public QObject
+{
+    Q_OBJECT
+private slots:
+    void clicksPerShape_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Line") << 1 << 2 << "Line";
+        QTest::newRow("HLine") << 2 << 2 << "HLine";
+        QTest::newRow("VLine") << 3 << 2 << "VLine";
+        QTest::newRow("Par") << 4 << 3 << "Par";
+        QTest::newRow("Ver") << 5 << 3 << "Ver";
+        QTest::newRow("Ang") << 6 << 4 << "Ang";
+        QTest::newRow("Rect") << 7 << 2 << "Rect";
+        QTest::newRow("Arc") << 8 << 3 << "Arc";
+        QTest::newRow("Cir") << 9 << 3 << "Cir";
+        QTest::newRow("Ring") << 10 << 3 << "Ring";
+        QTest::newRow("Poly") << 11 << 10 << "Poly";
+        QTest::newRow("LCir") << 12 << 4 << "LCir";
+        QTest::newRow("TCir") << 14 << 6 << "TCir";
+        QTest::newRow("LText") << 15 << 2 << "LText";
+    }
+    void clicksPerShape()
+    {
+        QFETCH(int, type);
+        QFETCH(int, clicks);
+        QFETCH(QString, name);
+        SceneView sv;
+        QSignalSpy inserted(&sv.scene, &MainScene::itemInsert);
+        QList<QPointF> pts;
+        for (int i = 0; i < clicks; ++i)
+            pts << spot(i);
+        sv.draw(type, pts.mid(0, clicks - 1));
+        QVERIFY(sv.scene.currentShape());
+        QVERIFY(sv.scene.itemList().isEmpty());
+        sv.move(pts.last());
+        sv.click(pts.last());
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        QVERIFY(!sv.scene.currentShape());
+        Base *b = sv.scene.itemList().first();
+        QCOMPARE(inserted.first().first().value<Base *>(), b);
+        QCOMPARE(b->typeName(), name);
+        QCOMPARE(b->typeId(), type);
+        // The last click fixed the floating point; no extra point was added.
+        QCOMPARE(b->pointCount(), clicks);
+        for (int i = 0; i < clicks; ++i) {
+            QPointF expected = pts[i];
+            if (type == 2 && i > 0)
+                expected.setY(pts[0].y());  // y fixed
+            if (type == 3 && i > 0)
+                expected.setX(pts[0].x());  // x fixed
+            QCOMPARE(b->pointList()[i]->pos(), expected);
+        }
+        if (type != 15)
+            QVERIFY(!b->plainText().isEmpty());
+    }
+
+    void floatingPointFollowsMouse()
+    {
+        SceneView sv;
+        sv.scene.setDrawType(1);
+        sv.click(QPointF(10, 10));
+        Base *b = sv.scene.currentShape();
+        QCOMPARE(b->pointCount(), 2);
+        sv.move(QPointF(40, 50));
+        QCOMPARE(b->pointList().last()->pos(), QPointF(40, 50));
+        QCOMPARE(b->plainText(), QStringLiteral("Len = 50px"));
+    }
+
+    void clickOnSameSpotIsRefused()
+    {
+        SceneView sv;
+        sv.scene.setDrawType(1);
+        sv.click(QPointF(100, 100));
+        sv.click(QPointF(100, 100));
+        QVERIFY(sv.scene.currentShape());
+        QCOMPARE(sv.scene.currentShape()->pointCount(), 2);
+        QVERIFY(sv.scene.itemList().isEmpty());
+        // A circle's third click on its first point is refused as well.
+        sv.scene.setDrawType(9);
+        sv.draw(9, {{100, 100}, {200, 100}});
+        sv.move(QPointF(100, 100));
+        sv.click(QPointF(100, 100));
+        QCOMPARE(sv.scene.currentShape()->pointCount(), 3);
+        QVERIFY(sv.scene.itemList().isEmpty());
+    }
+
+    void polygonDoubleClick_data()
+    {
+        QTest::addColumn<int>("singleClicks");
+        QTest::addColumn<int>("vertices");  // 0: discarded
+        QTest::newRow("one click then double click") << 1 << 0;
+        QTest::newRow("triangle") << 2 << 3;
+        QTest::newRow("four vertices") << 3 << 4;
+    }
+    void polygonDoubleClick()
+    {
+        QFETCH(int, singleClicks);
+        QFETCH(int, vertices);
+        SceneView sv;
+        QSignalSpy inserted(&sv.scene, &MainScene::itemInsert);
+        QList<QPointF> pts;
+        for (int i = 0; i < singleClicks; ++i)
+            pts << spot(i);
+        sv.draw(11, pts);
+        const QPointF last = spot(singleClicks);
+        sv.move(last);
+        sv.doubleClick(last);
+        QVERIFY(!sv.scene.currentShape());
+        QCOMPARE(sv.scene.itemList().size(), vertices ? 1 : 0);
+        QCOMPARE(inserted.count(), vertices ? 1 : 0);
+        if (vertices) {
+            Base *b = sv.scene.itemList().first();
+            QCOMPARE(b->pointCount(), vertices);
+            QCOMPARE(b->pointList().last()->pos(), last);
+        }
+        // The double click started nothing new.
+        sv.move(QPointF(5, 5));
+        QVERIFY(!sv.scene.currentShape());
+    }
+
+    void polygonFinishesAfterTenPoints()
+    {
+        SceneView sv;
+        QList<QPointF> pts;
+        for (int i = 0; i < 9; ++i)
+            pts << spot(i);
+        sv.draw(11, pts);
+        Base *b = sv.scene.currentShape();
+        QCOMPARE(b->pointCount(), 10);
+        QVERIFY(b->isComplete());
+        b->addPoint(QPointF(1, 1), 1.0);
+        QCOMPARE(b->pointCount(), 10);
+        sv.move(spot(9));
+        sv.click(spot(9));
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        QCOMPARE(sv.scene.itemList().first()->pointCount(), 10);
+    }
+
+    void lineCalibration()
+    {
+        SceneView sv;
+        QSignalSpy cali(&sv.scene, &MainScene::caliOver);
+        QSignalSpy inserted(&sv.scene, &MainScene::itemInsert);
+        sv.draw(16, {{100, 100}, {400, 500 - 100}});
+        QCOMPARE(cali.count(), 1);
+        QCOMPARE(cali.first().first().toDouble(), QLineF(100, 100, 400, 400).length());
+        QCOMPARE(inserted.count(), 0);
+        QVERIFY(sv.scene.itemList().isEmpty());
+        QVERIFY(!sv.scene.currentShape());
+        // Nothing is left in the scene.
+        QCOMPARE(sv.scene.items().size(), 0);
+    }
+
+    void circleCalibration()
+    {
+        SceneView sv;
+        QSignalSpy cali(&sv.scene, &MainScene::caliOver);
+        sv.draw(17, {{100, 120}, {120, 100}, {100, 80}});
+        QCOMPARE(cali.count(), 1);
+        QVERIFY(qFuzzyCompare(cali.first().first().toDouble(), 40.0));
+        QCOMPARE(sv.scene.items().size(), 0);
+        // Collinear points define no circle: no calibration.
+        sv.draw(17, {{100, 100}, {200, 200}, {300, 300}});
+        QCOMPARE(cali.count(), 1);
+        QVERIFY(!sv.scene.currentShape());
+        QCOMPARE(sv.scene.items().size(), 0);
+    }
+
+    void rightClickCancelsThenDropsTool()
+    {
+        SceneView sv;
+        QSignalSpy clear(&sv.scene, &MainScene::clearDrawType);
+        sv.draw(9, {{100, 100}, {200, 100}});
+        QVERIFY(sv.scene.currentShape());
+        sv.click(QPointF(150, 150), Qt::RightButton);
+        QVERIFY(!sv.scene.currentShape());
+        QCOMPARE(clear.count(), 0);
+        QCOMPARE(sv.scene.items().size(), 0);
+        sv.click(QPointF(150, 150), Qt::RightButton);
+        QCOMPARE(clear.count(), 1);
+    }
+
+    void toolChangeDropsShapeInProgress()
+    {
+        SceneView sv;
+        sv.draw(1, {{100, 100}});
+        QVERIFY(sv.scene.currentShape());
+        sv.scene.setDrawType(1);  // same tool: kept
+        QVERIFY(sv.scene.currentShape());
+        sv.scene.setDrawType(9);
+        QVERIFY(!sv.scene.currentShape());
+        QCOMPARE(sv.scene.items().size(), 0);
+    }
+
+    void toolWithoutShapeDoesNothing()
+    {
+        SceneView sv;
+        sv.draw(13, {{100, 100}, {200, 200}, {300, 100}});
+        QVERIFY(!sv.scene.currentShape());
+        QCOMPARE(sv.scene.items().size(), 0);
+    }
+
+    void textLabelAsksForText()
+    {
+        SceneView sv;
+        QStringList order;
+        connect(&sv.scene, &MainScene::itemInsert, this, [&](Base *) { order << "insert"; });
+        connect(&sv.scene, &MainScene::ltextEdit, this, [&] { order << "edit"; });
+        sv.draw(15, {{100, 100}, {200, 200}});
+        QCOMPARE(order, QStringList({"insert", "edit"}));
+        sv.scene.setLastText(QStringLiteral("burr"));
+        QCOMPARE(sv.scene.itemList().last()->plainText(), QStringLiteral("burr"));
+        QCOMPARE(QString::fromUtf8(sv.scene.toJson()).contains("\"text\":\"burr\""), true);
+    }
+
+    void editTextInPlace()
+    {
+        SceneView sv;
+        sv.draw(15, {{100, 100}, {300, 100}});
+        sv.scene.setDrawType(0);
+        sv.paint();
+        GraphicsText *label = sv.scene.itemList().first()->textItem();
+        const QPointF inside = label->sceneBoundingRect().center();
+        sv.doubleClick(inside);
+        QCOMPARE(label->textInteractionFlags(), Qt::TextEditorInteraction);
+        label->setPlainText(QStringLiteral("   "));
+        label->clearFocus();
+        QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
+        QCOMPARE(label->toPlainText(), QStringLiteral("..."));
+    }
+
+    void emptyListIgnoresLastText()
+    {
+        SceneView sv;
+        sv.scene.setLastText(QStringLiteral("x"));
+        QVERIFY(sv.scene.itemList().isEmpty());
+    }
+
+    void doubleClickOnItemAsksForProperties()
+    {
+        SceneView sv;
+        QSignalSpy props(&sv.scene, &MainScene::changeProperty);
+        sv.draw(1, {{100, 100}, {300, 100}});
+        sv.scene.setDrawType(0);
+        sv.paint();
+        sv.doubleClick(QPointF(200, 100));
+        QCOMPARE(props.count(), 1);
+        GraphicsConnect *item = sv.scene.itemList().first()->graphicsItem();
+        QCOMPARE(props.first().first().value<void *>(), static_cast<void *>(item));
+        // Empty space: nothing selected, nothing asked.
+        sv.doubleClick(QPointF(200, 300));
+        QCOMPARE(props.count(), 1);
+    }
+
+    void deleteAndClear()
+    {
+        SceneView sv;
+        sv.draw(1, {{100, 100}, {300, 100}});
+        sv.draw(9, {{100, 210}, {110, 200}, {100, 190}});
+        sv.draw(7, {{400, 400}, {450, 450}});
+        QCOMPARE(sv.scene.itemList().size(), 3);
+        Base *cir = sv.scene.itemList()[1];
+        QCOMPARE(sv.scene.indexOf(cir), 1);
+        sv.scene.removeItemAt(1);
+        QCOMPARE(sv.scene.indexOf(cir), -1);
+        QCOMPARE(sv.scene.itemList().size(), 2);
+        sv.scene.removeItemAt(7);
+        sv.scene.removeItemAt(-1);
+        QCOMPARE(sv.scene.itemList().size(), 2);
+        sv.scene.clearItems();
+        QVERIFY(sv.scene.itemList().isEmpty());
+        QCOMPARE(sv.scene.items().size(), 0);
+    }
+
+    void calibrationAndUnitReachFinishedShapes()
+    {
+        SceneView sv;
+        sv.draw(1, {{10, 10}, {310, 410}});
+        sv.draw(6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}});
+        QSignalSpy updated(&sv.scene, &MainScene::itemUpdate);
+        sv.scene.setUnit(4);
+        QCOMPARE(updated.count(), 2);
+        sv.scene.setCalibration(2.0);
+        QCOMPARE(sv.scene.calibration(), 2.0);
+        QCOMPARE(sv.scene.itemList()[0]->plainText(), QStringLiteral("Len = 1000um"));
+        QCOMPARE(sv.scene.itemList()[1]->plainText(), QStringLiteral("Ang = 90\u00b0"));
+        QCOMPARE(sv.scene.itemList()[1]->unitCode(), 2);
+        // New shapes take the scene's unit and scale.
+        sv.draw(1, {{10, 10}, {13, 14}});
+        QCOMPARE(sv.scene.itemList()[2]->plainText(), QStringLiteral("Len = 10um"));
+    }
+
+    void focusAreaPicking()
+    {
+        SceneView sv(1700, 1500);
+        sv.view.resize(850, 750);
+        sv.view.scale(0.5, 0.5);
+        QSignalSpy blink(&sv.scene, &MainScene::blinkArea);
+        sv.scene.setDrawType(1);
+        sv.scene.setFocusAreaMode(true, false, true);
+        sv.click(QPointF(150, 1450));
+        QCOMPARE(blink.count(), 1);
+        QCOMPARE(blink.first()[0].toInt(), 2);
+        QCOMPARE(blink.first()[1].toInt(), 15);
+        QVERIFY(!sv.scene.currentShape());  // nothing drawn
+        QGraphicsRectItem *r = sv.scene.focusArea();
+        QVERIFY(r);
+        QCOMPARE(r->rect().height(), 1500.0 / 15 + 0.5);
+        QCOMPARE(r->rect().bottom(), 1500.0);
+        // A large area near the right edge ends at the border.
+        sv.scene.setFocusAreaMode(true, true, true);
+        sv.click(QPointF(1690, 700));
+        QCOMPARE(sv.scene.focusArea()->rect().right(), 1700.0);
+        QCOMPARE(sv.scene.focusArea()->rect().width(), 1700.0 / 5 + 0.5);
+        sv.scene.setFocusAreaMode(false, true, false);
+        QVERIFY(!sv.scene.focusArea());
+        // Clicking draws again once picking is off.
+        sv.click(QPointF(100, 100));
+        QVERIFY(sv.scene.currentShape());
+    }
+};
+ZORVAT_TEST(TestSceneState)
+#include "tst_scenestate.moc"

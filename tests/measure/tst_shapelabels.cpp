@@ -1,0 +1,282 @@
+// What each shape measures: the exact label lines per type, unit, scale and factor.
+#include "measure/graphicsarc.h"
+#include "measure/graphicsline.h"
+#include "measure/graphicstext.h"
+#include "measurefixture.h"
+#include "testregistry.h"
+
+#include <QPainterPath>
+#include <QtTest>
+#include <cmath>
+
+using Points = QList<QPointF>;
+Q_DECLARE_METATYPE(Points)
+
+namespace {
+// Perimeter of the drawn circle outline of radius r.
+QString outline(double r, double scale = 1)
+{
+    QPainterPath p;
+    p.addEllipse(QRectF(0, 0, 2 * r, 2 * r));
+    return QString::number(p.length() * scale, 'g', 6);
+}
+const Points circleA{{100, 110}, {110, 100}, {100, 90}};  // centre (100, 100), r 10
+const Points circleB{{300, 310}, {310, 300}, {300, 290}};  // centre (300, 300), r 10
+const Points collinear{{100, 100}, {200, 200}, {300, 300}};
+const QString a10 = QStringLiteral("R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px");
+}  // namespace
+
+class TestShapeLabels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void labels_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("distance1");
+        QTest::addColumn<double>("distance2");
+        QTest::addColumn<QString>("expected");
+
+        const Points line{{0, 0}, {300, 400}};
+        QTest::newRow("Line px") << 1 << line << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "Len = 500px";
+        QTest::newRow("Line factor 2") << 1 << line << 1 << 1.0 << 2.0 << 0.0 << 0.0 << "Len = 1000px";
+        QTest::newRow("Line um") << 1 << line << 4 << 0.5 << 1.0 << 0.0 << 0.0 << "Len = 250um";
+        QTest::newRow("Line mm") << 1 << line << 3 << 0.5 << 1.0 << 0.0 << 0.0 << "Len = 0.25mm";
+        QTest::newRow("Line mil") << 1 << line << 5 << 25.4 << 1.0 << 0.0 << 0.0 << "Len = 500mil";
+        QTest::newRow("Line exponent") << 1 << Points{{0, 0}, {1234.567, 0}} << 1 << 1.0 << 1000.0 << 0.0 << 0.0
+                                       << "Len = 1.23457e+06px";
+        QTest::newRow("Line with offsets") << 1 << line << 4 << 1.0 << 1.0 << 3.0 << -3.0 << "Len = 500um";
+        QTest::newRow("HLine keeps y") << 2 << Points{{10, 20}, {110, 80}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                                       << "Len = 100px";
+        QTest::newRow("VLine keeps x") << 3 << Points{{10, 20}, {110, 80}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                                       << "Len = 60px";
+        QTest::newRow("Par") << 4 << Points{{100, 100}, {200, 100}, {180, 110}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                             << "Len = 100px\nDis = 10px";
+        QTest::newRow("Par um") << 4 << Points{{100, 100}, {200, 100}, {180, 110}} << 4 << 2.0 << 1.0 << 0.0 << 0.0
+                                << "Len = 200um\nDis = 20um";
+        QTest::newRow("Ver") << 5 << Points{{100, 100}, {200, 100}, {150, 160}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                             << "Len = 100px\nDis = 60px";
+        QTest::newRow("Ver beyond the end") << 5 << Points{{100, 100}, {200, 100}, {250, 130}} << 1 << 1.0 << 1.0
+                                            << 0.0 << 0.0 << "Len = 100px\nDis = 30px";
+        const Points right{{100, 100}, {200, 100}, {300, 300}, {300, 200}};
+        QTest::newRow("Ang 90") << 6 << right << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "Ang = 90\u00b0";
+        QTest::newRow("Ang swapped 270") << 6 << Points{right[2], right[3], right[0], right[1]} << 1 << 1.0 << 1.0
+                                         << 0.0 << 0.0 << "Ang = 270\u00b0";
+        QTest::newRow("Ang ignores unit") << 6 << right << 4 << 3.0 << 2.0 << 0.0 << 0.0 << "Ang = 90\u00b0";
+        const QString rectUm = QStringLiteral("Wid = 200um\nHei = 100um\nCLen = 600um\nArea = 20000um");
+        QTest::newRow("Rect um") << 7 << Points{{100, 100}, {200, 150}} << 4 << 2.0 << 1.0 << 0.0 << 0.0 << rectUm;
+        QTest::newRow("Rect reversed") << 7 << Points{{200, 150}, {100, 100}} << 4 << 2.0 << 1.0 << 0.0 << 0.0
+                                       << rectUm;
+        QTest::newRow("Rect mm") << 7 << Points{{0, 0}, {1000, 1000}} << 3 << 1.0 << 1.0 << 0.0 << 0.0
+                                 << "Wid = 1mm\nHei = 1mm\nCLen = 4mm\nArea = 1mm";
+        QTest::newRow("Cir") << 9 << circleA << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                             << QStringLiteral("R = 10px\nCLen = %1px\nArea = 314.159px").arg(outline(10));
+        QTest::newRow("Cir um") << 9 << circleA << 4 << 2.0 << 1.0 << 0.0 << 0.0
+                                << QStringLiteral("R = 20um\nCLen = %1um\nArea = 1256.64um").arg(outline(10, 2));
+        QTest::newRow("Cir collinear") << 9 << collinear << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "";
+        QTest::newRow("Ring no distances") << 10 << circleA << 4 << 1.0 << 1.0 << 0.0 << 0.0
+                                           << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n";
+        QTest::newRow("Ring two inner") << 10 << circleA << 4 << 1.0 << 1.0 << 2.0 << 5.0
+                                        << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n"
+                                           "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um\n"
+                                           "R3 = 5um\nCLen3 = 31.4159um\nArea3 = 78.5398um";
+        QTest::newRow("Ring inner beyond centre") << 10 << circleA << 4 << 1.0 << 1.0 << 2.0 << 15.0
+                                                  << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n"
+                                                     "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um\n";
+        QTest::newRow("Ring px has no inner") << 10 << circleA << 1 << 1.0 << 1.0 << 2.0 << 5.0
+                                              << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n";
+        QTest::newRow("Ring collinear") << 10 << collinear << 4 << 1.0 << 1.0 << 2.0 << 5.0 << "";
+        QTest::newRow("Poly") << 11 << Points{{100, 100}, {200, 100}, {200, 200}, {100, 200}} << 1 << 1.0 << 1.0
+                              << 0.0 << 0.0 << "CLen = 400px\nArea = 10000px";
+        QTest::newRow("Poly mm") << 11 << Points{{0, 0}, {1000, 0}, {0, 1000}} << 3 << 1.0 << 1.0 << 0.0 << 0.0
+                                 << QStringLiteral("CLen = %1mm\nArea = 0.5mm").arg(2 + std::sqrt(2.0), 0, 'g', 6);
+        QTest::newRow("LCir") << 12 << (Points(circleA) << QPointF(130, 140)) << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                              << "R = 10px\nCLen = 62.8319px\nArea = 314.159px\nLen = 50px";
+        QTest::newRow("LCir collinear") << 12 << (Points(collinear) << QPointF(130, 140)) << 1 << 1.0 << 1.0 << 0.0
+                                        << 0.0 << "";
+        QTest::newRow("TCir") << 14 << (Points(circleA) + circleB) << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                              << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n"
+                                 "R2 = 10px\nCLen2 = 62.8319px\nArea2 = 314.159px\nDis = 282.843px";
+        QTest::newRow("TCir last two equal") << 14 << (Points(circleA) << circleB[0] << circleB[1] << circleB[1])
+                                             << 1 << 1.0 << 1.0 << 0.0 << 0.0 << a10;
+        QTest::newRow("TCir second collinear") << 14 << (Points(circleA) + Points{{300, 300}, {310, 310}, {320, 320}})
+                                               << 1 << 1.0 << 1.0 << 0.0 << 0.0 << a10;
+        QTest::newRow("TCir first collinear") << 14 << (collinear + circleB) << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "";
+        QTest::newRow("LText") << 15 << Points{{10, 10}, {100, 100}} << 4 << 2.0 << 1.0 << 0.0 << 0.0 << "...";
+    }
+    void labels()
+    {
+        QFETCH(int, type);
+        QFETCH(Points, points);
+        QFETCH(int, unit);
+        QFETCH(double, scale);
+        QFETCH(double, factor);
+        QFETCH(double, distance1);
+        QFETCH(double, distance2);
+        QFETCH(QString, expected);
+        MainScene scene;
+        scene.setSceneRect(0, 0, 2000, 2000);
+        scene.setCalibration(scale);
+        scene.setUnit(unit);
+        Base *b = buildShape(scene, type, points, factor);
+        QVERIFY(b);
+        b->setRingDistance1(distance1);
+        b->setRingDistance2(distance2);
+        b->setLineDistance1(distance1);
+        b->setLineDistance2(distance2);
+        QCOMPARE(b->plainText(), expected);
+        delete b;
+    }
+
+    void arc_data()
+    {
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<double>("sweep");
+        QTest::addColumn<int>("startIndex");
+        // Centre (100, 100), radius 10: angles 0, 90 and 180 degrees.
+        QTest::newRow("upper half") << Points{{110, 100}, {100, 90}, {90, 100}} << 180.0 << 0;
+        QTest::newRow("upper half reversed") << Points{{90, 100}, {100, 90}, {110, 100}} << 180.0 << 2;
+        // Through 0 degrees: 90 -> 0 -> 270.
+        QTest::newRow("through zero") << Points{{100, 90}, {110, 100}, {100, 110}} << 180.0 << 2;
+        QTest::newRow("three quarters") << Points{{100, 90}, {90, 100}, {110, 100}} << 270.0 << 0;
+    }
+    void arc()
+    {
+        QFETCH(Points, points);
+        QFETCH(double, sweep);
+        QFETCH(int, startIndex);
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        Base *b = buildShape(scene, 8, points);
+        const QStringList lines = b->plainText().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("CLen = %1\u00b0").arg(sweep));
+        QCOMPARE(lines[2], QStringLiteral("R = 10px"));
+        // The arc is drawn in a square one unit smaller than the diameter, joined
+        // to its start point by a short line.
+        QVERIFY(lines[1].startsWith("Len = ") && lines[1].endsWith("px"));
+        const double len = lines[1].mid(6, lines[1].size() - 8).toDouble();
+        QVERIFY2(std::fabs(len - sweep / 360 * 2 * M_PI * 9.5) < 1.5, qPrintable(lines[1]));
+        const QPainterPath path = static_cast<GraphicsArc *>(b->graphicsItem())->pathValue();
+        QCOMPARE(path.elementAt(0).x, points[startIndex].x());
+        QCOMPARE(path.elementAt(0).y, points[startIndex].y());
+        delete b;
+    }
+
+    void circleUndefinedDrawsNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("Arc") << 8;
+        QTest::newRow("Cir") << 9;
+        QTest::newRow("Ring") << 10;
+        QTest::newRow("LCir") << 12;
+        QTest::newRow("TCir") << 14;
+        QTest::newRow("CCali") << 17;
+    }
+    void circleUndefinedDrawsNothing()
+    {
+        QFETCH(int, type);
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        Points pts = collinear;
+        while (pts.size() < (type == 14 ? 6 : type == 12 ? 4 : 3))
+            pts << QPointF(50 + pts.size(), 400);
+        Base *b = buildShape(scene, type, pts);
+        auto *item = static_cast<GraphicsArc *>(b->graphicsItem());
+        QVERIFY(item->pathValue().isEmpty());
+        QCOMPARE(b->plainText(), QString());
+        // Moving a point off the line brings the circle back.
+        b->moveLastPoint(QPointF(100, 300));
+        if (type != 14 && type != 12)
+            QVERIFY(!item->pathValue().isEmpty());
+        delete b;
+    }
+
+    void noLabelShowsNanOrInf_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("scale");
+        for (int t = 1; t <= 17; ++t) {
+            if (t == 13)
+                continue;
+            QTest::addRow("type %d scale 0", t) << t << 0.0;
+            QTest::addRow("type %d scale 1", t) << t << 1.0;
+        }
+    }
+    void noLabelShowsNanOrInf()
+    {
+        QFETCH(int, type);
+        QFETCH(double, scale);
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        scene.setCalibration(scale);
+        scene.setUnit(4);
+        scene.setDrawProperty(LineDistance1, 5.0);
+        scene.setDrawProperty(RingDistance1, 5.0);
+        // Every point on one spot: zero lengths, no circle, no direction.
+        scene.setDrawType(type);
+        Base *b = scene.createShape();
+        b->addPoint(QPointF(50, 50), scale);
+        b->setLineDistance1(5.0);
+        b->setRingDistance1(5.0);
+        while (!b->isComplete())
+            b->addPoint(QPointF(50, 50), scale);
+        b->moveLastPoint(QPointF(50, 50));
+        for (const QString &s : {b->plainText()}) {
+            QVERIFY2(!s.contains("nan", Qt::CaseInsensitive), qPrintable(s));
+            QVERIFY2(!s.contains("inf", Qt::CaseInsensitive), qPrintable(s));
+        }
+        if (auto *line = dynamic_cast<GraphicsLine *>(b->graphicsItem())) {
+            QVERIFY(std::isfinite(line->line2Value().x1()) && std::isfinite(line->line2Value().y2()));
+        }
+        const QRectF r = b->graphicsItem()->boundingRect();
+        QVERIFY(std::isfinite(r.width()) && std::isfinite(r.height()));
+        delete b;
+    }
+
+    void lineOffsetsFollowDistanceAndScale()
+    {
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        scene.setUnit(4);
+        scene.setCalibration(1.0);
+        Base *b = buildShape(scene, 1, {{100, 100}, {200, 100}});
+        scene.setDrawProperty(LineDistance1, 1.0);  // not in the list: nothing happens
+        auto *line = static_cast<GraphicsLine *>(b->graphicsItem());
+        QVERIFY(lineAbsentForTest(line->line2Value()));
+        b->setLineDistance1(1.0);
+        QCOMPARE(line->line2Value(), QLineF(100, 101, 200, 101));
+        b->setLineDistance2(-10.0);
+        QCOMPARE(line->line3Value(), QLineF(100, 90, 200, 90));
+        b->setLineDistance1(0.0);
+        QVERIFY(lineAbsentForTest(line->line2Value()));
+        delete b;
+    }
+
+    void unitChangesKeepAngleAndText()
+    {
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        Base *ang = buildShape(scene, 6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}});
+        Base *text = buildShape(scene, 15, {{10, 10}, {50, 50}});
+        Base *line = buildShape(scene, 1, {{0, 0}, {30, 40}});
+        for (Base *b : {ang, text, line})
+            b->setUnit(4);
+        QCOMPARE(ang->unitCode(), 2);
+        QCOMPARE(text->unitCode(), 0);
+        QCOMPARE(line->unitCode(), 4);
+        QCOMPARE(line->plainText(), QStringLiteral("Len = 50um"));
+        QCOMPARE(ang->plainText(), QStringLiteral("Ang = 90\u00b0"));
+        QCOMPARE(text->plainText(), QStringLiteral("..."));
+        qDeleteAll(QList<Base *>{ang, text, line});
+    }
+
+private:
+    static bool lineAbsentForTest(const QLineF &l) { return l == QLineF(); }
+};
+ZORVAT_TEST(TestShapeLabels)
+#include "tst_shapelabels.moc"
