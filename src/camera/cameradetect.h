@@ -1,0 +1,49 @@
+#pragma once
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+#include <functional>
+
+// Polls the video-device list once per interval for the life of the program:
+// reports changes of the set of device paths (`detect`) and, every poll, that
+// the selected camera is present (`alive`).
+class CameraDetect : public QThread
+{
+    Q_OBJECT
+public:
+    // Fills names and paths (same positions); returns the count.
+    using Enumerator = std::function<int(QStringList &names, QStringList &paths)>;
+
+    explicit CameraDetect(QObject *parent = nullptr);
+    ~CameraDetect() override;  // ends the polling and waits for it
+
+    // Path of the selected camera; empty watches nothing. Any thread.
+    void setWatchedPath(const QString &path);
+    QString watched() const;
+
+    // Where the device list comes from (the system's by default).
+    void setEnumerator(Enumerator enumerate);
+    void setPollInterval(int ms);
+    // Ends the polling; the thread finishes after the current poll.
+    void stopPolling();
+
+signals:
+    void detect(QStringList names, QStringList paths);
+    void alive();
+
+protected:
+    void run() override;
+
+private:
+    QStringList names;  // last reported set, polling thread only
+    QStringList paths;
+    QString watchedPath;
+    std::atomic<bool> polling{true};
+
+    mutable QMutex lock;  // watchedPath, enumerator, interval
+    QWaitCondition wake;
+    Enumerator enumerator;
+    int intervalMs = 1000;
+};

@@ -1,0 +1,83 @@
+#include "camera/deviceinfowidget.h"
+
+#include "ui_deviceinfowidget.h"
+
+DeviceInfoWidget::DeviceInfoWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::DeviceInfoWidget)
+{
+    ui->setupUi(this);
+    ui->label_3->hide();
+}
+
+DeviceInfoWidget::~DeviceInfoWidget() = default;
+
+void DeviceInfoWidget::setDevice(int number, int deviceIndex, const QString &name,
+                                 const QString &path, bool isOnline)
+{
+    online = isOnline;
+    index = deviceIndex;
+    if (online) {
+        ui->label->setText(QString::number(number));
+    } else {
+        // Fixed text: reads the same in both languages.
+        ui->label->setText(QStringLiteral("离线"));
+        setSelected(true);
+    }
+    ui->label_2->setText(name);
+    ui->label_3->setText(path);
+}
+
+bool DeviceInfoWidget::isSelected() const
+{
+    return ui->radioButton->isChecked();
+}
+
+void DeviceInfoWidget::setSelected(bool selected)
+{
+    // An auto-exclusive radio button refuses to be unchecked directly.
+    ui->radioButton->setAutoExclusive(false);
+    ui->radioButton->setChecked(selected);
+    ui->radioButton->setAutoExclusive(true);
+}
+
+QString DeviceInfoWidget::name() const
+{
+    return ui->label_2->text();
+}
+
+QString DeviceInfoWidget::path() const
+{
+    return ui->label_3->text();
+}
+
+int DeviceInfoWidget::deviceIndex() const
+{
+    return index;
+}
+
+bool DeviceInfoWidget::isOnline() const
+{
+    return online;
+}
+
+QString DeviceInfoWidget::numberText() const
+{
+    return ui->label->text();
+}
+
+void DeviceInfoWidget::retranslate()
+{
+    ui->radioButton->setText(QString());
+}
+
+void DeviceInfoWidget::on_radioButton_clicked()
+{
+    if (online) {
+        setSelected(true);  // a click on the chosen row reopens it and keeps it chosen
+        emit cameraWork(index, name(), path());
+    } else {
+        emit cameraClose(this);
+        deleteLater();
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class DeviceInfoWidget;
+}
+
+// One camera in the device list: row number, name and a radio button to choose
+// it. An offline row stands for the chosen camera while it is unplugged.
+class DeviceInfoWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DeviceInfoWidget(QWidget *parent = nullptr);
+    ~DeviceInfoWidget() override;
+
+    void setDevice(int number, int index, const QString &name, const QString &path, bool online);
+    bool isSelected() const;
+    void setSelected(bool selected);
+    QString name() const;
+    QString path() const;
+    int deviceIndex() const;
+    bool isOnline() const;
+    QString numberText() const;
+    // Clears the radio button's text after a language change.
+    void retranslate();
+
+signals:
+    void cameraWork(int index, QString name, QString path);
+    void cameraClose(DeviceInfoWidget *row);
+
+private slots:
+    void on_radioButton_clicked();
+
+private:
+    std::unique_ptr<Ui::DeviceInfoWidget> ui;
+    bool online = false;
+    int index = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class DeviceInfoWidget;
+namespace Ui {
+class DeviceWidget;
+}
+
+// The device list: one row per camera of our make, in device order. Keeps the
+// user's choice across changes of the device set (by device path): a chosen
+// camera that goes away stays as an offline row, and is chosen again when it
+// comes back.
+class DeviceWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DeviceWidget(QWidget *parent = nullptr);
+    ~DeviceWidget() override;
+
+    // Deselects the chosen row and reports cameraClose() (the live page closed).
+    void closeSelected();
+    void retranslate();
+    // Rows shown, in display order.
+    QList<DeviceInfoWidget *> deviceRows() const;
+
+public slots:
+    void deviceChange(const QStringList &names, const QStringList &paths);
+    void onCameraWork(int index, const QString &name, const QString &path);
+    void onCameraClose(DeviceInfoWidget *row);
+
+signals:
+    void cameraWork(int index, QString name, QString path);
+    void cameraClose();
+
+private:
+    DeviceInfoWidget *addDevice(int number, int index, const QString &name, const QString &path,
+                                bool online);
+
+    std::unique_ptr<Ui::DeviceWidget> ui;
+    QList<DeviceInfoWidget *> rows;
+};

@@ -1,0 +1,175 @@
+#include "camera/framehandoff.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+constexpr int maxSide = 16384;
+constexpr size_t keptBuffers = 4;
+}  // namespace
+
+// Frame buffers of one size. Buffers of a large frame come as fresh pages from
+// the kernel on every allocation, so they are kept and handed out again.
+struct FrameHandoff::Pool {
+    std::mutex lock;
+    std::vector<uchar *> spare;
+    size_t bytes = 0;
+    int alive = 0;
+
+    ~Pool()
+    {
+        for (uchar *p : spare)
+            std::free(p);
+    }
+
+    uchar *take(size_t size)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (size != bytes) {
+            for (uchar *p : spare)
+                std::free(p);
+            alive -= int(spare.size());
+            spare.clear();
+            bytes = size;
+        }
+        if (!spare.empty()) {
+            uchar *p = spare.back();
+            spare.pop_back();
+            return p;
+        }
+        uchar *p = static_cast<uchar *>(std::malloc(size));
+        if (p)
+            ++alive;
+        return p;
+    }
+
+    void give(uchar *p, size_t size)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (size == bytes && spare.size() < keptBuffers) {
+            spare.push_back(p);
+        } else {
+            std::free(p);
+            --alive;
+        }
+    }
+};
+
+namespace {
+
+// Rides along with each image; when the last copy of the image goes (in
+// whatever thread), the buffer returns to the pool.
+struct Lease {
+    std::shared_ptr<void> pool;
+    uchar *data;
+    size_t bytes;
+    void (*give)(void *pool, uchar *data, size_t bytes);
+};
+
+void returnLease(void *info)
+{
+    auto *lease = static_cast<Lease *>(info);
+    lease->give(lease->pool.get(), lease->data, lease->bytes);
+    delete lease;
+}
+
+}  // namespace
+
+FrameHandoff::FrameHandoff()
+    : pool(std::make_shared<Pool>())
+{
+}
+
+FrameHandoff::~FrameHandoff() = default;
+
+void FrameHandoff::setDisplaySize(const QSize &size)
+{
+    std::lock_guard<std::mutex> guard(sizeLock);
+    display = size;
+}
+
+QSize FrameHandoff::displaySize() const
+{
+    std::lock_guard<std::mutex> guard(sizeLock);
+    return display;
+}
+
+bool FrameHandoff::publish(const cv::Mat &frame)
+{
+    if (frame.empty() || frame.dims != 2 || frame.depth() != CV_8U)
+        return false;
+    const int channels = frame.channels();
+    if (channels != 1 && channels != 3 && channels != 4)
+        return false;
+
+    QSize target = displaySize();
+    if (target.isEmpty())
+        target = QSize(frame.cols, frame.rows);
+    const cv::Size size(std::min(target.width(), maxSide), std::min(target.height(), maxSide));
+
+    // Scale first, so that the colour conversion touches only the shown pixels.
+    const cv::Mat *source = &frame;
+    if (size != frame.size()) {
+        cv::resize(frame, scaled, size, 0, 0, cv::INTER_NEAREST_EXACT);
+        source = &scaled;
+    }
+
+    const size_t stride = size_t(size.width) * 4;
+    const size_t bytes = stride * size_t(size.height);
+    uchar *data = pool->take(bytes);
+    if (!data)
+        return false;
+    cv::Mat out(size, CV_8UC4, data, stride);
+    switch (channels) {
+    case 1:
+        cv::cvtColor(*source, out, cv::COLOR_GRAY2BGRA);
+        break;
+    case 3:
+        cv::cvtColor(*source, out, cv::COLOR_BGR2BGRA);
+        break;
+    default:
+        // RGB32 wants an opaque alpha byte whatever the frame carried.
+        cv::cvtColor(*source, opaque, cv::COLOR_BGRA2BGR);
+        cv::cvtColor(opaque, out, cv::COLOR_BGR2BGRA);
+        break;
+    }
+
+    auto *lease = new Lease{pool, data, bytes, [](void *p, uchar *d, size_t b) {
+                                static_cast<Pool *>(p)->give(d, b);
+                            }};
+    QImage image(data, size.width, size.height, int(stride), QImage::Format_RGB32, returnLease,
+                 lease);
+    {
+        std::lock_guard<std::mutex> guard(slotLock);
+        slot.swap(image);
+    }
+    // `image` now holds the previous frame and lets it go here, outside the lock.
+    return !noticePending.exchange(true);
+}
+
+void FrameHandoff::acknowledge()
+{
+    noticePending = false;
+}
+
+QImage FrameHandoff::latest() const
+{
+    std::lock_guard<std::mutex> guard(slotLock);
+    return slot;
+}
+
+void FrameHandoff::clear()
+{
+    QImage old;
+    std::lock_guard<std::mutex> guard(slotLock);
+    slot.swap(old);
+}
+
+int FrameHandoff::bufferCount() const
+{
+    std::lock_guard<std::mutex> guard(pool->lock);
+    return pool->alive;
+}

@@ -1,0 +1,242 @@
+#include "camera/mycamera.h"
+
+#include "fusion/imageconvert.h"
+#include "platform/cameracapture.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <opencv2/videoio.hpp>
+
+namespace {
+constexpr int openAttempts = 7;
+
+QString resolutionText(int width, int height)
+{
+    return QString::number(width) + "*" + QString::number(height);
+}
+}  // namespace
+
+MyCamera::MyCamera(QObject *parent)
+    : QThread(parent)
+{
+    connect(&detector, &CameraDetect::detect, this, &MyCamera::detect);
+    connect(&detector, &CameraDetect::alive, this, &MyCamera::onAlive);
+    detector.start(QThread::InheritPriority);
+}
+
+MyCamera::~MyCamera()
+{
+    requestStop();
+    wait();
+}
+
+void MyCamera::stopLoop()
+{
+    QMutexLocker locker(&pauseLock);
+    running = false;
+    pauseWake.wakeAll();
+}
+
+void MyCamera::stopCamera()
+{
+    if (isRunning())
+        stopLoop();
+    detector.setWatchedPath(QString());
+}
+
+void MyCamera::requestStop()
+{
+    stopLoop();
+}
+
+void MyCamera::requestCapture()
+{
+    captureRequested = true;
+}
+
+QImage MyCamera::latestFrame() const
+{
+    return handoff.latest();
+}
+
+void MyCamera::setDisplaySize(const QSize &size)
+{
+    handoff.setDisplaySize(size);
+}
+
+QSize MyCamera::displaySize() const
+{
+    return handoff.displaySize();
+}
+
+QImage MyCamera::currentImage() const
+{
+    QMutexLocker locker(&frameLock);
+    return matToImage(latestFrameFull);
+}
+
+QPixmap MyCamera::currentPixmap() const
+{
+    return QPixmap::fromImage(currentImage());
+}
+
+int MyCamera::frameWidth() const
+{
+    return width;
+}
+
+int MyCamera::frameHeight() const
+{
+    return height;
+}
+
+bool MyCamera::isCameraOpen() const
+{
+    return cameraOpen;
+}
+
+CameraDetect &MyCamera::deviceDetector()
+{
+    return detector;
+}
+
+void MyCamera::setOpenRetryInterval(int ms)
+{
+    retryMs = qMax(0, ms);
+}
+
+void MyCamera::cameraChange(int index, const QString &path)
+{
+    {
+        QMutexLocker locker(&selectionLock);
+        cameraIndex = index;
+        cameraPath = path;
+    }
+    detector.setWatchedPath(path);
+    // Also cancels a stop that the loop has not seen yet: the user chose a camera.
+    running = true;
+    if (isRunning())
+        switchRequested = true;
+    else
+        start(QThread::InheritPriority);
+}
+
+void MyCamera::onAlive()
+{
+    // An alive notice queued before stopCamera() must not reopen the camera.
+    if (detector.watched().isEmpty())
+        return;
+    if (!isRunning()) {
+        running = true;
+        start(QThread::InheritPriority);
+    }
+}
+
+void MyCamera::pause(int ms)
+{
+    QMutexLocker locker(&pauseLock);
+    QDeadlineTimer deadline(ms);
+    while (running && !deadline.hasExpired())
+        pauseWake.wait(&pauseLock, deadline);
+}
+
+bool MyCamera::openCamera()
+{
+    bool opened = false;
+    for (int attempt = 0; attempt < openAttempts && !opened; ++attempt) {
+        if (!running)
+            return false;
+        int index;
+        QString path;
+        {
+            QMutexLocker locker(&selectionLock);
+            index = cameraIndex;
+            path = cameraPath;
+        }
+        {
+            QMutexLocker locker(&captureMutex);
+            opened = cameraCapture.open(index, path);
+        }
+        if (!opened) {
+            pause(retryMs);
+            QMutexLocker locker(&captureMutex);
+            if (cameraCapture.isOpened())
+                cameraCapture.release();
+        }
+    }
+    if (!opened)
+        return false;
+    if (!running) {
+        QMutexLocker locker(&captureMutex);
+        cameraCapture.release();
+        return false;
+    }
+
+    const int w = width, h = height;
+    double firmware;
+    {
+        QMutexLocker locker(&captureMutex);
+        cameraCapture.set(cv::CAP_PROP_FOURCC, double(cv::VideoWriter::fourcc('M', 'J', 'P', 'G')));
+        cameraCapture.set(cv::CAP_PROP_FRAME_WIDTH, double(w));
+        cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(h));
+        firmware = cameraCapture.get(cv::CAP_PROP_TILT);
+    }
+    emit sendCameraFirmwareVersion(firmware);
+    emit cameraStatusChange(true);
+    emit resolutionChange(resolutionText(w, h));
+    cameraOpen = true;
+    return true;
+}
+
+void MyCamera::closeCamera()
+{
+    emit cameraStatusChange(false);
+    emit resolutionChange(QStringLiteral("0x0"));
+    cameraOpen = false;
+    QMutexLocker locker(&captureMutex);
+    if (cameraCapture.isOpened())
+        cameraCapture.release();
+}
+
+void MyCamera::run()
+{
+    do {
+        switchRequested = false;
+        if (!openCamera())
+            return;
+        cv::Mat frame;  // reused by every read until the camera closes
+        while (running) {
+            {
+                QMutexLocker locker(&captureMutex);
+                cameraCapture.read(frame);
+            }
+            if (frame.empty()) {
+                qDebug() << "empty frame";
+                break;
+            }
+            const bool notify = handoff.publish(frame);
+            {
+                QMutexLocker locker(&frameLock);
+                cv::swap(frame, latestFrameFull);
+            }
+            // Only this thread writes latestFrameFull, so it reads it unlocked.
+            if (captureRequested.exchange(false))
+                emit cappix(matToImage(latestFrameFull));
+            if (notify)
+                QMetaObject::invokeMethod(this, &MyCamera::deliverFrame, Qt::QueuedConnection);
+            if (switchRequested.exchange(false)) {
+                closeCamera();
+                if (!openCamera())
+                    break;
+            }
+        }
+        closeCamera();
+        // A camera chosen while the loop was already ending is opened now.
+    } while (switchRequested && running);
+}
+
+void MyCamera::deliverFrame()
+{
+    handoff.acknowledge();
+    emit putpix();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Helpers shared by the camera tests: a log of the capture thread's signals as
+// the GUI thread sees them, and devices to stand in for a camera.
+#include "camera/mycamera.h"
+#include "platform/cameracapture.h"
+#include "platform/videodevices.h"
+
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+// Records MyCamera's signals in arrival order in the GUI thread ("firmware:12",
+// "open:1", "res:1920*1080", "frame", "capture", "open:0", "res:0x0"). Frames are
+// taken from the hand-off as a display would.
+class EventLog : public QObject
+{
+public:
+    explicit EventLog(MyCamera &camera)
+    {
+        connect(&camera, &MyCamera::sendCameraFirmwareVersion, this,
+                [this](double v) { events << QString("firmware:%1").arg(v); });
+        connect(&camera, &MyCamera::cameraStatusChange, this,
+                [this](bool open) { events << QString("open:%1").arg(int(open)); });
+        connect(&camera, &MyCamera::resolutionChange, this,
+                [this](const QString &text) { events << "res:" + text; });
+        connect(&camera, &MyCamera::cappix, this, [this](const QImage &frame) {
+            events << "capture";
+            captured << frame;
+        });
+        connect(&camera, &MyCamera::putpix, this, [this, &camera] {
+            lastFrame = camera.latestFrame();
+            events << "frame";
+            ++frames;
+        });
+    }
+
+    // The log with each run of "frame" entries folded into one.
+    QStringList folded() const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            if (e != "frame" || out.isEmpty() || out.last() != "frame")
+                out << e;
+        return out;
+    }
+    int count(const QString &event) const { return events.count(event); }
+
+    QStringList events;
+    QList<QImage> captured;
+    QImage lastFrame;
+    int frames = 0;
+};
+
+// A fresh simulated camera behind the process-wide capture object, fast paced.
+inline std::shared_ptr<SimulatedCamera> installSimulator(int intervalMs = 2)
+{
+    auto sim = std::make_shared<SimulatedCamera>();
+    sim->setFrameIntervalMs(intervalMs);
+    cameraCapture.setDevice(nullptr);
+    cameraCapture.setSimulatedCamera(sim);
+    return sim;
+}
+
+// A device that never opens; counts the attempts.
+class DeadDevice : public CaptureDevice
+{
+public:
+    bool open(int, const QString &) override
+    {
+        ++opens;
+        return false;
+    }
+    bool isOpened() const override { return false; }
+    bool read(cv::Mat &frame) override
+    {
+        frame.release();
+        return false;
+    }
+    bool set(int, double) override { return false; }
+    double get(int) const override { return 0; }
+    void release() override {}
+
+    std::atomic<int> opens{0};
+};

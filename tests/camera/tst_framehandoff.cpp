@@ -1,0 +1,129 @@
+#include "camera/framehandoff.h"
+#include "testregistry.h"
+
+#include <QPixmap>
+#include <QtTest>
+
+namespace {
+cv::Mat solid(int w, int h, const cv::Scalar &bgr)
+{
+    return cv::Mat(h, w, CV_8UC3, bgr);
+}
+}  // namespace
+
+class TestFrameHandoff : public QObject
+{
+    Q_OBJECT
+private slots:
+    void notifiesOnceUntilAcknowledged()
+    {
+        FrameHandoff h;
+        QVERIFY(h.latest().isNull());
+        QVERIFY(h.publish(solid(8, 8, {1, 2, 3})));
+        QVERIFY(!h.publish(solid(8, 8, {4, 5, 6})));
+        QVERIFY(!h.publish(solid(8, 8, {7, 8, 9})));
+        // The receiver always finds the newest frame.
+        QCOMPARE(h.latest().pixel(0, 0), qRgb(9, 8, 7));
+        h.acknowledge();
+        QVERIFY(h.publish(solid(8, 8, {1, 1, 1})));
+    }
+
+    void convertsToOpaqueRgb32_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("blue-green-red") << int(CV_8UC3) << qRgb(30, 20, 10);
+        QTest::newRow("grey") << int(CV_8UC1) << qRgb(10, 10, 10);
+        QTest::newRow("with alpha") << int(CV_8UC4) << qRgb(30, 20, 10);
+    }
+    void convertsToOpaqueRgb32()
+    {
+        QFETCH(int, type);
+        FrameHandoff h;
+        h.publish(cv::Mat(6, 10, type, cv::Scalar(10, 20, 30, 0)));
+        const QImage image = h.latest();
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QCOMPARE(image.size(), QSize(10, 6));
+        QTEST(image.pixel(9, 5), "expected");
+    }
+
+    void scalesToTheDisplaySize()
+    {
+        FrameHandoff h;
+        h.setDisplaySize(QSize(40, 10));
+        cv::Mat frame = solid(400, 300, {0, 0, 255});
+        frame(cv::Rect(200, 0, 200, 300)).setTo(cv::Scalar(255, 0, 0));
+        h.publish(frame);
+        const QImage image = h.latest();
+        QCOMPARE(image.size(), QSize(40, 10));  // aspect ratio is the page's business
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(39, 9), qRgb(0, 0, 255));
+    }
+
+    void rejectsFramesItCannotShow()
+    {
+        FrameHandoff h;
+        h.publish(solid(4, 4, {1, 2, 3}));
+        QVERIFY(!h.publish(cv::Mat(4, 4, CV_16UC3, cv::Scalar(1000))));
+        QVERIFY(!h.publish(cv::Mat()));
+        QCOMPARE(h.latest().pixel(0, 0), qRgb(3, 2, 1));
+    }
+
+    // A frame the GUI still holds, as image or as pixmap, is never written over.
+    void heldFramesKeepTheirPixels()
+    {
+        FrameHandoff h;
+        h.publish(solid(64, 48, {0, 0, 255}));
+        const QImage heldImage = h.latest();
+        h.publish(solid(64, 48, {0, 255, 0}));
+        QPixmap heldPixmap = QPixmap::fromImage(h.latest());
+        for (int i = 0; i < 20; ++i)
+            h.publish(solid(64, 48, {255, 0, 0}));
+        QCOMPARE(heldImage.pixel(10, 10), qRgb(255, 0, 0));
+        QCOMPARE(heldPixmap.toImage().pixel(10, 10), qRgb(0, 255, 0));
+        QCOMPARE(h.latest().pixel(10, 10), qRgb(0, 0, 255));
+    }
+
+    void buffersAreReusedNotPiledUp()
+    {
+        FrameHandoff h;
+        for (int i = 0; i < 200; ++i) {
+            h.publish(solid(320, 240, cv::Scalar(i % 256, 0, 0)));
+            const QImage shown = h.latest();  // a display takes each frame and lets it go
+            QVERIFY(!shown.isNull());
+        }
+        QVERIFY(h.bufferCount() <= 2);
+
+        QList<QImage> held;
+        for (int i = 0; i < 6; ++i) {
+            h.publish(solid(320, 240, {1, 2, 3}));
+            held << h.latest();
+        }
+        QVERIFY(h.bufferCount() >= 6);
+        held.clear();
+        for (int i = 0; i < 20; ++i)
+            h.publish(solid(320, 240, {1, 2, 3}));
+        QVERIFY(h.bufferCount() <= 5);
+
+        // A new size retires the old buffers.
+        h.setDisplaySize(QSize(100, 50));
+        for (int i = 0; i < 5; ++i)
+            h.publish(solid(320, 240, {1, 2, 3}));
+        QVERIFY(h.bufferCount() <= 2);
+        h.clear();
+        QVERIFY(h.latest().isNull());
+    }
+
+    void imagesOutliveTheHandoff()
+    {
+        QImage kept;
+        {
+            FrameHandoff h;
+            h.publish(solid(16, 16, {5, 6, 7}));
+            kept = h.latest();
+        }
+        QCOMPARE(kept.pixel(3, 3), qRgb(7, 6, 5));
+    }
+};
+ZORVAT_TEST(TestFrameHandoff)
+#include "tst_framehandoff.moc"

@@ -1,0 +1,216 @@
+#include "camerafixture.h"
+#include "testregistry.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QStringList opening{"firmware:12", "open:1", "res:1920*1080"};
+const QStringList closing{"open:0", "res:0x0"};
+
+// Whether a frame arrived after the last opening.
+bool streamingAgain(const EventLog &log)
+{
+    return log.events.lastIndexOf("frame") > log.events.lastIndexOf("open:1")
+           && log.events.lastIndexOf("open:1") > log.events.lastIndexOf("open:0");
+}
+}  // namespace
+
+class TestMyCamera : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<SimulatedCamera> sim;
+    std::unique_ptr<MyCamera> camera;
+    std::unique_ptr<EventLog> log;
+    std::atomic<int> polls{0};
+
+    void stopAndSettle()
+    {
+        camera->stopCamera();
+        QVERIFY(camera->wait(30000));
+        QTRY_COMPARE(log->events.mid(log->events.size() - 2), closing);
+    }
+
+private slots:
+    void init()
+    {
+        sim = installSimulator();
+        camera = std::make_unique<MyCamera>();
+        camera->deviceDetector().setPollInterval(10);
+        camera->deviceDetector().setEnumerator([this](QStringList &names, QStringList &paths) {
+            ++polls;
+            return listCameras(names, paths);
+        });
+        camera->setOpenRetryInterval(10);
+        camera->setDisplaySize(QSize(320, 180));
+        log = std::make_unique<EventLog>(*camera);
+    }
+    void cleanup()
+    {
+        sim->setFramesHeld(false);
+        camera.reset();
+        log.reset();
+        cameraCapture.setDevice(nullptr);
+        cameraCapture.setSimulatedCamera(nullptr);
+    }
+
+    void opensStreamsAndCloses()
+    {
+        QVERIFY(!camera->isCameraOpen());
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 3);
+        QVERIFY(camera->isCameraOpen());
+        stopAndSettle();
+        QCOMPARE(log->folded(), opening + QStringList{"frame"} + closing);
+        QVERIFY(!camera->isCameraOpen());
+        QVERIFY(!sim->isOpened());
+
+        // Live frames come at the display size; the full frame stays available.
+        QCOMPARE(log->lastFrame.size(), QSize(320, 180));
+        QCOMPARE(log->lastFrame.format(), QImage::Format_RGB32);
+        QCOMPARE(camera->currentImage().size(), QSize(1920, 1080));
+        QCOMPARE(camera->frameWidth(), 1920);
+        QCOMPARE(camera->frameHeight(), 1080);
+        // The stream was asked for in MJPG at the current size.
+        const auto writes = sim->writes();
+        QVERIFY(std::find(writes.begin(), writes.end(),
+                          std::make_pair(int(cv::CAP_PROP_FOURCC),
+                                         double(cv::VideoWriter::fourcc('M', 'J', 'P', 'G'))))
+                != writes.end());
+    }
+
+    void switchesWithoutStoppingTheThread()
+    {
+        int starts = 0;
+        connect(camera.get(), &QThread::started, this, [&] { ++starts; });
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        camera->cameraChange(1, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->count("open:1") == 2 && streamingAgain(*log));
+        stopAndSettle();
+        const QStringList session = opening + QStringList{"frame"} + closing;
+        QCOMPARE(log->folded(), session + session);
+        QCOMPARE(starts, 1);
+    }
+
+    void failedSwitchClosesTwice()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        auto dead = std::make_shared<DeadDevice>();
+        cameraCapture.setDevice(dead);
+        camera->cameraChange(1, "/dev/v4l/by-id/elsewhere");
+        QVERIFY(camera->wait(30000));
+        QCOMPARE(dead->opens.load(), 7);
+        QTRY_COMPARE(log->folded(), opening + QStringList{"frame"} + closing + closing);
+    }
+
+    void cameraThatNeverOpensEmitsNothing()
+    {
+        auto dead = std::make_shared<DeadDevice>();
+        cameraCapture.setDevice(dead);
+        camera->cameraChange(0, "/dev/video9");
+        QVERIFY(camera->wait(30000));
+        QCOMPARE(dead->opens.load(), 7);
+        QTest::qWait(20);
+        QVERIFY(log->events.isEmpty());
+    }
+
+    void twoCaptureRequestsGiveOneCapture()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 1);
+        // With the loop waiting for the camera, both requests meet the same frame.
+        sim->setFramesHeld(true);
+        QTRY_VERIFY(sim->isReaderWaiting());
+        camera->requestCapture();
+        camera->requestCapture();
+        const int framesBefore = log->frames;
+        sim->setFramesHeld(false);
+        QTRY_VERIFY(log->frames >= framesBefore + 3);
+        QCOMPARE(log->count("capture"), 1);
+        QCOMPARE(log->captured.first().size(), QSize(1920, 1080));
+        // The captured frame is announced before the live frame that follows it.
+        QVERIFY(log->events.indexOf("capture") < log->events.lastIndexOf("frame"));
+    }
+
+    void restartsWhenTheUnpluggedCameraReturns()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        sim->unplug();
+        QTRY_COMPARE(log->count("open:0"), 1);
+        sim->replug();
+        QTRY_VERIFY(log->count("open:1") == 2 && streamingAgain(*log));
+        const QStringList session = opening + QStringList{"frame"};
+        QCOMPARE(log->folded(), session + closing + session);
+    }
+
+    void stopCameraPreventsTheRestart()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        stopAndSettle();
+        sim->unplug();
+        const int afterUnplug = polls + 2;
+        QTRY_VERIFY(polls >= afterUnplug);
+        sim->replug();
+        const int afterReplug = polls + 5;
+        QTRY_VERIFY(polls >= afterReplug);
+        QTest::qWait(20);
+        QVERIFY(!camera->isRunning());
+        QCOMPARE(log->count("open:1"), 1);
+        // An alive notice already queued when the camera was stopped is ignored too.
+        camera->onAlive();
+        QVERIFY(!camera->isRunning());
+    }
+
+    // A GUI thread that does not keep up skips frames; nothing piles up for it.
+    void busyReceiverGetsOnlyTheNewestFrame()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 1);
+        const long long before = sim->framesDelivered();
+        const int noticesBefore = log->frames;
+        QThread::msleep(300);
+        const long long read = sim->framesDelivered() - before;
+        QCoreApplication::processEvents();
+        QVERIFY2(read >= 10, qPrintable(QString::number(read)));
+        QVERIFY(log->frames - noticesBefore <= 3);
+    }
+
+    void stoppingWhileOpeningEndsAtOnce()
+    {
+        auto dead = std::make_shared<DeadDevice>();
+        cameraCapture.setDevice(dead);
+        camera->setOpenRetryInterval(3600 * 1000);
+        camera->cameraChange(0, "/dev/video9");
+        QTRY_COMPARE(dead->opens.load(), 1);
+        camera->requestStop();
+        QVERIFY(camera->wait(30000));
+        QCOMPARE(dead->opens.load(), 1);
+    }
+
+    void destroyingWhileStreamingClosesTheCamera()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        QVERIFY(sim->isOpened());
+        camera.reset();
+        QVERIFY(!sim->isOpened());
+    }
+
+    void destroyingWhileOpeningReturns()
+    {
+        auto dead = std::make_shared<DeadDevice>();
+        cameraCapture.setDevice(dead);
+        camera->setOpenRetryInterval(3600 * 1000);
+        camera->cameraChange(0, "/dev/video9");
+        QTRY_COMPARE(dead->opens.load(), 1);
+        camera.reset();
+        QCOMPARE(dead->opens.load(), 1);
+    }
+};
+ZORVAT_TEST(TestMyCamera)
+#include "tst_mycamera.moc"
