@@ -1,5 +1,4 @@
 #include "app/zorvatplatform.h"
-#include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/pushbutton.h"
@@ -37,18 +36,6 @@ protected:
     }
     void information(const QString &title, const QString &text) override { told << title + "|" + text; }
     QString askText() override { return QString(); }
-};
-
-class FakeShape : public Base
-{
-public:
-    FakeShape() : Base(nullptr, UnitPixel, 0) {}
-    QString typeName() const override { return "Line"; }
-    int typeId() const override { return ShapeLine; }
-    int maxPoints() const override { return 2; }
-
-protected:
-    GraphicsConnect *createItem() override { return nullptr; }
 };
 
 template <typename T = QPushButton>
@@ -197,15 +184,14 @@ private slots:
         TestWindow w;
         ShowWidget *page = addStill(w, "a.png");
         QVERIFY(!child(&w, "save")->isEnabled());
-        FakeShape a, b;
-        page->itemInsert(&a);
-        page->itemInsert(&b);
+        page->setModified(true);
+        page->setModified(true);
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
         QVERIFY(child(&w, "save")->isEnabled());
 
         page->setModified(false);
         tabs(&w)->setTabText(0, "a.png");
-        page->itemInsert(&a);
+        page->setModified(true);
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
     }
 

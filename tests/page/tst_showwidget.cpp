@@ -16,19 +16,6 @@
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
-// Stands in for a finished measurement as the scene announces it.
-class FakeShape : public Base
-{
-public:
-    FakeShape() : Base(nullptr, UnitPixel, 0) {}
-    QString typeName() const override { return "Line"; }
-    int typeId() const override { return ShapeLine; }
-    int maxPoints() const override { return 2; }
-
-protected:
-    GraphicsConnect *createItem() override { return nullptr; }
-};
-
 // Delivers a wheel turn the way the window system does, so that ignored
 // events travel on to the parents.
 bool turnWheel(QWidget *target, int delta)
@@ -51,6 +38,34 @@ void setDisplayArea(ShowWidget *page, int aw, int ah)
     page->layout()->activate();
     page->relayout();
 }
+// A still page showing a 400x300 picture at 100 % in an 800x600 area.
+void showPicture(ShowWidget *page)
+{
+    setDisplayArea(page, 800, 600);
+    QPixmap picture(400, 300);
+    picture.fill(Qt::gray);
+    page->setPixmap(picture);
+}
+
+// Draws a line with two clicks, as the user does.
+void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
+{
+    page->setDrawType(ShapeLine);
+    GraphicsView *view = page->graphicsView();
+    for (const QPointF &p : {from, to}) {
+        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
+    }
+    page->setDrawType(ShapeNone);
+}
+
+QListWidget *list(ShowWidget *page)
+{
+    return page->findChild<QListWidget *>("listWidget");
+}
+
+const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""},
+                                {"type":1,"point":[{"x":10,"y":50},{"x":10,"y":150}],"text":""}])";
 }  // namespace
 
 class TestShowWidget : public QObject
@@ -219,38 +234,104 @@ private slots:
         QCOMPARE(page.display()->showLabel()->shownPixmap().size(), QSize(960, 540));
     }
 
-    void modifiedOncePerTransition()
+    void drawingMarksModifiedOncePerTransition()
     {
         ShowWidget page(nullptr, false);
+        showPicture(&page);
         QSignalSpy spy(&page, &ShowWidget::modified);
-        FakeShape a, b, c;
 
-        page.itemInsert(&a);  // still being built: not a modification
-        QCOMPARE(spy.count(), 0);
-        QVERIFY(!page.isModified());
-        QVERIFY(page.hasRows());
-
-        page.setPixmap(QPixmap(10, 10));
-        page.itemInsert(&b);
-        page.itemInsert(&c);
+        drawLine(&page, QPointF(20, 20), QPointF(120, 20));
+        QCOMPARE(list(&page)->count(), 1);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<ShowWidget *>(), &page);
-        QVERIFY(page.isModified());
+        drawLine(&page, QPointF(20, 60), QPointF(20, 160));
+        QCOMPARE(list(&page)->count(), 2);
+        QCOMPARE(spy.count(), 1);
 
         page.setModified(false);  // saved
         QCOMPARE(spy.count(), 1);
-        page.itemInsert(&a);
+        drawLine(&page, QPointF(50, 60), QPointF(150, 160));
         QCOMPARE(spy.count(), 2);
+        QVERIFY(page.isModified());
     }
 
-    void listRowShowsTypeAndLabel()
+    void rowShowsTypeAndResult()
     {
         ShowWidget page(nullptr, false);
-        FakeShape a;
-        page.itemInsert(&a);
-        auto *list = page.findChild<QListWidget *>("listWidget");
-        QCOMPARE(list->count(), 1);
-        QCOMPARE(list->item(0)->text(), QString("Line\n") + a.plainText());
+        showPicture(&page);
+        drawLine(&page, QPointF(20, 20), QPointF(120, 20));
+        Base *line = page.measureScene()->itemList().value(0);
+        QVERIFY(line);
+        QVERIFY(!line->plainText().isEmpty());
+        QCOMPARE(list(&page)->item(0)->text(), "Line\n" + line->plainText());
+    }
+
+    void restoredMeasurementsAreNotModifications()
+    {
+        ShowWidget page(nullptr, false);
+        QSignalSpy spy(&page, &ShowWidget::modified);
+        page.measureScene()->fromJson(twoLines);  // while the page is being loaded
+        QCOMPARE(list(&page)->count(), 2);
+        showPicture(&page);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!page.isModified());
+
+        drawLine(&page, QPointF(50, 60), QPointF(150, 160));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void onlyChangedResultsAreModifications()
+    {
+        ShowWidget page(nullptr, false);
+        page.measureScene()->fromJson(twoLines);
+        showPicture(&page);
+        const QString before = list(&page)->item(0)->text();
+
+        page.setCalibration(1.0);  // results recomputed but unchanged
+        QVERIFY(!page.isModified());
+        QCOMPARE(list(&page)->item(0)->text(), before);
+
+        page.setCalibration(2.0);
+        page.setUnit(UnitMicrometre);
+        QVERIFY(page.isModified());
+        QVERIFY(list(&page)->item(0)->text() != before);
+        const Base *first = page.measureScene()->itemList().at(0);
+        QCOMPARE(list(&page)->item(0)->text(), "Line\n" + first->plainText());
+    }
+
+    void deletingKeepsListAndSceneInStep()
+    {
+        ShowWidget page(nullptr, false);
+        page.measureScene()->fromJson(twoLines);
+        showPicture(&page);
+        drawLine(&page, QPointF(50, 60), QPointF(150, 160));
+        page.setModified(false);
+        MainScene *scene = page.measureScene();
+        QCOMPARE(scene->itemList().size(), 3);
+        const Base *last = scene->itemList().at(2);
+
+        page.delItem();  // no current row: nothing
+        QCOMPARE(list(&page)->count(), 3);
+        QVERIFY(!page.isModified());
+
+        list(&page)->setCurrentRow(1);
+        page.delItem();
+        QCOMPARE(list(&page)->count(), 2);
+        QCOMPARE(scene->itemList().size(), 2);
+        QCOMPARE(scene->itemList().at(1), last);
+        QVERIFY(page.isModified());
+
+        page.undo();
+        QCOMPARE(list(&page)->count(), 1);
+        QCOMPARE(scene->itemList().size(), 1);
+        QVERIFY(!scene->itemList().contains(const_cast<Base *>(last)));
+
+        page.delAllItem();
+        QCOMPARE(list(&page)->count(), 0);
+        QVERIFY(scene->itemList().isEmpty());
+        QVERIFY(!page.hasRows());
+        page.undo();  // empty: nothing
+        QCOMPARE(list(&page)->count(), 0);
     }
 
     void filePathOfPages()
