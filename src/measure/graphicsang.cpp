@@ -49,10 +49,15 @@ bool GraphicsAng::paintExtra(QPainter *painter)
 {
     if (lineAbsent(line2))
         return false;
-    if (isSelected() && points.size() >= 4) {
+    drawDashed(painter, dashedLines());
+    return true;
+}
+
+void GraphicsAng::followShape()
+{
+    GraphicsLine::followShape();
+    if (!lineAbsent(line2) && points.size() >= 4) {
         points[2]->setBasePos(mapToScene(line2.p1()));
         points[3]->setBasePos(mapToScene(line2.p2()));
     }
-    drawDashed(painter, dashedLines());
-    return true;
 }

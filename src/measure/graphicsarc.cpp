@@ -20,15 +20,19 @@ void GraphicsArc::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
 {
     if (path.isEmpty())
         return;
-    if (!isSelected()) {
+    if (!isSelected())
         updateGeometry();
-    } else {
-        for (int i = 0; i < points.size() && i < keyPoints.size(); ++i)
-            points[i]->setBasePos(mapToScene(keyPoints[i]));
-    }
+    else
+        followShape();
     painter->setPen(linePen);
     painter->drawPath(path);
     paintExtra(painter);
+}
+
+void GraphicsArc::followShape()
+{
+    for (int i = 0; i < points.size() && i < keyPoints.size(); ++i)
+        points[i]->setBasePos(mapToScene(keyPoints[i]));
 }
 
 void GraphicsArc::updateGeometry()

@@ -20,6 +20,7 @@ public:
     QVariant updateLabel() override;
     bool paintExtra(QPainter *painter) override;
     void render(QPainter *painter, double k) const override;
+    void followShape() override;
 
     QList<QPointF> keyPointList() const { return keyPoints; }
     QPainterPath pathValue() const { return path; }

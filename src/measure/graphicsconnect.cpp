@@ -114,6 +114,10 @@ QVariant GraphicsConnect::itemChange(GraphicsItemChange change, const QVariant &
             delta.setY(highY);
         return pos() + delta;
     }
+    if (change == QGraphicsItem::ItemPositionHasChanged) {
+        // Handles follow at once, so the next step's clamping sees where they are.
+        followShape();
+    }
     return QGraphicsItem::itemChange(change, value);
 }
 

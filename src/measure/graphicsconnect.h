@@ -31,6 +31,8 @@ public:
     virtual QPointF extraPoint() const;
     // Paints the shape onto a saved picture: scene coordinates times k, own pen.
     virtual void render(QPainter *painter, double k) const = 0;
+    // Moves the handles onto the geometry while the whole shape is dragged.
+    virtual void followShape() = 0;
 
     void setPenWidth(int width);
     void setPenColor(const QColor &color);

@@ -38,13 +38,10 @@ QRectF GraphicsLine::boundingRect() const
 
 void GraphicsLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!isSelected()) {
+    if (!isSelected())
         updateGeometry();
-    } else if (points.size() >= 2) {
-        const QLineF h = handleLine();
-        points[0]->setBasePos(mapToScene(h.p1()));
-        points[1]->setBasePos(mapToScene(h.p2()));
-    }
+    else
+        followShape();
     if (text)
         text->setAnchor(mapToScene((line.p1() + line.p2()) / 2));
     painter->setPen(linePen);
@@ -54,6 +51,15 @@ void GraphicsLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     if (!lineAbsent(line3))
         painter->drawLine(line3);
     paintExtra(painter);
+}
+
+void GraphicsLine::followShape()
+{
+    if (points.size() < 2)
+        return;
+    const QLineF h = handleLine();
+    points[0]->setBasePos(mapToScene(h.p1()));
+    points[1]->setBasePos(mapToScene(h.p2()));
 }
 
 void GraphicsLine::updateGeometry()

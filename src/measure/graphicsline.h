@@ -15,6 +15,7 @@ public:
     QPainterPath shapePath() const override;
     QVariant updateLabel() override;
     void render(QPainter *painter, double k) const override;
+    void followShape() override;
 
     void setDistance1(double d);
     void setDistance2(double d);

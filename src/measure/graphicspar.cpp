@@ -27,9 +27,12 @@ QVariant GraphicsPar::updateLabel()
 
 bool GraphicsPar::paintExtra(QPainter *)
 {
-    if (foot.isNull())
-        return false;
-    if (isSelected() && points.size() >= 3)
+    return !foot.isNull();
+}
+
+void GraphicsPar::followShape()
+{
+    GraphicsLine::followShape();
+    if (!foot.isNull() && points.size() >= 3)
         points[2]->setBasePos(mapToScene((line2.p1() + line2.p2()) / 2));
-    return true;
 }

@@ -8,6 +8,7 @@ public:
     using GraphicsLine::GraphicsLine;
     QVariant updateLabel() override;
     bool paintExtra(QPainter *painter) override;
+    void followShape() override;
     QPointF footPoint() const { return foot; }
 
 private:

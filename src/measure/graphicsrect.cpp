@@ -19,17 +19,23 @@ QRectF GraphicsRect::boundingRect() const
 
 void GraphicsRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!isSelected()) {
+    if (!isSelected())
         updateGeometry();
-    } else if (points.size() >= 2) {
-        points[0]->setBasePos(mapToScene(rect.topLeft()));
-        points[1]->setBasePos(mapToScene(rect.topLeft() + QPointF(rect.width(), rect.height())));
-    }
+    else
+        followShape();
     if (text)
         text->setAnchor(mapToScene(rect.center()));
     painter->setPen(linePen);
     painter->drawRect(rect);
     paintExtra(painter);
+}
+
+void GraphicsRect::followShape()
+{
+    if (points.size() < 2)
+        return;
+    points[0]->setBasePos(mapToScene(rect.topLeft()));
+    points[1]->setBasePos(mapToScene(rect.topLeft() + QPointF(rect.width(), rect.height())));
 }
 
 void GraphicsRect::updateGeometry()

@@ -16,6 +16,7 @@ public:
     QVariant updateLabel() override;
     bool paintExtra(QPainter *painter) override;
     void render(QPainter *painter, double k) const override;
+    void followShape() override;
 
     QRectF rectValue() const { return rect; }
 

@@ -41,8 +41,13 @@ bool GraphicsVer::paintExtra(QPainter *painter)
 {
     if (lineAbsent(line2))
         return false;
-    if (isSelected() && points.size() >= 3)
-        points[2]->setBasePos(mapToScene(line2.p1()));
     drawDashed(painter, dashedLines());
     return true;
+}
+
+void GraphicsVer::followShape()
+{
+    GraphicsLine::followShape();
+    if (!lineAbsent(line2) && points.size() >= 3)
+        points[2]->setBasePos(mapToScene(line2.p1()));
 }

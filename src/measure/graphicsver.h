@@ -8,6 +8,7 @@ public:
     using GraphicsLine::GraphicsLine;
     QVariant updateLabel() override;
     bool paintExtra(QPainter *painter) override;
+    void followShape() override;
 
 protected:
     QList<QLineF> dashedLines() const override;

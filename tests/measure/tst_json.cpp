@@ -1,0 +1,190 @@
+// The measurement document: records written by the scene and read back.
+#include "measure/graphicspoint.h"
+#include "measurefixture.h"
+#include "testregistry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+QList<QPointF> positions(Base *b)
+{
+    QList<QPointF> out;
+    for (GraphicsPoint *p : b->pointList())
+        out << p->pos();
+    return out;
+}
+}  // namespace
+
+class TestJson : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTripEveryType()
+    {
+        SceneView sv(1000, 1000);
+        MainScene &a = sv.scene;
+        const QList<QPair<int, QList<QPointF>>> shapes{
+            {1, {{10, 20}, {110, 20}}},
+            {2, {{10, 40}, {210, 40}}},
+            {3, {{30, 10}, {30, 310}}},
+            {4, {{100, 100}, {200, 100}, {180, 110}}},
+            {5, {{100, 200}, {200, 200}, {150, 260}}},
+            {6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}}},
+            {7, {{400, 400}, {500, 450}}},
+            {8, {{610, 600}, {600, 590}, {590, 600}}},
+            {9, {{100, 510}, {110, 500}, {100, 490}}},
+            {10, {{300, 510}, {310, 500}, {300, 490}}},
+            {11, {{700, 700}, {800, 700}, {800, 800}, {700, 800}}},
+            {12, {{500, 110}, {510, 100}, {500, 90}, {530, 140}}},
+            {14, {{800, 110}, {810, 100}, {800, 90}, {900, 310}, {910, 300}, {900, 290}}},
+            {15, {{50, 900}, {150, 950}}},
+        };
+        for (const auto &s : shapes) {
+            if (s.first == 11) {
+                sv.draw(11, s.second.mid(0, s.second.size() - 1));
+                sv.move(s.second.last());
+                sv.doubleClick(s.second.last());
+            } else {
+                sv.draw(s.first, s.second);
+            }
+        }
+        QCOMPARE(a.itemList().size(), shapes.size());
+        a.setLastText(QStringLiteral("pit 3"));
+        const QByteArray doc = a.toJson();
+        QVERIFY(!doc.contains('\n'));  // compact form
+
+        MainScene b;
+        b.setSceneRect(0, 0, 1000, 1000);
+        b.setDrawType(7);
+        QSignalSpy inserted(&b, &MainScene::itemInsert);
+        b.fromJson(doc);
+        QCOMPARE(b.currentDrawType(), 7);
+        QCOMPARE(inserted.count(), shapes.size());
+        QCOMPARE(b.itemList().size(), shapes.size());
+        for (int i = 0; i < shapes.size(); ++i) {
+            Base *x = a.itemList()[i];
+            Base *y = b.itemList()[i];
+            QCOMPARE(y->typeId(), x->typeId());
+            QCOMPARE(positions(y), positions(x));
+            QCOMPARE(y->plainText(), x->plainText());
+        }
+        QCOMPARE(b.toJson(), doc);
+    }
+
+    void lineRecord()
+    {
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        s.fromJson(R"([{"type":1,"point":[{"x":10,"y":20},{"x":110,"y":20}]}])");
+        QCOMPARE(s.itemList().size(), 1);
+        Base *b = s.itemList().first();
+        QCOMPARE(positions(b), QList<QPointF>({{10, 20}, {110, 20}}));
+        QCOMPARE(b->plainText(), QStringLiteral("Len = 100px"));
+    }
+
+    void polygonRecord()
+    {
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        s.fromJson(R"([{"type":11,"point":[{"x":100,"y":100},{"x":200,"y":100},{"x":200,"y":200},{"x":100,"y":200}]}])");
+        QCOMPARE(s.itemList().size(), 1);
+        QCOMPARE(s.itemList().first()->pointCount(), 4);
+        QCOMPARE(s.itemList().first()->plainText(), QStringLiteral("CLen = 400px\nArea = 10000px"));
+    }
+
+    void textRecordKeys()
+    {
+        SceneView sv;
+        sv.draw(15, {{100, 100}, {200, 200}});
+        sv.scene.setLastText(QStringLiteral("abc"));
+        const QJsonArray doc = QJsonDocument::fromJson(sv.scene.toJson()).array();
+        QCOMPARE(doc.size(), 1);
+        QJsonObject o = doc.first().toObject();
+        QCOMPARE(o.keys(), QStringList({"point", "text", "type"}));
+        QCOMPARE(o.value("text").toString(), QStringLiteral("abc"));
+        QCOMPARE(o.value("type").toInt(), 15);
+        // Other records carry no text.
+        sv.draw(1, {{10, 10}, {50, 10}});
+        o = QJsonDocument::fromJson(sv.scene.toJson()).array().last().toObject();
+        QCOMPARE(o.keys(), QStringList({"point", "type"}));
+    }
+
+    void frameRatioScalesRecords()
+    {
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        s.setDisplayWidth(640, 1280);
+        Base *b = buildShape(s, 1, {{10, 20}, {110, 20}});
+        const QJsonObject o = b->toJson(s.currentFrameRatio());
+        QCOMPARE(o.value("point").toArray().at(1).toObject().value("x").toDouble(), 220.0);
+        QCOMPARE(o.value("point").toArray().at(1).toObject().value("y").toDouble(), 40.0);
+        delete b;
+    }
+
+    void readerSkipsAndDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QStringList>("texts");
+        const QByteArray line = R"({"type":1,"point":[{"x":10,"y":10},{"x":40,"y":50}]})";
+        QTest::newRow("unknown types skipped")
+            << QByteArray("[{\"type\":13,\"point\":[{\"x\":1,\"y\":1}]},{\"type\":0,\"point\":[{\"x\":1,\"y\":1}]},"
+                          "{\"type\":99,\"point\":[{\"x\":1,\"y\":1}]}," + line + "]")
+            << QList<int>{1} << QStringList{"Len = 50px"};
+        QTest::newRow("missing type") << QByteArray(R"([{"point":[{"x":1,"y":1}]},)" + line + "]")
+                                      << QList<int>{1} << QStringList{"Len = 50px"};
+        QTest::newRow("missing coordinates read 0")
+            << QByteArray(R"([{"type":1,"point":[{"y":30},{"x":40}]}])") << QList<int>{1}
+            << QStringList{"Len = 50px"};
+        QTest::newRow("missing points") << QByteArray(R"([{"type":1},{"type":9,"point":[]}])") << QList<int>{}
+                                        << QStringList{};
+        QTest::newRow("missing text") << QByteArray(R"([{"type":15,"point":[{"x":1,"y":1},{"x":9,"y":9}]}])")
+                                      << QList<int>{15} << QStringList{""};
+        QTest::newRow("calibration shapes are not measurements")
+            << QByteArray(R"([{"type":16,"point":[{"x":1,"y":1},{"x":9,"y":9}]},)" + line + "]") << QList<int>{1}
+            << QStringList{"Len = 50px"};
+        QTest::newRow("not json") << QByteArray("[{\"type\":1,") << QList<int>{} << QStringList{};
+        QTest::newRow("not an array") << QByteArray(line) << QList<int>{} << QStringList{};
+        QTest::newRow("garbage bytes") << QByteArray("\x00\xff\x13garbage", 10) << QList<int>{} << QStringList{};
+        QTest::newRow("elements not objects") << QByteArray("[1, \"x\", null, []]") << QList<int>{}
+                                              << QStringList{};
+        QTest::newRow("overflowing number") << QByteArray(R"([{"type":1,"point":[{"x":1e999,"y":1},{"x":9,"y":9}]}])")
+                                            << QList<int>{} << QStringList{};
+    }
+    void readerSkipsAndDefaults()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(QList<int>, types);
+        QFETCH(QStringList, texts);
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        s.fromJson(doc);
+        QCOMPARE(s.itemList().size(), types.size());
+        for (int i = 0; i < types.size(); ++i) {
+            QCOMPARE(s.itemList()[i]->typeId(), types[i]);
+            QCOMPARE(s.itemList()[i]->plainText(), texts[i]);
+        }
+        QCOMPARE(s.currentDrawType(), 0);
+        // Nothing half-built stays behind in the scene.
+        int pieces = 0;
+        for (Base *b : s.itemList())
+            pieces += b->pointCount() + 2;
+        QCOMPARE(s.items().size(), pieces);
+    }
+
+    void shortRecordKeepsIncompleteShape()
+    {
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        s.fromJson(R"([{"type":9,"point":[{"x":100,"y":100},{"x":200,"y":100}]}])");
+        QCOMPARE(s.itemList().size(), 1);
+        QCOMPARE(s.itemList().first()->pointCount(), 2);
+        QVERIFY(!s.itemList().first()->isComplete());
+    }
+};
+ZORVAT_TEST(TestJson)
+#include "tst_json.moc"
