@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 #include <iostream>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #define ZORVAT_HAVE_SSE 1
 #endif
 
@@ -164,8 +165,8 @@ struct PaddedRow {
     int cols;
 };
 
-// out[x] = sum of the 15 padded column sums centred on x. Written with a
-// dependence distance of four so the compiler can vectorise it.
+// out[x] = sum of the 15 padded column sums centred on x. Each output is the
+// one four places back plus four window steps, so the work vectorises.
 template <class T>
 void slidingSum(PaddedRow<T> &row, T *diff, T *out)
 {
@@ -182,7 +183,17 @@ void slidingSum(PaddedRow<T> &row, T *diff, T *out)
     const int head = std::min(cols, 4);
     for (int x = 1; x < head; ++x)
         out[x] = out[x - 1] + diff[x - 1];
-    for (int x = 4; x < cols; ++x)
+    int x = 4;
+#ifdef ZORVAT_HAVE_SSE
+    if constexpr (std::is_same_v<T, double>) {
+        for (; x + 2 <= cols; x += 2) {
+            const __m128d e = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(diff + x - 4), _mm_loadu_pd(diff + x - 3)),
+                                         _mm_add_pd(_mm_loadu_pd(diff + x - 2), _mm_loadu_pd(diff + x - 1)));
+            _mm_storeu_pd(out + x, _mm_add_pd(_mm_loadu_pd(out + x - 4), e));
+        }
+    }
+#endif
+    for (; x < cols; ++x)
         out[x] = out[x - 4] + ((diff[x - 4] + diff[x - 3]) + (diff[x - 2] + diff[x - 1]));
 }
 
@@ -199,6 +210,52 @@ void reciprocalRow(float *v, int cols)
         v[x] = 1.0f / v[x];
 }
 
+// Vertical running sums: s += in - out (out may be null while filling the window).
+void slideColumns(double *__restrict s, const float *__restrict in, const float *__restrict out, int cols)
+{
+    int x = 0;
+#ifdef ZORVAT_HAVE_SSE
+    for (; x + 4 <= cols; x += 4) {
+        const __m128 vi = _mm_loadu_ps(in + x);
+        __m128d lo = _mm_cvtps_pd(vi);
+        __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(vi, vi));
+        if (out) {
+            const __m128 vo = _mm_loadu_ps(out + x);
+            lo = _mm_sub_pd(lo, _mm_cvtps_pd(vo));
+            hi = _mm_sub_pd(hi, _mm_cvtps_pd(_mm_movehl_ps(vo, vo)));
+        }
+        _mm_storeu_pd(s + x, _mm_add_pd(_mm_loadu_pd(s + x), lo));
+        _mm_storeu_pd(s + x + 2, _mm_add_pd(_mm_loadu_pd(s + x + 2), hi));
+    }
+#endif
+    for (; x < cols; ++x)
+        s[x] += out ? double(in[x]) - double(out[x]) : double(in[x]);
+}
+
+void squareRow(const float *__restrict g, float *__restrict out, int cols)
+{
+    for (int x = 0; x < cols; ++x)
+        out[x] = g[x] * g[x];
+}
+
+// G where image `id` won, 0 elsewhere.
+void maskRow(const float *__restrict g, const uchar *__restrict w, uchar id, float *__restrict out, int cols)
+{
+    for (int x = 0; x < cols; ++x)
+        out[x] = w[x] == id ? g[x] : 0.0f;
+}
+
+void slideCounts(int *__restrict c, const uchar *__restrict in, const uchar *__restrict out, uchar id, int cols)
+{
+    if (!out) {
+        for (int x = 0; x < cols; ++x)
+            c[x] += int(in[x] == id);
+        return;
+    }
+    for (int x = 0; x < cols; ++x)
+        c[x] += int(in[x] == id) - int(out[x] == id);
+}
+
 // Box means of G and G^2 -> mean and 1 / (variance + eps) of the guide.
 void computeGuideStats(const cv::Mat &guide, cv::Mat &mean, cv::Mat &inv)
 {
@@ -209,24 +266,18 @@ void computeGuideStats(const cv::Mat &guide, cv::Mat &mean, cv::Mat &inv)
         const size_t nc = size_t(cols);
         PaddedRow<double> cI(cols), cII(cols);
         std::vector<double> diff(nc), hI(nc), hII(nc);
-        double *sI = cI.columns(), *sII = cII.columns();
-        auto add = [&](int y) {
-            const float *g = guide.ptr<float>(reflect(y, rows));
-            for (int x = 0; x < cols; ++x) {
-                sI[x] += double(g[x]);
-                sII[x] += double(g[x] * g[x]);
-            }
-        };
+        std::vector<float> sqIn(nc), sqOut(nc);
         auto slide = [&](int yIn, int yOut) {
             const float *g = guide.ptr<float>(reflect(yIn, rows));
-            const float *o = guide.ptr<float>(reflect(yOut, rows));
-            for (int x = 0; x < cols; ++x) {
-                sI[x] += double(g[x]) - double(o[x]);
-                sII[x] += double(g[x] * g[x]) - double(o[x] * o[x]);
-            }
+            const float *o = yOut == INT_MIN ? nullptr : guide.ptr<float>(reflect(yOut, rows));
+            slideColumns(cI.columns(), g, o, cols);
+            squareRow(g, sqIn.data(), cols);
+            if (o)
+                squareRow(o, sqOut.data(), cols);
+            slideColumns(cII.columns(), sqIn.data(), o ? sqOut.data() : nullptr, cols);
         };
         for (int j = -r; j <= r; ++j)
-            add(y0 + j);
+            slide(y0 + j, INT_MIN);
         const float eps = float(kGuideEps);
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
@@ -272,35 +323,28 @@ void computeCoefficients(const std::vector<GuideView> &guides, const cv::Mat &wi
         std::vector<double> diff(nc), hIP(nc);
         std::vector<int> idiff(nc);
         auto hP = std::vector<std::vector<int>>(size_t(n), std::vector<int>(nc));
-        auto update = [&](int y, bool add) {
-            const int yy = reflect(y, rows);
-            const uchar *w = winners.ptr<uchar>(yy);
+        std::vector<float> mIn(nc), mOut(nc);
+        auto slide = [&](int yIn, int yOut) {
+            const int ri = reflect(yIn, rows);
+            const int ro = yOut == INT_MIN ? -1 : reflect(yOut, rows);
+            const uchar *wi = winners.ptr<uchar>(ri);
+            const uchar *wo = ro < 0 ? nullptr : winners.ptr<uchar>(ro);
             for (int i = 0; i < n; ++i) {
-                const float *g = guides[size_t(i)].guide->ptr<float>(yy);
-                double *s = cIP[size_t(i)].columns();
+                const cv::Mat &g = *guides[size_t(i)].guide;
                 const uchar id = uchar(i);
-                if (add) {
-                    for (int x = 0; x < cols; ++x)
-                        s[x] += w[x] == id ? double(g[x]) : 0.0;
-                } else {
-                    for (int x = 0; x < cols; ++x)
-                        s[x] -= w[x] == id ? double(g[x]) : 0.0;
-                }
-                if (i == 0)
-                    continue;
-                int *c = cP[size_t(i - 1)].columns();
-                const int sign = add ? 1 : -1;
-                for (int x = 0; x < cols; ++x)
-                    c[x] += w[x] == id ? sign : 0;
+                maskRow(g.ptr<float>(ri), wi, id, mIn.data(), cols);
+                if (wo)
+                    maskRow(g.ptr<float>(ro), wo, id, mOut.data(), cols);
+                slideColumns(cIP[size_t(i)].columns(), mIn.data(), wo ? mOut.data() : nullptr, cols);
+                if (i > 0)
+                    slideCounts(cP[size_t(i - 1)].columns(), wi, wo, id, cols);
             }
         };
         for (int j = -r; j <= r; ++j)
-            update(y0 + j, true);
+            slide(y0 + j, INT_MIN);
         for (int y = y0; y < y1; ++y) {
-            if (y > y0) {
-                update(y + r, true);
-                update(y - r - 1, false);
-            }
+            if (y > y0)
+                slide(y + r, y - r - 1);
             std::vector<int> &h0 = hP[0];
             std::fill(h0.begin(), h0.end(), window);
             for (int i = 1; i < n; ++i) {
@@ -345,23 +389,12 @@ void composeOutput(const std::vector<cv::Mat> &images, const std::vector<const c
         auto w = std::vector<std::vector<float>>(size_t(n), std::vector<float>(nc));
         std::vector<float> sum(nc), wide(3 * nc), acc(3 * nc);
         auto slide = [&](int i, int yIn, int yOut) {
-            const float *ia = a[size_t(i)].ptr<float>(reflect(yIn, rows));
-            const float *ib = b[size_t(i)].ptr<float>(reflect(yIn, rows));
-            double *sa = cA[size_t(i)].columns();
-            double *sb = cB[size_t(i)].columns();
-            if (yOut == INT_MIN) {
-                for (int x = 0; x < cols; ++x) {
-                    sa[x] += double(ia[x]);
-                    sb[x] += double(ib[x]);
-                }
-                return;
-            }
-            const float *oa = a[size_t(i)].ptr<float>(reflect(yOut, rows));
-            const float *ob = b[size_t(i)].ptr<float>(reflect(yOut, rows));
-            for (int x = 0; x < cols; ++x) {
-                sa[x] += double(ia[x]) - double(oa[x]);
-                sb[x] += double(ib[x]) - double(ob[x]);
-            }
+            const int ri = reflect(yIn, rows);
+            const int ro = yOut == INT_MIN ? -1 : reflect(yOut, rows);
+            slideColumns(cA[size_t(i)].columns(), a[size_t(i)].ptr<float>(ri),
+                         ro < 0 ? nullptr : a[size_t(i)].ptr<float>(ro), cols);
+            slideColumns(cB[size_t(i)].columns(), b[size_t(i)].ptr<float>(ri),
+                         ro < 0 ? nullptr : b[size_t(i)].ptr<float>(ro), cols);
         };
         for (int i = 0; i < n; ++i)
             for (int j = -r; j <= r; ++j)
@@ -408,6 +441,37 @@ void composeOutput(const std::vector<cv::Mat> &images, const std::vector<const c
 void ImageFuser::clear()
 {
     m_cache.clear();
+    m_pool.clear();
+}
+
+cv::Mat ImageFuser::take(int rows, int cols, int type)
+{
+    for (size_t i = 0; i < m_pool.size(); ++i) {
+        const cv::Mat &m = m_pool[i];
+        if (m.rows == rows && m.cols == cols && m.type() == type) {
+            cv::Mat found = m;
+            m_pool.erase(m_pool.begin() + std::ptrdiff_t(i));
+            return found;
+        }
+    }
+    return cv::Mat(rows, cols, type);
+}
+
+void ImageFuser::recycle(cv::Mat &m)
+{
+    // Only buffers nobody else holds; at most a handful per frame size.
+    if (!m.empty() && m.u && m.u->refcount == 1 && m.isContinuous() && m_pool.size() < 16)
+        m_pool.push_back(m);
+    m.release();
+}
+
+void ImageFuser::recycle(Analysis &a)
+{
+    recycle(a.edges);
+    recycle(a.saliency);
+    recycle(a.guideMean);
+    recycle(a.guideInv);
+    a.source.release();
 }
 
 ImageFuser::Analysis &ImageFuser::analysis(const cv::Mat &image, std::vector<Analysis> &fresh)
@@ -420,6 +484,7 @@ ImageFuser::Analysis &ImageFuser::analysis(const cv::Mat &image, std::vector<Ana
     fresh.emplace_back();
     Analysis &a = fresh.back();
     a.source = image;
+    a.edges = take(image.rows, image.cols, CV_32F);
     computeEdges(image, a.edges);
     return a;
 }
@@ -436,6 +501,8 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
     for (const cv::Mat &im : images)
         CV_Assert(im.type() == CV_8UC3 && im.rows == rows && im.cols == cols);
     CV_Assert(n <= 255);
+    if (!m_pool.empty() && (m_pool[0].rows != rows || m_pool[0].cols != cols))
+        m_pool.clear();
 
     // Edge maps (and, for the first image, the saliency kept for later calls).
     const size_t count = size_t(n);
@@ -444,36 +511,40 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
     std::vector<Analysis *> an(count);
     for (int i = 0; i < n; ++i)
         an[size_t(i)] = &analysis(images[size_t(i)], fresh);
-    if (an[0]->saliency.empty())
+    if (an[0]->saliency.empty()) {
+        an[0]->saliency = take(rows, cols, CV_32F);
         computeSaliency(an[0]->edges, an[0]->saliency);
+    }
     std::cout << "S-running time " << seconds(start) << " sec.";
 
     // Decision map: first strictly greatest saliency above 0 wins, else image 0.
+    // Saliency of the other images is computed strip by strip and dropped.
     int64 t = cv::getTickCount();
-    cv::Mat winners(rows, cols, CV_8U);
+    cv::Mat winners = take(rows, cols, CV_8U);
     cv::Mutex countLock;
     int64 secondCount = 0;
     forStrips(rows, 64, [&](int y0, int y1) {
         const int h = y1 - y0;
         std::vector<cv::Mat> s(count);
-        s[0] = an[0]->saliency.rowRange(y0, y1);
-        for (int i = 1; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             if (!an[size_t(i)]->saliency.empty())
                 s[size_t(i)] = an[size_t(i)]->saliency.rowRange(y0, y1);
             else
                 saliencyRows(an[size_t(i)]->edges, y0, y1, s[size_t(i)]);
         }
-        int64 count = 0;
+        int64 won = 0;
         for (int y = 0; y < h; ++y) {
             uchar *w = winners.ptr<uchar>(y0 + y);
             const float *s0 = s[0].ptr<float>(y);
             if (n == 2) {
                 const float *s1 = s[1].ptr<float>(y);
+                int rowWon = 0;
                 for (int x = 0; x < cols; ++x) {
                     const float best = s0[x] > 0.0f ? s0[x] : 0.0f;
                     w[x] = s1[x] > best ? 1 : 0;
-                    count += w[x];
+                    rowWon += w[x];
                 }
+                won += rowWon;
                 continue;
             }
             for (int x = 0; x < cols; ++x) {
@@ -487,42 +558,44 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
                     }
                 }
                 w[x] = uchar(win);
-                count += win == 1;
+                won += win == 1;
             }
         }
         cv::AutoLock lock(countLock);
-        secondCount += count;
+        secondCount += won;
     });
     std::cout << "P-running time " << seconds(t) << " sec.";
     std::cout << "P-running time " << double(secondCount) << " 像素";
 
     // Guided-filter coefficients per image; guide statistics of the first image
-    // are kept with its analysis.
+    // are kept with its analysis, those of the others are dropped after use.
     t = cv::getTickCount();
-    std::vector<cv::Mat> means(count), invs(count);
     std::vector<GuideView> views(count);
     for (int i = 0; i < n; ++i) {
         Analysis &a = *an[size_t(i)];
         if (a.guideMean.empty()) {
-            computeGuideStats(a.edges, means[size_t(i)], invs[size_t(i)]);
-            if (i == 0) {
-                a.guideMean = means[0];
-                a.guideInv = invs[0];
-            }
-        } else {
-            means[size_t(i)] = a.guideMean;
-            invs[size_t(i)] = a.guideInv;
+            a.guideMean = take(rows, cols, CV_32F);
+            a.guideInv = take(rows, cols, CV_32F);
+            computeGuideStats(a.edges, a.guideMean, a.guideInv);
         }
-        views[size_t(i)] = GuideView{&a.edges, &means[size_t(i)], &invs[size_t(i)]};
+        views[size_t(i)] = GuideView{&a.edges, &a.guideMean, &a.guideInv};
     }
-    std::vector<cv::Mat> ca, cb;
+    std::vector<cv::Mat> ca(count), cb(count);
+    for (int i = 0; i < n; ++i) {
+        ca[size_t(i)] = take(rows, cols, CV_32F);
+        cb[size_t(i)] = take(rows, cols, CV_32F);
+    }
     computeCoefficients(views, winners, ca, cb);
-    views.clear();
-    means.clear();
-    invs.clear();
+    for (int i = 1; i < n; ++i) {
+        Analysis &a = *an[size_t(i)];
+        if (a.source.data != an[0]->source.data) {
+            recycle(a.guideMean);
+            recycle(a.guideInv);
+        }
+    }
     if (winnersOut)
         *winnersOut = winners;
-    winners.release();
+    recycle(winners);
     std::cout << "Wbd-running time " << seconds(t) << " sec.";
 
     // Weights, clamping, normalisation and the weighted sum run as one pass.
@@ -533,12 +606,22 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
     for (int i = 0; i < n; ++i)
         guides[size_t(i)] = &an[size_t(i)]->edges;
     composeOutput(images, guides, ca, cb, output);
+    for (int i = 0; i < n; ++i) {
+        recycle(ca[size_t(i)]);
+        recycle(cb[size_t(i)]);
+    }
     std::cout << "lastF-running time " << seconds(t) << " sec.";
 
     // Keep only the first image's maps: it is the running result of a series.
     Analysis keep = *an[0];
     an.clear();
+    for (Analysis &a : fresh)
+        if (a.source.data != keep.source.data)
+            recycle(a);
     fresh.clear();
+    for (Analysis &a : m_cache)
+        if (a.source.data != keep.source.data)
+            recycle(a);
     m_cache.clear();
     m_cache.push_back(std::move(keep));
 }

@@ -15,7 +15,7 @@ public:
     // map: for every pixel the index (CV_8U) of the image it was taken from.
     void fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::Mat *winners = nullptr);
 
-    // Drops the kept maps.
+    // Drops the kept maps and the reusable buffers.
     void clear();
 
 private:
@@ -27,6 +27,12 @@ private:
         cv::Mat guideInv;  // 1 / (box variance of G + eps), rounded as the filter does
     };
     Analysis &analysis(const cv::Mat &image, std::vector<Analysis> &fresh);
+    // Frame-sized buffers are reused from call to call: fresh pages from the
+    // kernel for every big temporary would cost more than some of the stages.
+    cv::Mat take(int rows, int cols, int type);
+    void recycle(cv::Mat &m);
+    void recycle(Analysis &a);
 
     std::vector<Analysis> m_cache;
+    std::vector<cv::Mat> m_pool;
 };

@@ -1,0 +1,116 @@
+#include "fusion/picanalyse.h"
+
+#include "fusion/fusion.h"
+#include "fusion/imageconvert.h"
+#include "platform/defaultdirs.h"
+
+namespace {
+
+// Frames in a format without a matrix counterpart are taken as RGB32.
+cv::Mat frameToMat(const QImage &frame)
+{
+    cv::Mat m = imageToMat(frame);
+    if (m.type() != CV_8UC3 && !frame.isNull())
+        m = imageToMat(frame.convertToFormat(QImage::Format_RGB32));
+    return m;
+}
+
+} // namespace
+
+PicAnalyse::PicAnalyse(QObject *parent)
+    : QThread(parent), frameDir(platformDefaultDir(QStringLiteral("d:/")))
+{
+}
+
+PicAnalyse::~PicAnalyse()
+{
+    wait();
+}
+
+void PicAnalyse::setInput(const QImage &frame)
+{
+    inputImage = frame;
+    start(QThread::InheritPriority);
+}
+
+QImage PicAnalyse::result() const
+{
+    return resultImage;
+}
+
+void PicAnalyse::reset()
+{
+    resultImage = QImage();
+    resultMat.release();
+    resultValue = -1.0;
+    frameCounter = 0;
+    lastSharpness = 0.0;
+    dropCount = 0;
+    fuser.clear();
+}
+
+double PicAnalyse::measureSharpness(const cv::Mat &image)
+{
+    return imageSharpness(image);
+}
+
+void PicAnalyse::fuse(const std::vector<cv::Mat> &images, cv::Mat &output)
+{
+    fuser.fuse(images, output);
+}
+
+double PicAnalyse::resultSharpness()
+{
+    // The result is image A of every step until it changes: measure it once.
+    if (resultValue < 0.0)
+        resultValue = measureSharpness(resultMat);
+    return resultValue;
+}
+
+void PicAnalyse::run()
+{
+    const QImage frame = inputImage;
+    if (saveFrames)
+        frame.save(frameDir + QStringLiteral("%1.jpg").arg(frameCounter));
+    ++frameCounter;
+
+    if (resultImage.isNull()) {
+        msleep(100);
+        resultImage = frame;
+        resultMat.release();
+        resultValue = -1.0;
+        return;
+    }
+
+    if (resultMat.empty())
+        resultMat = frameToMat(resultImage);
+    const cv::Mat b = frameToMat(frame);
+    // A frame that cannot be fused with the result (no picture, other size)
+    // leaves the series as it is.
+    if (b.empty() || resultMat.empty() || b.size() != resultMat.size())
+        return;
+
+    if (lastSharpness < 1e-5)
+        lastSharpness = resultSharpness();
+    const double s = measureSharpness(b);
+    if (lastSharpness > s) {
+        ++dropCount;
+        if (dropCount > 4) {
+            lastSharpness = s;
+            msleep(100);
+            return;
+        }
+    } else {
+        dropCount = 0;
+    }
+    lastSharpness = s;
+
+    cv::Mat fused;
+    fuse({resultMat, b}, fused);
+    const double fusedSharpness = measureSharpness(fused);
+    if (fusedSharpness > resultSharpness() + 2.0) {
+        resultMat = fused;
+        resultImage = matToImage(fused);
+        resultValue = fusedSharpness;
+    }
+}

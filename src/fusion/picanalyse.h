@@ -1,0 +1,54 @@
+#pragma once
+#include "fusion/imagefuser.h"
+
+#include <QImage>
+#include <QString>
+#include <QThread>
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// Focus-series worker: one step per frame, started by setInput and reported by
+// the inherited finished() signal. The first frame of a series becomes the
+// result; later frames are fused with it, and the candidate replaces the result
+// only when it is clearly sharper. Frames of a long falling-sharpness run are
+// skipped. setInput, result and reset belong to the GUI thread and are called
+// only while no step runs (the caller waits for finished()).
+class PicAnalyse : public QThread
+{
+    Q_OBJECT
+public:
+    explicit PicAnalyse(QObject *parent = nullptr);
+    ~PicAnalyse() override;
+
+    // Stores the frame and starts one step.
+    void setInput(const QImage &frame);
+    // The running fused result; null before the first frame of a series.
+    QImage result() const;
+    // Starts a new series; saveFrames keeps its value.
+    void reset();
+
+    // When set, every input frame is written to frameDir + "<counter>.jpg".
+    bool saveFrames = false;
+    QString frameDir;
+
+protected:
+    void run() override;
+
+    // Seams for tests: the sharpness measure and the fusion of a step.
+    virtual double measureSharpness(const cv::Mat &image);
+    virtual void fuse(const std::vector<cv::Mat> &images, cv::Mat &output);
+
+private:
+    double resultSharpness();
+
+    QImage inputImage;
+    QImage resultImage;
+    cv::Mat resultMat;         // resultImage as a matrix, kept between steps
+    double resultValue = -1.0; // sharpness of resultMat; negative while unknown
+    int frameCounter = 0;
+    double lastSharpness = 0.0;
+    int dropCount = 0;
+    ImageFuser fuser;
+};
