@@ -255,6 +255,7 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     if (current && current->typeId() == ShapePoly) {
         if (current->pointCount() <= 3) {
             discardCurrent();
+            event->accept();
             return;
         }
         current->removeLastPoint();
@@ -262,8 +263,10 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
     // The second click of a double click is no drawing click: the base class
     // would hand it on as a press and start the next shape.
-    if (drawType != 0)
+    if (drawType != 0) {
+        event->accept();
         return;
+    }
     QGraphicsScene::mouseDoubleClickEvent(event);
     const QList<QGraphicsItem *> selected = selectedItems();
     if (selected.isEmpty())

@@ -275,6 +275,31 @@ private slots:
         QCOMPARE(props.count(), 1);
     }
 
+    void doubleClickOnCrosshairLine()
+    {
+        // Any item of the crosshair-line type is handed on as it is.
+        struct CrossLine : QGraphicsLineItem {
+            using QGraphicsLineItem::QGraphicsLineItem;
+            int type() const override { return QGraphicsItem::UserType + 4; }
+        };
+        SceneView sv;
+        QSignalSpy cross(&sv.scene, &MainScene::crossStatusChanged);
+        QSignalSpy props(&sv.scene, &MainScene::changeProperty);
+        auto *line = new CrossLine(0, 0, 640, 0);
+        line->setPen(QPen(Qt::red, 3));
+        line->setFlag(QGraphicsItem::ItemIsSelectable);
+        line->setPos(0, 200);
+        sv.scene.addItem(line);
+        sv.doubleClick(QPointF(300, 200));
+        QCOMPARE(cross.count(), 1);
+        QCOMPARE(cross.first().first().value<void *>(), static_cast<void *>(static_cast<QGraphicsItem *>(line)));
+        QCOMPARE(props.count(), 0);
+        // While a tool is selected a double click draws, it does not edit.
+        sv.scene.setDrawType(1);
+        sv.doubleClick(QPointF(300, 200));
+        QCOMPARE(cross.count(), 1);
+    }
+
     void deleteAndClear()
     {
         SceneView sv;
