@@ -1,0 +1,186 @@
+#include "focusstack.h"
+#include "fusion/fusion.h"
+#include "fusion/imageconvert.h"
+#include "fusion/picanalyse.h"
+#include "platform/defaultdirs.h"
+#include "testregistry.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// A worker whose sharpness is read from the frame itself (the blue value of
+// its first pixel) and whose fusion is recorded instead of computed: the
+// candidate is image B, so a fused frame that is sharp enough becomes the result.
+class ScriptedWorker : public PicAnalyse
+{
+public:
+    std::vector<int> fusedFrames; // sharpness tags of the B images fused
+    double fusedBonus = 0.0;      // added to the sharpness of every candidate
+
+protected:
+    double measureSharpness(const cv::Mat &image) override
+    {
+        const double tag = image.at<cv::Vec3b>(0, 0)[0];
+        return image.at<cv::Vec3b>(0, 0)[1] == 1 ? tag + fusedBonus : tag;
+    }
+    void fuse(const std::vector<cv::Mat> &images, cv::Mat &output) override
+    {
+        fusedFrames.push_back(images[1].at<cv::Vec3b>(0, 0)[0]);
+        output = images[1].clone();
+        output.at<cv::Vec3b>(0, 0)[1] = 1; // marks a candidate
+    }
+};
+
+QImage taggedFrame(int sharpness)
+{
+    cv::Mat m(8, 8, CV_8UC3, cv::Scalar(0, 0, 0));
+    m.at<cv::Vec3b>(0, 0)[0] = uchar(sharpness);
+    return matToImage(m);
+}
+
+int tagOf(const QImage &image)
+{
+    return imageToMat(image).at<cv::Vec3b>(0, 0)[0];
+}
+
+bool runStep(PicAnalyse &worker, const QImage &frame)
+{
+    QSignalSpy finished(&worker, &QThread::finished);
+    worker.setInput(frame);
+    return finished.wait(20000);
+}
+
+} // namespace
+
+class TestPicAnalyse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { std::cout.rdbuf(quiet.rdbuf()); }
+    void cleanup() { std::cout.rdbuf(savedCout); }
+
+    void firstFrameBecomesResult()
+    {
+        PicAnalyse worker;
+        QVERIFY(worker.result().isNull());
+        const cv::Mat specimen = texturedSpecimen(48, 64, 1);
+        const QImage frame = matToImage(focusFrame(specimen, 0));
+        QVERIFY(runStep(worker, frame));
+        QCOMPARE(worker.result(), frame);
+    }
+
+    void identicalFrameKeepsResult()
+    {
+        PicAnalyse worker;
+        const QImage frame = matToImage(texturedSpecimen(48, 64, 2));
+        QVERIFY(runStep(worker, frame));
+        QVERIFY(runStep(worker, frame.copy()));
+        QCOMPARE(worker.result(), frame);
+    }
+
+    void fallingRunIsSkipped()
+    {
+        ScriptedWorker worker;
+        worker.fusedBonus = 1.0; // candidates never beat the 2.0 margin
+        for (int s : {10, 9, 8, 7, 6, 5, 6})
+            QVERIFY(runStep(worker, taggedFrame(s)));
+        QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 6}));
+        QCOMPARE(tagOf(worker.result()), 10);
+        // The last frame was as sharp as its predecessor: a new run starts.
+        for (int s : {5, 4, 3, 2, 1})
+            QVERIFY(runStep(worker, taggedFrame(s)));
+        QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 6, 5, 4, 3, 2}));
+    }
+
+    void sharperCandidateReplacesResult()
+    {
+        ScriptedWorker worker;
+        QVERIFY(runStep(worker, taggedFrame(10)));
+        QVERIFY(runStep(worker, taggedFrame(12))); // 12 is not above 10 + 2
+        QCOMPARE(tagOf(worker.result()), 10);
+        QVERIFY(runStep(worker, taggedFrame(13)));
+        QCOMPARE(tagOf(worker.result()), 13);
+        // The margin is now taken from the new result.
+        QVERIFY(runStep(worker, taggedFrame(15)));
+        QCOMPARE(tagOf(worker.result()), 13);
+        QVERIFY(runStep(worker, taggedFrame(16)));
+        QCOMPARE(tagOf(worker.result()), 16);
+    }
+
+    void resetStartsNewSeries()
+    {
+        ScriptedWorker worker;
+        worker.fusedBonus = 1.0;
+        for (int s : {10, 9, 8, 7, 6})
+            QVERIFY(runStep(worker, taggedFrame(s)));
+        worker.reset();
+        QVERIFY(worker.result().isNull());
+        QVERIFY(runStep(worker, taggedFrame(3)));
+        QCOMPARE(tagOf(worker.result()), 3);
+        QVERIFY(runStep(worker, taggedFrame(2))); // drop count starts from 0 again
+        QCOMPARE(worker.fusedFrames.back(), 2);
+    }
+
+    void savesEveryFrame()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        PicAnalyse worker;
+        QCOMPARE(worker.frameDir, platformDefaultDir(QStringLiteral("d:/")));
+        worker.frameDir = dir.path() + QLatin1Char('/');
+        worker.saveFrames = true;
+        const cv::Mat specimen = texturedSpecimen(40, 60, 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(runStep(worker, matToImage(focusFrame(specimen, i))));
+        for (const char *name : {"0.jpg", "1.jpg", "2.jpg"})
+            QVERIFY2(QImage(dir.filePath(QLatin1String(name))).size() == QSize(60, 40), name);
+        worker.reset();
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("0.jpg"))));
+        QVERIFY(runStep(worker, matToImage(specimen)));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("0.jpg"))));
+        QVERIFY(worker.saveFrames);
+    }
+
+    void focusSeriesGetsSharper()
+    {
+        PicAnalyse worker;
+        const cv::Mat specimen = texturedSpecimen(180, 270, 4);
+        const std::vector<cv::Mat> series = focusSeries(specimen);
+        for (const cv::Mat &frame : series)
+            QVERIFY(runStep(worker, matToImage(frame)));
+        const double result = imageSharpness(imageToMat(worker.result()));
+        for (const cv::Mat &frame : series)
+            QVERIFY(result > imageSharpness(frame));
+    }
+
+    // Frames in formats without a matrix counterpart are fused as RGB32; a
+    // frame of another size leaves the result alone.
+    void oddFramesDoNotBreakSeries()
+    {
+        PicAnalyse worker;
+        const QImage first = matToImage(texturedSpecimen(40, 60, 5));
+        QVERIFY(runStep(worker, first));
+        QVERIFY(runStep(worker, first.convertToFormat(QImage::Format_RGB16)));
+        QVERIFY(runStep(worker, QImage(30, 30, QImage::Format_RGB32)));
+        QCOMPARE(worker.result().size(), QSize(60, 40));
+    }
+
+    void destroyingWaitsForStep()
+    {
+        auto *worker = new PicAnalyse;
+        worker->setInput(taggedFrame(1));
+        delete worker; // must not crash while the step sleeps
+    }
+
+private:
+    std::ostringstream quiet;
+    std::streambuf *savedCout = std::cout.rdbuf();
+};
+ZORVAT_TEST(TestPicAnalyse)
+#include "tst_picanalyse.moc"
