@@ -1,0 +1,211 @@
+// A page with 500 finished measurements of mixed types on a 1920x1080 picture:
+// the cost of one handle drag step and of repainting the whole view.
+#include "measure/base.h"
+#include "measure/graphicspoint.h"
+#include "measure/graphicsview.h"
+#include "measure/mainscene.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const int kShapes = 500;
+const QSize kSize(1920, 1080);
+
+// The measurement list of a page: one row per shape, refreshed on itemUpdate.
+struct Page {
+    MainScene scene;
+    GraphicsView view;
+    QListWidget list;
+    int rowUpdates = 0;
+
+    Page()
+    {
+        scene.setSceneRect(0, 0, kSize.width(), kSize.height());
+        scene.setCalibration(1.0);
+        scene.setUnit(4);
+        scene.setDrawProperty(LineColor, QColor(Qt::green));
+        scene.setDrawProperty(LineWidth, 2);
+        scene.setDrawProperty(PointColor, QColor(Qt::red));
+        scene.setDrawProperty(TextColor, QColor(Qt::yellow));
+        scene.setDrawProperty(TextSize, 16);
+        QObject::connect(&scene, &MainScene::itemInsert, &list, [this](Base *b) {
+            list.addItem(b->typeName() + "\n" + b->plainText());
+        });
+        QObject::connect(&scene, &MainScene::itemUpdate, &list, [this](Base *b) {
+            const int i = scene.indexOf(b);
+            if (i < 0)
+                return;
+            const QString text = b->typeName() + "\n" + b->plainText();
+            if (list.item(i)->text() != text) {
+                list.item(i)->setText(text);
+                ++rowUpdates;
+            }
+        });
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.resize(kSize);
+        view.show();
+        list.show();
+        fill();
+        scene.setDrawType(0);
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+    }
+
+    QPoint at(const QPointF &p) const { return view.mapFromScene(p); }
+    void mouse(QEvent::Type type, const QPointF &p, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, at(p), view.viewport()->mapToGlobal(at(p)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+    void click(const QPointF &p)
+    {
+        mouse(QEvent::MouseMove, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+
+    // 500 shapes on a 25 x 20 grid of 76 x 54 cells, cycling through the tools.
+    void fill()
+    {
+        const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
+        for (int n = 0; n < kShapes; ++n) {
+            const int type = types[n % 14];
+            const QPointF o(8 + (n % 25) * 76, 8 + (n / 25) * 54);
+            QList<QPointF> pts;
+            switch (type) {
+            case 4: case 5: pts = {o, o + QPointF(50, 0), o + QPointF(30, 30)}; break;
+            case 6: pts = {o, o + QPointF(50, 5), o + QPointF(10, 40), o + QPointF(60, 30)}; break;
+            case 8: case 9: case 10: pts = {o + QPointF(5, 20), o + QPointF(25, 2), o + QPointF(45, 20)}; break;
+            case 11: pts = {o, o + QPointF(50, 0), o + QPointF(60, 40), o + QPointF(5, 40)}; break;
+            case 12: pts = {o + QPointF(5, 20), o + QPointF(20, 5), o + QPointF(35, 20), o + QPointF(60, 40)}; break;
+            case 14:
+                pts = {o + QPointF(2, 15), o + QPointF(12, 5), o + QPointF(22, 15),
+                       o + QPointF(40, 30), o + QPointF(50, 20), o + QPointF(60, 30)};
+                break;
+            default: pts = {o, o + QPointF(55, 35)}; break;
+            }
+            scene.setDrawType(type);
+            for (int i = 0; i < pts.size(); ++i) {
+                click(pts[i]);
+                if (type == 11 && i == pts.size() - 1) {
+                    QMouseEvent e(QEvent::MouseButtonDblClick, at(pts[i]), view.viewport()->mapToGlobal(at(pts[i])),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(view.viewport(), &e);
+                }
+            }
+        }
+    }
+};
+
+std::unique_ptr<Page> thePage;
+
+Page &page()
+{
+    if (!thePage)
+        thePage.reset(new Page);
+    return *thePage;
+}
+
+// One drag step of a handle: the handle moves, its shape and label follow, the
+// list row is rewritten. arg: index of the shape (its type cycles with it).
+void BM_HandleDragStep(benchmark::State &state)
+{
+    Page &p = page();
+    Base *b = p.scene.itemList().at(int(state.range(0)));
+    GraphicsPoint *h = b->pointList().last();
+    const QPointF start = h->pos();
+    p.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int i = 0;
+    const int before = p.rowUpdates;
+    for (auto _ : state) {
+        const QPointF to = start + QPointF((i & 1) ? 3 : -3, (i & 2) ? 2 : -2);
+        p.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        ++i;
+    }
+    p.mouse(QEvent::MouseButtonRelease, h->pos(), Qt::NoButton);
+    state.counters["rows/step"] = double(p.rowUpdates - before) / double(i);
+    state.SetLabel(b->typeName().toStdString());
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_HandleDragStep)->Arg(0)->Arg(8)->Arg(10)->Arg(13)->Unit(benchmark::kMicrosecond);
+
+// The same step followed by the event processing and repaint it causes (the
+// changed region of the view; the list too when it is shown). arg 1: list shown.
+void BM_HandleDragStepWithRepaint(benchmark::State &state)
+{
+    Page &p = page();
+    p.list.setVisible(state.range(1) != 0);
+    Base *b = p.scene.itemList().at(int(state.range(0)));
+    GraphicsPoint *h = b->pointList().last();
+    const QPointF start = h->pos();
+    p.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF to = start + QPointF((i & 1) ? 3 : -3, (i & 2) ? 2 : -2);
+        p.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ++i;
+    }
+    p.mouse(QEvent::MouseButtonRelease, h->pos(), Qt::NoButton);
+    state.SetLabel(b->typeName().toStdString() + (state.range(1) ? ", list shown" : ", list hidden"));
+    p.list.show();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_HandleDragStepWithRepaint)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Repaint of the whole 1920x1080 view with all 500 shapes, labels and handles.
+// arg: antialiasing off (0) or on (1), as the page's Antialiasing setting.
+void BM_FullRepaint(benchmark::State &state)
+{
+    Page &p = page();
+    p.view.setRenderHint(QPainter::Antialiasing, state.range(0) != 0);
+    for (auto _ : state)
+        p.view.viewport()->repaint();
+    p.view.setRenderHint(QPainter::Antialiasing, false);
+}
+BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Painting the 500 shapes into a saved 1920x1080 picture.
+void BM_RenderItems(benchmark::State &state)
+{
+    Page &p = page();
+    QImage picture(kSize, QImage::Format_RGB32);
+    for (auto _ : state) {
+        picture.fill(Qt::black);
+        p.scene.renderItems(&picture);
+    }
+}
+BENCHMARK(BM_RenderItems)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (page().scene.itemList().size() != kShapes) {
+        fprintf(stderr, "scene holds %d shapes instead of %d\n", int(page().scene.itemList().size()), kShapes);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    thePage.reset();  // widgets go before the application object
+    return 0;
+}
