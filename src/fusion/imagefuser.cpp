@@ -6,6 +6,7 @@
 #include <climits>
 #include <type_traits>
 #include <iostream>
+#include <memory>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -256,47 +257,75 @@ void slideCounts(int *__restrict c, const uchar *__restrict in, const uchar *__r
         c[x] += int(in[x] == id) - int(out[x] == id);
 }
 
-// Box means of G and G^2 -> mean and 1 / (variance + eps) of the guide.
+// Box mean of G and 1 / (box variance of G + eps) for the rows of one strip,
+// from running column sums of G and G^2.
+class GuideWindow
+{
+public:
+    GuideWindow(const cv::Mat &guide, int y0)
+        : guide(guide), cI(guide.cols), cII(guide.cols), diff(size_t(guide.cols)),
+          hI(size_t(guide.cols)), hII(size_t(guide.cols)), sqIn(size_t(guide.cols)),
+          sqOut(size_t(guide.cols)), y(y0)
+    {
+        for (int j = -kGuideRadius; j <= kGuideRadius; ++j)
+            slide(y0 + j, INT_MIN);
+    }
+    // Moves the window down to the next row.
+    void next()
+    {
+        ++y;
+        slide(y + kGuideRadius, y - kGuideRadius - 1);
+    }
+    void stats(float *mean, float *inv)
+    {
+        const int cols = guide.cols;
+        slidingSum(cI, diff.data(), hI.data());
+        slidingSum(cII, diff.data(), hII.data());
+        const float eps = float(kGuideEps);
+        for (int x = 0; x < cols; ++x) {
+            const float mI = float(hI[size_t(x)] * kBoxScale);
+            const float mII = float(hII[size_t(x)] * kBoxScale);
+            mean[x] = mI;
+            inv[x] = (mII - mI * mI) + eps;
+        }
+        reciprocalRow(inv, cols);
+    }
+
+private:
+    void slide(int yIn, int yOut)
+    {
+        const int rows = guide.rows, cols = guide.cols;
+        const float *g = guide.ptr<float>(reflect(yIn, rows));
+        const float *o = yOut == INT_MIN ? nullptr : guide.ptr<float>(reflect(yOut, rows));
+        slideColumns(cI.columns(), g, o, cols);
+        squareRow(g, sqIn.data(), cols);
+        if (o)
+            squareRow(o, sqOut.data(), cols);
+        slideColumns(cII.columns(), sqIn.data(), o ? sqOut.data() : nullptr, cols);
+    }
+
+    const cv::Mat &guide;
+    PaddedRow<double> cI, cII;
+    std::vector<double> diff, hI, hII;
+    std::vector<float> sqIn, sqOut;
+    int y;
+};
+
 void computeGuideStats(const cv::Mat &guide, cv::Mat &mean, cv::Mat &inv)
 {
-    const int rows = guide.rows, cols = guide.cols, r = kGuideRadius;
-    mean.create(rows, cols, CV_32F);
-    inv.create(rows, cols, CV_32F);
-    forStrips(rows, 64, [&](int y0, int y1) {
-        const size_t nc = size_t(cols);
-        PaddedRow<double> cI(cols), cII(cols);
-        std::vector<double> diff(nc), hI(nc), hII(nc);
-        std::vector<float> sqIn(nc), sqOut(nc);
-        auto slide = [&](int yIn, int yOut) {
-            const float *g = guide.ptr<float>(reflect(yIn, rows));
-            const float *o = yOut == INT_MIN ? nullptr : guide.ptr<float>(reflect(yOut, rows));
-            slideColumns(cI.columns(), g, o, cols);
-            squareRow(g, sqIn.data(), cols);
-            if (o)
-                squareRow(o, sqOut.data(), cols);
-            slideColumns(cII.columns(), sqIn.data(), o ? sqOut.data() : nullptr, cols);
-        };
-        for (int j = -r; j <= r; ++j)
-            slide(y0 + j, INT_MIN);
-        const float eps = float(kGuideEps);
+    mean.create(guide.size(), CV_32F);
+    inv.create(guide.size(), CV_32F);
+    forStrips(guide.rows, 64, [&](int y0, int y1) {
+        GuideWindow window(guide, y0);
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
-                slide(y + r, y - r - 1);
-            slidingSum(cI, diff.data(), hI.data());
-            slidingSum(cII, diff.data(), hII.data());
-            float *m = mean.ptr<float>(y);
-            float *iv = inv.ptr<float>(y);
-            for (int x = 0; x < cols; ++x) {
-                const float mI = float(hI[size_t(x)] * kBoxScale);
-                const float mII = float(hII[size_t(x)] * kBoxScale);
-                m[x] = mI;
-                iv[x] = (mII - mI * mI) + eps;
-            }
-            reciprocalRow(iv, cols);
+                window.next();
+            window.stats(mean.ptr<float>(y), inv.ptr<float>(y));
         }
     });
 }
 
+// A guide with its statistics maps; without maps they are computed strip by strip.
 struct GuideView {
     const cv::Mat *guide, *mean, *inv;
 };
@@ -324,6 +353,16 @@ void computeCoefficients(const std::vector<GuideView> &guides, const cv::Mat &wi
         std::vector<int> idiff(nc);
         auto hP = std::vector<std::vector<int>>(size_t(n), std::vector<int>(nc));
         std::vector<float> mIn(nc), mOut(nc);
+        auto windows = std::vector<std::unique_ptr<GuideWindow>>(size_t(n));
+        auto localMean = std::vector<std::vector<float>>(size_t(n));
+        auto localInv = localMean;
+        for (int i = 0; i < n; ++i) {
+            if (guides[size_t(i)].mean)
+                continue;
+            windows[size_t(i)] = std::make_unique<GuideWindow>(*guides[size_t(i)].guide, y0);
+            localMean[size_t(i)].resize(nc);
+            localInv[size_t(i)].resize(nc);
+        }
         auto slide = [&](int yIn, int yOut) {
             const int ri = reflect(yIn, rows);
             const int ro = yOut == INT_MIN ? -1 : reflect(yOut, rows);
@@ -356,8 +395,17 @@ void computeCoefficients(const std::vector<GuideView> &guides, const cv::Mat &wi
             for (int i = 0; i < n; ++i) {
                 slidingSum(cIP[size_t(i)], diff.data(), hIP.data());
                 const int *hp = hP[size_t(i)].data();
-                const float *m = guides[size_t(i)].mean->ptr<float>(y);
-                const float *iv = guides[size_t(i)].inv->ptr<float>(y);
+                const float *m, *iv;
+                if (GuideWindow *w = windows[size_t(i)].get()) {
+                    if (y > y0)
+                        w->next();
+                    w->stats(localMean[size_t(i)].data(), localInv[size_t(i)].data());
+                    m = localMean[size_t(i)].data();
+                    iv = localInv[size_t(i)].data();
+                } else {
+                    m = guides[size_t(i)].mean->ptr<float>(y);
+                    iv = guides[size_t(i)].inv->ptr<float>(y);
+                }
                 float *pa = a[size_t(i)].ptr<float>(y);
                 float *pb = b[size_t(i)].ptr<float>(y);
                 for (int x = 0; x < cols; ++x) {
@@ -573,12 +621,15 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
     std::vector<GuideView> views(count);
     for (int i = 0; i < n; ++i) {
         Analysis &a = *an[size_t(i)];
-        if (a.guideMean.empty()) {
+        if (a.guideMean.empty() && i == 0) {
             a.guideMean = take(rows, cols, CV_32F);
             a.guideInv = take(rows, cols, CV_32F);
             computeGuideStats(a.edges, a.guideMean, a.guideInv);
         }
-        views[size_t(i)] = GuideView{&a.edges, &a.guideMean, &a.guideInv};
+        if (a.guideMean.empty())
+            views[size_t(i)] = GuideView{&a.edges, nullptr, nullptr};
+        else
+            views[size_t(i)] = GuideView{&a.edges, &a.guideMean, &a.guideInv};
     }
     std::vector<cv::Mat> ca(count), cb(count);
     for (int i = 0; i < n; ++i) {
@@ -586,13 +637,6 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
         cb[size_t(i)] = take(rows, cols, CV_32F);
     }
     computeCoefficients(views, winners, ca, cb);
-    for (int i = 1; i < n; ++i) {
-        Analysis &a = *an[size_t(i)];
-        if (a.source.data != an[0]->source.data) {
-            recycle(a.guideMean);
-            recycle(a.guideInv);
-        }
-    }
     if (winnersOut)
         *winnersOut = winners;
     recycle(winners);

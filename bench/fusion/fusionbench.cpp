@@ -1,0 +1,170 @@
+// Benchmarks of one focus-series worker step: fuse the running result with a
+// new frame and measure the sharpness values the step needs.
+//
+//   bench_fusion                       Google Benchmark run (literal and production,
+//                                      one core and all cores, 1920x1080 and 4000x3000)
+//   bench_fusion --peak-memory=MODE    one 4000x3000 step in this process, then
+//                                      prints its peak resident memory; MODE is
+//                                      production or literal
+#include "focusstack.h"
+#include "fusion/fusion.h"
+#include "fusion/imagefuser.h"
+#include "literalfusion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Frames {
+    cv::Mat a, b;
+};
+
+// The running result and the next frame of a focus series at the given size.
+const Frames &frames(int cols, int rows)
+{
+    static std::map<std::pair<int, int>, Frames> cache;
+    auto it = cache.find({cols, rows});
+    if (it == cache.end()) {
+        const cv::Mat specimen = texturedSpecimen(rows, cols, 1);
+        it = cache.emplace(std::make_pair(cols, rows), Frames{focusFrame(specimen, 0), focusFrame(specimen, 1)}).first;
+    }
+    return it->second;
+}
+
+// The fusion writes its stage timings to standard output; keep them out of the table.
+class QuietCout
+{
+public:
+    QuietCout() : old(std::cout.rdbuf(sink.rdbuf())) {}
+    ~QuietCout() { std::cout.rdbuf(old); }
+
+private:
+    std::ostringstream sink;
+    std::streambuf *old;
+};
+
+void setThreads(int threads)
+{
+    cv::setNumThreads(threads == 1 ? 1 : -1);
+}
+
+// The step as written: sharpness of B, fusion, sharpness of the candidate and of A.
+double literalStep(const Frames &f)
+{
+    cv::Mat fused;
+    const double s = literal::imageSharpness(f.b);
+    literal::fuseImages({f.a, f.b}, fused);
+    return s + literal::imageSharpness(fused) - literal::imageSharpness(f.a);
+}
+
+// The production step: A's sharpness is known from the step that accepted it.
+double productionStep(ImageFuser &fuser, const Frames &f, const cv::Mat &a)
+{
+    cv::Mat fused;
+    const double s = imageSharpness(f.b);
+    fuser.fuse({a, f.b}, fused);
+    return s + imageSharpness(fused);
+}
+
+void BM_LiteralStep(benchmark::State &state)
+{
+    setThreads(int(state.range(2)));
+    const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    QuietCout quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(literalStep(f));
+    state.counters["threads"] = cv::getNumThreads();
+}
+
+// A new running result every step (the result changed in the step before):
+// nothing of A can be reused.
+void BM_ProductionStep(benchmark::State &state)
+{
+    setThreads(int(state.range(2)));
+    const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    const cv::Mat results[2] = {f.a.clone(), f.a.clone()};
+    ImageFuser fuser;
+    QuietCout quiet;
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(productionStep(fuser, f, results[i++ % 2]));
+    state.counters["threads"] = cv::getNumThreads();
+}
+
+// The result stayed as it was: A's edge, saliency and guide maps are reused.
+void BM_ProductionStepKeptResult(benchmark::State &state)
+{
+    setThreads(int(state.range(2)));
+    const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    ImageFuser fuser;
+    QuietCout quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(productionStep(fuser, f, f.a));
+    state.counters["threads"] = cv::getNumThreads();
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int threads : {1, 0})
+        for (auto size : {std::make_pair(1920, 1080), std::make_pair(4000, 3000)})
+            b->Args({size.first, size.second, threads});
+    b->ArgNames({"w", "h", "one_core"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_LiteralStep)->Apply(sizes);
+BENCHMARK(BM_ProductionStep)->Apply(sizes);
+BENCHMARK(BM_ProductionStepKeptResult)->Apply(sizes);
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int peakMemory(const std::string &mode)
+{
+    setThreads(0);
+    const Frames &f = frames(4000, 3000);
+    const long before = peakKiB();
+    {
+        QuietCout quiet;
+        if (mode == "literal") {
+            literalStep(f);
+        } else {
+            ImageFuser fuser;
+            productionStep(fuser, f, f.a);
+        }
+    }
+    const long after = peakKiB();
+    std::printf("%s step 4000x3000, %d threads: peak resident %.1f MiB (%.1f MiB above the two input frames and the process)\n",
+                mode.c_str(), cv::getNumThreads(), after / 1024.0, (after - before) / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--peak-memory=", 14) == 0)
+            return peakMemory(argv[i] + 14);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
