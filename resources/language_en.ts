@@ -277,4 +277,15 @@
         <translation>List</translation>
     </message>
 </context>
+<context>
+    <name>DeviceWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>flush</source>
+        <translation>flush</translation>
+    </message>
+</context>
 </TS>

@@ -2,7 +2,7 @@
 
 #include "platform/videodevices.h"
 
-#include <QDeadlineTimer>
+#include <chrono>
 
 CameraDetect::CameraDetect(QObject *parent)
     : QThread(parent)
@@ -14,46 +14,48 @@ CameraDetect::~CameraDetect()
 {
     stopPolling();
     wait();
+    std::lock_guard<std::mutex> finished(runGuard);
 }
 
 void CameraDetect::setWatchedPath(const QString &path)
 {
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     watchedPath = path;
 }
 
 QString CameraDetect::watched() const
 {
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     return watchedPath;
 }
 
 void CameraDetect::setEnumerator(Enumerator enumerate)
 {
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     enumerator = std::move(enumerate);
 }
 
 void CameraDetect::setPollInterval(int ms)
 {
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     intervalMs = qMax(1, ms);
-    wake.wakeAll();
+    wake.notify_all();
 }
 
 void CameraDetect::stopPolling()
 {
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     polling = false;
-    wake.wakeAll();
+    wake.notify_all();
 }
 
 void CameraDetect::run()
 {
+    std::lock_guard<std::mutex> guard(runGuard);
     while (polling) {
         Enumerator enumerate;
         {
-            QMutexLocker locker(&lock);
+            std::lock_guard<std::mutex> locker(lock);
             enumerate = enumerator;
         }
         QStringList freshNames, freshPaths;
@@ -68,19 +70,19 @@ void CameraDetect::run()
         }
         bool present;
         {
-            QMutexLocker locker(&lock);
+            std::lock_guard<std::mutex> locker(lock);
             present = !watchedPath.isEmpty() && paths.contains(watchedPath, Qt::CaseSensitive);
         }
         if (present)
             emit alive();
 
-        QMutexLocker locker(&lock);
-        QDeadlineTimer deadline(intervalMs);
-        while (polling && !deadline.hasExpired()) {
+        std::unique_lock<std::mutex> locker(lock);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+        while (polling && std::chrono::steady_clock::now() < deadline) {
             const int before = intervalMs;
-            wake.wait(&lock, deadline);
+            wake.wait_until(locker, deadline);
             if (intervalMs != before)  // a new interval counts from now
-                deadline.setRemainingTime(intervalMs);
+                deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
         }
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // Polls the video-device list once per interval for the life of the program:
 // reports changes of the set of device paths (`detect`) and, every poll, that
@@ -42,8 +42,12 @@ private:
     QString watchedPath;
     std::atomic<bool> polling{true};
 
-    mutable QMutex lock;  // watchedPath, enumerator, interval
-    QWaitCondition wake;
+    mutable std::mutex lock;  // watchedPath, enumerator, interval
+    std::condition_variable wake;
     Enumerator enumerator;
     int intervalMs = 1000;
+    // Held by run(); taking it after wait() orders the thread's last writes before
+    // what the caller does next (also for race checkers, which cannot see
+    // QThread::wait()).
+    std::mutex runGuard;
 };

@@ -3,8 +3,8 @@
 #include "fusion/imageconvert.h"
 #include "platform/cameracapture.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
+#include <chrono>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -28,13 +28,14 @@ MyCamera::~MyCamera()
 {
     requestStop();
     wait();
+    std::lock_guard<std::mutex> finished(runGuard);
 }
 
 void MyCamera::stopLoop()
 {
-    QMutexLocker locker(&pauseLock);
+    std::lock_guard<std::mutex> locker(pauseLock);
     running = false;
-    pauseWake.wakeAll();
+    pauseWake.notify_all();
 }
 
 void MyCamera::stopCamera()
@@ -71,7 +72,7 @@ QSize MyCamera::displaySize() const
 
 QImage MyCamera::currentImage() const
 {
-    QMutexLocker locker(&frameLock);
+    std::lock_guard<std::mutex> locker(frameLock);
     return matToImage(latestFrameFull);
 }
 
@@ -108,7 +109,7 @@ void MyCamera::setOpenRetryInterval(int ms)
 void MyCamera::cameraChange(int index, const QString &path)
 {
     {
-        QMutexLocker locker(&selectionLock);
+        std::lock_guard<std::mutex> locker(selectionLock);
         cameraIndex = index;
         cameraPath = path;
     }
@@ -134,10 +135,8 @@ void MyCamera::onAlive()
 
 void MyCamera::pause(int ms)
 {
-    QMutexLocker locker(&pauseLock);
-    QDeadlineTimer deadline(ms);
-    while (running && !deadline.hasExpired())
-        pauseWake.wait(&pauseLock, deadline);
+    std::unique_lock<std::mutex> locker(pauseLock);
+    pauseWake.wait_for(locker, std::chrono::milliseconds(ms), [this] { return !running; });
 }
 
 bool MyCamera::openCamera()
@@ -149,7 +148,7 @@ bool MyCamera::openCamera()
         int index;
         QString path;
         {
-            QMutexLocker locker(&selectionLock);
+            std::lock_guard<std::mutex> locker(selectionLock);
             index = cameraIndex;
             path = cameraPath;
         }
@@ -200,6 +199,7 @@ void MyCamera::closeCamera()
 
 void MyCamera::run()
 {
+    std::lock_guard<std::mutex> guard(runGuard);
     do {
         switchRequested = false;
         if (!openCamera())
@@ -216,7 +216,7 @@ void MyCamera::run()
             }
             const bool notify = handoff.publish(frame);
             {
-                QMutexLocker locker(&frameLock);
+                std::lock_guard<std::mutex> locker(frameLock);
                 cv::swap(frame, latestFrameFull);
             }
             // Only this thread writes latestFrameFull, so it reads it unlocked.

@@ -3,12 +3,12 @@
 #include "camera/framehandoff.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QPixmap>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <opencv2/core.hpp>
 
 // The capture thread: opens the selected camera through the process-wide
@@ -75,7 +75,7 @@ private:
     std::atomic<bool> running{true};
     std::atomic<bool> switchRequested{false};
 
-    mutable QMutex selectionLock;  // cameraIndex, cameraPath
+    mutable std::mutex selectionLock;  // cameraIndex, cameraPath
     int cameraIndex = 0;
     QString cameraPath;
 
@@ -85,9 +85,13 @@ private:
     std::atomic<int> retryMs{1000};
 
     FrameHandoff handoff;
-    mutable QMutex frameLock;  // latestFrameFull
+    mutable std::mutex frameLock;  // latestFrameFull
     cv::Mat latestFrameFull;
 
-    QMutex pauseLock;
-    QWaitCondition pauseWake;
+    std::mutex pauseLock;
+    std::condition_variable pauseWake;
+    // Held by run(); taking it after wait() orders the thread's last writes before
+    // what the caller does next (also for race checkers, which cannot see
+    // QThread::wait()).
+    std::mutex runGuard;
 };

@@ -1,17 +1,17 @@
 #include "camera/cameradetect.h"
 #include "testregistry.h"
 
-#include <QMutex>
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class TestCameraDetect : public QObject
 {
     Q_OBJECT
 
     // The device set the fake enumeration reports.
-    QMutex devicesLock;
+    std::mutex devicesLock;
     QStringList names, paths;
     std::atomic<int> polls{0};
 
@@ -21,7 +21,7 @@ class TestCameraDetect : public QObject
 
     void setDevices(const QStringList &n, const QStringList &p)
     {
-        QMutexLocker locker(&devicesLock);
+        std::lock_guard<std::mutex> locker(devicesLock);
         names = n;
         paths = p;
     }
@@ -44,7 +44,7 @@ private slots:
         detector = std::make_unique<CameraDetect>();
         detector->setPollInterval(5);
         detector->setEnumerator([this](QStringList &n, QStringList &p) {
-            QMutexLocker locker(&devicesLock);
+            std::lock_guard<std::mutex> locker(devicesLock);
             n = names;
             p = paths;
             ++polls;
