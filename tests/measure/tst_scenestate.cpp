@@ -6,6 +6,8 @@
 #include "testregistry.h"
 
 #include <QGraphicsRectItem>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -298,6 +300,25 @@ private slots:
         sv.scene.setDrawType(1);
         sv.doubleClick(QPointF(300, 200));
         QCOMPARE(cross.count(), 1);
+    }
+
+    void wheelIsLeftToThePage()
+    {
+        MainScene scene;
+        scene.setSceneRect(0, 0, 2000, 2000);  // larger than the view: it could scroll
+        GraphicsView view;
+        view.setScene(&scene);
+        view.resize(640, 480);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int before = view.verticalScrollBar()->value();
+        QWheelEvent e(QPointF(100, 100), view.viewport()->mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &e);
+        // Unaccepted, so Qt hands it on to the page; the view neither scrolls nor zooms.
+        QVERIFY(!e.isAccepted());
+        QCOMPARE(view.verticalScrollBar()->value(), before);
+        QCOMPARE(view.transform(), QTransform());
     }
 
     void deleteAndClear()
