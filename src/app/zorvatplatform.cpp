@@ -1,15 +1,23 @@
 #include "app/zorvatplatform.h"
 
+#include "calibration/calibrationstore.h"
+#include "calibration/calibrationwidget.h"
+#include "page/pictureio.h"
 #include "page/showwidget.h"
+#include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
 #include "ui_zorvatplatform.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
 
@@ -24,6 +32,27 @@ QTranslator &translator()
 int pageCounter = 0;
 
 const char *const kInformation = "提醒";
+
+#ifdef Q_OS_WIN
+const char *const kOpenFilter = "*.bmp; *.jpg; *.png";
+#else
+// Qt's own file dialog splits patterns at blanks only; "*.bmp;" would match nothing.
+const char *const kOpenFilter = "*.bmp *.jpg *.png";
+#endif
+
+// The unit codes of the display unit selector's texts; 0 for any other text.
+int displayUnitCode(const QString &text)
+{
+    if (text == QLatin1String("pix"))
+        return UnitPixel;
+    if (text == QLatin1String("um"))
+        return UnitMicrometre;
+    if (text == QLatin1String("mm"))
+        return UnitMillimetre;
+    if (text == QLatin1String("mil"))
+        return UnitMil;
+    return UnitNone;
+}
 }  // namespace
 
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
@@ -60,6 +89,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     drawProperties = readDrawSettings();
     lastDir = readFilePath();
 
+    connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
+
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
@@ -74,6 +105,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
 ZorvatPlatform::~ZorvatPlatform()
 {
+    if (quickSaveLocked)
+        QApplication::restoreOverrideCursor();
     delete ui;
 }
 
@@ -122,7 +155,9 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
         const QSignalBlocker blocker(page);
         page->setModified(true);
     }
+    connect(page, &ShowWidget::caliOver, this, &ZorvatPlatform::caliOver);
     connect(page, &ShowWidget::modified, this, &ZorvatPlatform::modified);
+    connect(page, &ShowWidget::saveFailed, this, &ZorvatPlatform::saveFailed);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
 
@@ -266,6 +301,188 @@ void ZorvatPlatform::showSuccess()
     information(kInformation, "保存成功");
 }
 
+void ZorvatPlatform::getpix(const QImage &frame)
+{
+    if (frame.isNull())
+        return;
+    if (livePage) {
+        QPixmap shown = QPixmap::fromImage(frame);
+        livePage->setLiveFrame(&shown);
+    }
+    if (!capturePending)
+        return;
+    capturePending = false;
+    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
+    addPage(page, QString());
+    page->setPixmap(QPixmap::fromImage(frame));
+    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
+}
+
+void ZorvatPlatform::caliOver(double length)
+{
+    ShowWidget *page = currentPage();
+    // On the live page the shape was drawn in display pixels.
+    if (page && page->isLive())
+        length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
+    CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
+    if (runDialog(&dialog) == QDialog::Accepted)
+        ui->calibrateCombo->addAccount(dialog.calibration(), true);
+}
+
+void ZorvatPlatform::calibrateChange(double scale)
+{
+    for (ShowWidget *page : pages())
+        page->setCalibration(scale);
+    calibrationScale = scale;
+}
+
+void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
+{
+    information(kInformation, QString("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void ZorvatPlatform::rememberDir(const QString &path)
+{
+    lastDir = path.left(path.lastIndexOf('/') + 1);
+    writeFilePath(lastDir);
+}
+
+bool ZorvatPlatform::askSavePath(QString &path, QString &name)
+{
+    const QString chosen = askSaveFileName("保存", lastDir, "*.jpg");
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    name = chosen.mid(chosen.lastIndexOf('/') + 1);
+    rememberDir(chosen);
+    return true;
+}
+
+void ZorvatPlatform::on_open_clicked()
+{
+    const QString path = askOpenFileName("打开", lastDir, kOpenFilter);
+    if (path.isEmpty())
+        return;
+    const QString name = path.mid(path.lastIndexOf('/') + 1);
+    rememberDir(path);
+    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
+    addPage(page, name);
+    page->loadImage(path);
+    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
+    refreshState();
+}
+
+void ZorvatPlatform::on_save_clicked()
+{
+    if (ui->save->isHidden())
+        return;
+    ShowWidget *page = currentPage();
+    if (page && !page->isLive() && page->isModified()) {
+        QString path, name;
+        if (!page->hasFilePath() && !askSavePath(path, name))
+            return;
+        QString error;
+        if (!page->save(path, &error)) {
+            // Nothing was written: the page keeps its measurements and its star.
+            saveFailed(path.isEmpty() ? page->currentFilePath() : path, error);
+            return;
+        }
+        const int index = ui->tabWidget->indexOf(page);
+        QString title = ui->tabWidget->tabText(index);
+        if (!name.isEmpty())
+            title = name;
+        else if (title.endsWith('*'))
+            title.chop(1);
+        ui->tabWidget->setTabText(index, title);
+        page->setModified(false);
+    }
+    ui->save->setEnabled(false);
+    refreshState();
+}
+
+void ZorvatPlatform::on_save_2_clicked()
+{
+    if (ui->save_2->isHidden())
+        return;
+    ShowWidget *page = currentPage();
+    if (!page)
+        return;
+    QString path, name;
+    if (!askSavePath(path, name))
+        return;
+    page->quickSave(path);
+}
+
+void ZorvatPlatform::on_captureBtn_clicked()
+{
+    ShowWidget *page = currentPage();
+    if (!page || !page->isLive())
+        return;
+    page->quickSave(quickSaveFileName(drawProperties.value(QuickSavePath).toString(), currentTime()));
+    // A short lock-out, so one press is one picture.
+    if (!quickSaveLocked) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        quickSaveLocked = true;
+    }
+    setEnabled(false);
+    QTimer::singleShot(500, this, &ZorvatPlatform::endQuickSaveLock);
+}
+
+void ZorvatPlatform::endQuickSaveLock()
+{
+    if (!quickSaveLocked)
+        return;
+    quickSaveLocked = false;
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+}
+
+void ZorvatPlatform::on_capture2Btn_clicked()
+{
+    ShowWidget *page = currentPage();
+    if (!page)
+        return;
+    if (page->isLive()) {
+        capturePending = true;
+        return;
+    }
+    QString path, name;
+    if (!askSavePath(path, name))
+        return;
+    QString error;
+    if (!page->grabView(path, &error))
+        saveFailed(path, error);
+}
+
+void ZorvatPlatform::on_export_2_clicked()
+{
+    ShowWidget *page = currentPage();
+    if (!page) {
+        information(kInformation, "当前没有页面");
+        return;
+    }
+    if (!page->hasRows()) {
+        information(kInformation, "当前没有图元");
+        return;
+    }
+    const QString path = askSaveFileName("保存", platformDefaultDir("d:/"), "*.csv");
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!page->exportCsv(path, &error))
+        information(kInformation, QString("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+}
+
+void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
+{
+    const int code = displayUnitCode(text);
+    if (code == UnitNone)
+        return;
+    unit = code;
+    for (ShowWidget *page : pages())
+        page->setUnit(unit);
+}
+
 QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text)
 {
     return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No);
@@ -279,6 +496,26 @@ void ZorvatPlatform::information(const QString &title, const QString &text)
 QString ZorvatPlatform::askText()
 {
     return QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal, QString());
+}
+
+QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(this, caption, dir, filter);
+}
+
+QString ZorvatPlatform::askSaveFileName(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(this, caption, dir, filter);
+}
+
+int ZorvatPlatform::runDialog(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+QDateTime ZorvatPlatform::currentTime() const
+{
+    return QDateTime::currentDateTime();
 }
 
 void ZorvatPlatform::selectTool(int type)

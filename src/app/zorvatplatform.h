@@ -3,10 +3,13 @@
 // It routes every command to the current page and keeps the toolbar in step with it.
 #include "common/types.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QVariant>
 
+class QDialog;
 class QMenu;
 class ShowWidget;
 
@@ -32,6 +35,11 @@ public:
     QList<ShowWidget *> pages() const;
     ShowWidget *livePageShown() const { return livePage; }
     int currentDrawType() const { return drawType; }
+    // The capture command waits for the next frame to become a new page.
+    bool isCapturePending() const { return capturePending; }
+    // True when the user chose a file: `path` and its file `name`; the folder is
+    // remembered for the next dialog.
+    bool askSavePath(QString &path, QString &name);
 
 signals:
     void setFocusManual();
@@ -47,6 +55,12 @@ public slots:
     void ltextEdit();
     void caliChange(QVariant v);
     void showSuccess();
+    // The newest camera frame: shown on the live page, and the new page of a
+    // pending capture.
+    void getpix(const QImage &frame);
+    void caliOver(double length);
+    void calibrateChange(double scale);
+    void saveFailed(const QString &path, const QString &reason);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -57,6 +71,11 @@ protected:
     virtual QMessageBox::StandardButton question(const QString &title, const QString &text);
     virtual void information(const QString &title, const QString &text);
     virtual QString askText();
+    // File dialogs, modal dialogs and the clock, answered by tests.
+    virtual QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter);
+    virtual QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter);
+    virtual int runDialog(QDialog *dialog);
+    virtual QDateTime currentTime() const;
 
 protected slots:
     void closeEvent(QCloseEvent *event) override;
@@ -80,6 +99,13 @@ private slots:
     void on_text_clicked();
     void on_cali_clicked();
     void on_redo_clicked();
+    void on_open_clicked();
+    void on_save_clicked();
+    void on_save_2_clicked();
+    void on_captureBtn_clicked();
+    void on_capture2Btn_clicked();
+    void on_export_2_clicked();
+    void on_comboBox_2_currentIndexChanged(const QString &text);
     void on_deviceManager_clicked();
     void on_configManager_clicked();
     void on_compose_clicked();
@@ -97,6 +123,8 @@ private:
     void retranslateAll();
     bool cameraOpen() const;
     ShowWidget *pageAt(int index) const;
+    void rememberDir(const QString &path);
+    void endQuickSaveLock();
 
     Ui::ZorvatPlatformClass *ui;
     QMenu *itemMenu;
@@ -104,6 +132,8 @@ private:
     ShowWidget *fusionPage = nullptr;
     int drawType = 0;
     QMap<DrawProperty, QVariant> drawProperties;
+    bool capturePending = false;
+    bool quickSaveLocked = false;
     QString lastDir;
     double zoomFactor = 1.0;
     double calibrationScale = 1.0;

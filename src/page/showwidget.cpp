@@ -3,10 +3,13 @@
 #include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "page/pictureio.h"
 #include "page/showlabel.h"
 #include "page/videowidget.h"
 #include "ui_showwidget.h"
 
+#include <QDir>
+#include <QImageReader>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -17,6 +20,25 @@ namespace {
 QString rowText(Base *b)
 {
     return b->typeName() + "\n" + b->plainText();
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Measurements are painted in colour, whatever the picture's own format.
+QImage paintable(const QImage &picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return picture;
+    default:
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
 }
 }  // namespace
 
@@ -78,6 +100,95 @@ void ShowWidget::setPixmap(const QPixmap &p)
     armed = true;
     live = false;
     relayout();
+}
+
+int ShowWidget::displayWidth() const
+{
+    return videoWidget->showLabel()->width();
+}
+
+void ShowWidget::loadImage(const QString &path)
+{
+    filePath = path;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    pixmap = QPixmap::fromImage(reader.read());
+    live = false;
+    const QByteArray document = readMeasurementTrailer(path);
+    if (!document.isEmpty()) {
+        // Rebuilt once the page is laid out; the scene lets events run meanwhile,
+        // so the arming timer below may fire before it is done.
+        restoring = true;
+        QTimer::singleShot(0, this, [this, document] {
+            scene->fromJson(document);
+            restoring = false;
+        });
+    }
+    relayout();
+    QTimer::singleShot(50, this, [this] { armed = true; });
+}
+
+bool ShowWidget::save(const QString &path, QString *error)
+{
+    QString target = path.isEmpty() ? filePath : path;
+    if (target.isEmpty()) {
+        const QString dir = QDir::currentPath();
+        const QString name = nextCaptureName(dir);
+        if (name.isEmpty()) {
+            setError(error, QStringLiteral("No capture number is left in %1").arg(dir));
+            return false;
+        }
+        target = dir + QLatin1Char('/') + name;
+    }
+    // Painted into a copy: a failed write leaves picture and measurements as they were.
+    QImage picture = paintable(pixmap.toImage());
+    scene->renderItems(&picture);
+    if (!writePicture(picture, target, 100, error))
+        return false;
+    filePath = target;
+    pixmap = QPixmap::fromImage(picture);
+    scene->clearItems();
+    ui->listWidget->clear();
+    relayout();
+    return true;
+}
+
+void ShowWidget::quickSave(const QString &path)
+{
+    pendingSavePath = path;
+    emit captureRequested();
+}
+
+void ShowWidget::cappix(const QImage &frame)
+{
+    if (pendingSavePath.isEmpty())
+        return;
+    QImage picture = paintable(frame);
+    scene->renderItems(&picture);
+    QString error;
+    if (!writePicture(picture, pendingSavePath, 100, &error))
+        emit saveFailed(pendingSavePath, error);
+    relayout();
+}
+
+bool ShowWidget::grabView(const QString &path, QString *error)
+{
+    int w = view->width();
+    int h = view->height();
+    if (view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        w -= 18;
+    if (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        h -= 18;
+    const QImage shot = view->grab(QRect(0, 0, w, h)).toImage();
+    return writePicture(shot, path, 95, error, "jpg");
+}
+
+bool ShowWidget::exportCsv(const QString &path, QString *error)
+{
+    QList<CsvRow> rows;
+    for (Base *b : scene->itemList())
+        rows.append({b->typeName(), b->plainText()});
+    return writeCsv(path, rows, error);
 }
 
 void ShowWidget::setZoomLevel(double z)
@@ -164,7 +275,7 @@ bool ShowWidget::hasRows() const
 
 void ShowWidget::markModified()
 {
-    if (armed && !modifiedState)
+    if (armed && !restoring && !modifiedState)
         setModified(true);
 }
 

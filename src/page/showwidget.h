@@ -3,6 +3,7 @@
 // measurement scene on top and the list of measurements beside it.
 #include "common/types.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QWidget>
@@ -34,6 +35,24 @@ public:
     void setLiveFrame(QPixmap *frame);
     void setPixmap(const QPixmap &p);
     const QPixmap &picture() const { return pixmap; }
+    // Width of the live picture as shown (the label), in display pixels.
+    int displayWidth() const;
+
+    // Still page: the picture of `path` and the measurements stored at its end.
+    // Restored measurements do not mark the page modified.
+    void loadImage(const QString &path);
+    // Still page: paints the measurements into the picture and writes it to `path`,
+    // else to the page's own file, else to the next free capture name in the
+    // working directory. Only once the file is written do the measurements become
+    // part of the picture (list and scene emptied). False with a reason otherwise.
+    bool save(const QString &path, QString *error = nullptr);
+    // Live page: the next frame delivered to cappix() is saved to `path`.
+    void quickSave(const QString &path);
+    QString pendingSave() const { return pendingSavePath; }
+    // The visible part of the view, as shown, as a JPEG.
+    bool grabView(const QString &path, QString *error = nullptr);
+    // The measurement list as CSV.
+    bool exportCsv(const QString &path, QString *error = nullptr);
 
     double zoomLevel() const { return imageZoom; }
     void setZoomLevel(double z);
@@ -75,6 +94,10 @@ signals:
     void changeProperty(void *item);
     void crossStatusChanged(void *line);
     void clearDrawType();
+    // quickSave() wants the camera's next full-size frame delivered to cappix().
+    void captureRequested();
+    // A frame delivered to cappix() could not be written to `path`.
+    void saveFailed(const QString &path, const QString &reason);
 
 public slots:
     void blinkChange(bool clickFocus, bool big, bool show);
@@ -82,6 +105,8 @@ public slots:
     void itemUpdate(Base *b);
     void menuRequest(const QPoint &pos);
     void relayout();
+    // Saves a requested frame with the live measurements painted in.
+    void cappix(const QImage &frame);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -111,6 +136,7 @@ private:
     QString pendingSavePath;
     bool modifiedState = false;
     bool armed = false;
+    bool restoring = false;  // measurements from a file are being rebuilt
     QSize standInFrame{1920, 1080};
     Ui::ShowWidget *ui;
 };
