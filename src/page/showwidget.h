@@ -63,6 +63,8 @@ public:
     double fitScale() const;
 
     bool isModified() const { return modifiedState; }
+    // Measurement changes count as modifications (set once a page is built or loaded).
+    bool isArmed() const { return armed; }
     void setModified(bool m);
     bool hasFilePath() const;
     bool hasRows() const;
