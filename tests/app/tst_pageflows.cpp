@@ -1,0 +1,560 @@
+// Pictures in and out of the window's pages (open, save, capture, quick save,
+// screenshot, CSV export) and calibrations, with real files and the dialogs
+// answered by the test.
+#include "app/zorvatplatform.h"
+#include "calibration/accountitem.h"
+#include "calibration/calibratecombobox.h"
+#include "calibration/calibrationstore.h"
+#include "calibration/calibrationwidget.h"
+#include "measure/base.h"
+#include "measure/graphicsview.h"
+#include "measure/mainscene.h"
+#include "page/pictureio.h"
+#include "page/showlabel.h"
+#include "page/showwidget.h"
+#include "page/videowidget.h"
+#include "platform/defaultdirs.h"
+#include "settings/settingsstore.h"
+#include "testregistry.h"
+#include "unprivileged.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+namespace {
+// The window with its dialogs answered by the test: file dialogs take the next
+// prepared answer (none: cancelled), modal dialogs are handed to `onDialog`.
+class FlowWindow : public ZorvatPlatform
+{
+public:
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    QStringList fileDialogs;  // "caption|dir|filter"
+    QStringList told;
+    QDateTime clock;
+    std::function<void(QDialog *)> onDialog;
+
+protected:
+    QMessageBox::StandardButton question(const QString &, const QString &) override { return QMessageBox::Yes; }
+    void information(const QString &title, const QString &text) override { told << title + "|" + text; }
+    QString askText() override { return QString(); }
+    QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        fileDialogs << caption + "|" + dir + "|" + filter;
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        fileDialogs << caption + "|" + dir + "|" + filter;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    int runDialog(QDialog *dialog) override
+    {
+        if (onDialog)
+            onDialog(dialog);
+        return dialog->result();
+    }
+    QDateTime currentTime() const override { return clock; }
+};
+
+template <typename T = QPushButton>
+T *child(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(name);
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+QTabWidget *tabs(QWidget *w) { return child<QTabWidget>(w, "tabWidget"); }
+CaliBrateComboBox *calibrations(QWidget *w) { return child<CaliBrateComboBox>(w, "calibrateCombo"); }
+QListWidget *list(ShowWidget *page) { return page->findChild<QListWidget *>("listWidget"); }
+
+QImage grey(const QSize &size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    return img;
+}
+
+// Near red, so that JPEG pictures can be checked as well.
+bool isRed(const QImage &img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Red lines, nothing else painted: saved pictures can be checked pixel by pixel.
+void paintLinesRed(ZorvatPlatform &w)
+{
+    w.DrawChange(LineColor, QColor(Qt::red));
+    w.DrawChange(LineWidth, 3);
+    w.DrawChange(PointColor, QColor(Qt::transparent));
+    w.DrawChange(TextColor, QColor(Qt::transparent));
+}
+
+void clickOn(ShowWidget *page, const QList<QPointF> &points)
+{
+    GraphicsView *view = page->graphicsView();
+    for (const QPointF &p : points) {
+        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
+    }
+}
+
+void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
+{
+    page->setDrawType(ShapeLine);
+    clickOn(page, {from, to});
+    page->setDrawType(ShapeNone);
+}
+
+ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(),
+                     const QString &title = "a.png")
+{
+    auto *page = new ShowWidget(nullptr, false, tabs(&w));
+    w.addPage(page, title);
+    page->setPixmap(QPixmap::fromImage(grey({400, 300})));
+    if (!measurements.isEmpty()) {
+        page->measureScene()->fromJson(measurements);
+        // As if opened from a file with these measurements.
+        page->setModified(false);
+        tabs(&w)->setTabText(tabs(&w)->indexOf(page), title);
+    }
+    w.refreshState();
+    return page;
+}
+
+// The live page with its picture shown at half the 1920x1080 frame size.
+ShowWidget *halfSizeLivePage(ZorvatPlatform &w)
+{
+    ShowWidget *live = w.openLivePage("Keltra_A");
+    live->setFrameSize({1920, 1080});
+    live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
+    live->layout()->activate();
+    live->relayout();
+    return live;
+}
+
+// Fills in the calibration dialog and presses its OK button.
+void enterCalibration(QDialog *dialog, const QString &name, const QString &length, const QString &unit)
+{
+    QVERIFY(qobject_cast<CalibrationWidget *>(dialog));
+    dialog->findChild<QLineEdit *>("lineEdit")->setText(name);
+    dialog->findChild<QLineEdit *>("lineEdit_2")->setText(length);
+    dialog->findChild<QComboBox *>("comboBox")->setCurrentText(unit);
+    dialog->findChild<QPushButton *>("pushButton")->click();
+}
+
+QString shownPixelLength(QDialog *dialog)
+{
+    return dialog->findChild<QLabel *>("label_6")->text();
+}
+
+void invoke(QObject *target, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(target, slot));
+}
+
+const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""},
+                                {"type":1,"point":[{"x":10,"y":50},{"x":10,"y":150}],"text":""}])";
+}  // namespace
+
+class TestPageFlows : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir *tmp = nullptr;
+    QString oldDir;
+    // Pictures go to their own folder; the working folder holds the INI files.
+    QString pic(const QString &name) const { return tmp->filePath("pics/" + name); }
+    QString picDir() const { return tmp->filePath("pics") + "/"; }
+
+private slots:
+    void initTestCase() { registerCommonTypes(); }
+    void init()
+    {
+        tmp = new QTemporaryDir;
+        QVERIFY(tmp->isValid());
+        QVERIFY(QDir(tmp->path()).mkpath("pics/ro"));
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(tmp->path());
+    }
+    void cleanup()
+    {
+        QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir::setCurrent(oldDir);
+        delete tmp;
+        tmp = nullptr;
+    }
+
+    void openRestoresStoredMeasurements_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("restored");
+        QTest::newRow("with trailer") << twoLines << 2;
+        QTest::newRow("without trailer") << QByteArray() << 0;
+    }
+    void openRestoresStoredMeasurements()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, restored);
+        QString error;
+        QVERIFY2(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), document),
+                 qPrintable(error));
+        FlowWindow w;
+        w.resize(1400, 800);
+        w.show();
+
+        child(&w, "open")->click();  // cancelled
+        QCOMPARE(tabs(&w)->count(), 0);
+
+        w.openAnswers << pic("a.png");
+        child(&w, "open")->click();
+        QCOMPARE(tabs(&w)->count(), 1);
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
+        auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+        QVERIFY(page && !page->isLive());
+        QCOMPARE(page->picture().size(), QSize(400, 300));
+        QTRY_VERIFY(page->isArmed());
+        QCOMPARE(list(page)->count(), restored);
+        QVERIFY(!page->isModified());
+        QVERIFY(!child(&w, "save")->isEnabled());
+        QCOMPARE(child<QLabel>(&w, "statusLabel1")->text(), QString("显示图片"));
+
+        // The folder is remembered, also for the next start.
+        QCOMPARE(readFilePath(), picDir());
+        w.openAnswers << pic("a.png");
+        child(&w, "open")->click();
+        QVERIFY(w.fileDialogs.last().startsWith("打开|" + picDir() + "|*.bmp"));
+
+        tabs(&w)->setCurrentIndex(0);
+        drawLine(page, QPointF(50, 200), QPointF(250, 200));
+        drawLine(page, QPointF(50, 250), QPointF(250, 250));
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
+        QVERIFY(child(&w, "save")->isEnabled());
+    }
+
+    void savingAnOpenedPageOverwritesIt()
+    {
+        QString error;
+        QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), twoLines));
+        FlowWindow w;
+        paintLinesRed(w);
+        w.resize(1400, 800);
+        w.show();
+        w.openAnswers << pic("a.png");
+        child(&w, "open")->click();
+        auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+        QTRY_VERIFY(page->isArmed());
+        drawLine(page, QPointF(50, 200), QPointF(250, 200));
+        QCOMPARE(list(page)->count(), 3);
+        const int dialogs = w.fileDialogs.size();
+
+        child(&w, "save")->click();
+        QCOMPARE(w.fileDialogs.size(), dialogs);  // the page has its file
+        QVERIFY(w.told.isEmpty());
+        const QImage saved(pic("a.png"));
+        QCOMPARE(saved.size(), QSize(400, 300));
+        QVERIFY(isRed(saved, 60, 10));    // restored measurement
+        QVERIFY(isRed(saved, 150, 200));  // new one
+        QVERIFY(!isRed(saved, 150, 100));
+        QCOMPARE(QDir(picDir()).entryList(QDir::Files), QStringList{"a.png"});
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
+        QCOMPARE(list(page)->count(), 0);
+        QVERIFY(page->measureScene()->itemList().isEmpty());
+        QVERIFY(!page->isModified());
+        QVERIFY(!child(&w, "save")->isEnabled());
+    }
+
+    void capturedPageTakesTheNextFrameAndAsksForAName()
+    {
+        FlowWindow w;
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        invoke(&w, "on_capture2Btn_clicked");
+        invoke(&w, "on_capture2Btn_clicked");
+        QVERIFY(w.isCapturePending());
+        QCOMPARE(tabs(&w)->count(), 1);
+
+        w.getpix(grey({640, 480}));
+        w.getpix(grey({640, 480}));
+        QVERIFY(!w.isCapturePending());
+        QCOMPARE(tabs(&w)->count(), 2);  // several clicks, one page
+        QVERIFY(!live->display()->showLabel()->shownPixmap().isNull());
+        auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+        QVERIFY(page && page != live && !page->isLive());
+        QCOMPARE(page->picture().size(), QSize(640, 480));
+        QVERIFY(page->isModified());
+        QVERIFY(!page->hasFilePath());
+        QVERIFY(QRegularExpression("^Tab\\d+\\*$").match(tabs(&w)->tabText(1)).hasMatch());
+
+        child(&w, "save")->click();  // cancelled
+        QCOMPARE(w.fileDialogs.last(), QString("保存||*.jpg"));
+        QVERIFY(page->isModified());
+        QVERIFY(tabs(&w)->tabText(1).endsWith("*"));
+
+        w.saveAnswers << pic("shot.jpg");
+        child(&w, "save")->click();
+        QCOMPARE(QImage(pic("shot.jpg")).size(), QSize(640, 480));
+        QCOMPARE(tabs(&w)->tabText(1), QString("shot.jpg"));
+        QVERIFY(!page->isModified());
+        QCOMPARE(page->currentFilePath(), pic("shot.jpg"));
+        QCOMPARE(readFilePath(), picDir());
+    }
+
+    void quickSaveWritesTheNextFrameUnderTheClockName()
+    {
+        FlowWindow w;
+        w.clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
+        QVERIFY(QDir(tmp->path()).mkdir("shots"));
+        w.DrawChange(QuickSavePath, tmp->filePath("shots"));
+        paintLinesRed(w);
+        w.resize(1600, 1000);
+        w.show();
+        ShowWidget *live = halfSizeLivePage(w);
+        drawLine(live, QPointF(100, 100), QPointF(300, 100));
+        QCOMPARE(list(live)->count(), 1);
+        QSignalSpy requested(live, &ShowWidget::captureRequested);
+
+        invoke(&w, "on_captureBtn_clicked");
+        const QString expected = tmp->filePath("shots/20190715_140509_123.jpg");
+        QCOMPARE(live->pendingSave(), expected);
+        QCOMPARE(requested.count(), 1);
+        // One press, one picture: the window waits a moment.
+        QVERIFY(!w.isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+        live->cappix(grey({1920, 1080}));  // what the camera delivers
+        const QImage saved(expected);
+        QCOMPARE(saved.size(), QSize(1920, 1080));
+        QVERIFY(isRed(saved, 400, 200));
+        QVERIFY(!isRed(saved, 400, 400));
+        QCOMPARE(list(live)->count(), 1);
+        QTRY_VERIFY(w.isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.told.isEmpty());
+    }
+
+    void liveSaveUnderAChosenName()
+    {
+        FlowWindow w;
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        QSignalSpy requested(live, &ShowWidget::captureRequested);
+        invoke(&w, "on_save_2_clicked");  // cancelled
+        QCOMPARE(requested.count(), 0);
+        w.saveAnswers << pic("live.jpg");
+        invoke(&w, "on_save_2_clicked");
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(live->pendingSave(), pic("live.jpg"));
+        QVERIFY(w.isEnabled());
+        QCOMPARE(tabs(&w)->tabText(0), QString("Keltra_A"));
+        live->cappix(grey({1920, 1080}));
+        QCOMPARE(QImage(pic("live.jpg")).size(), QSize(1920, 1080));
+    }
+
+    void screenshotOfAStillPage()
+    {
+        FlowWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *page = addStill(w, twoLines);
+        child(&w, "capture2Btn")->click();  // cancelled
+        w.saveAnswers << pic("view.jpg");
+        child(&w, "capture2Btn")->click();
+        QVERIFY(readAll(pic("view.jpg")).startsWith("\xff\xd8"));
+        QCOMPARE(QImage(pic("view.jpg")).size(), page->graphicsView()->size());
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
+        QVERIFY(!page->isModified());
+        QCOMPARE(list(page)->count(), 2);
+    }
+
+    void csvExportOfTheCurrentList()
+    {
+        FlowWindow w;
+        child(&w, "export_2")->click();
+        addStill(w);
+        child(&w, "export_2")->click();
+        QCOMPARE(w.told, (QStringList{"提醒|当前没有页面", "提醒|当前没有图元"}));
+        QVERIFY(w.fileDialogs.isEmpty());
+
+        ShowWidget *page = addStill(w, twoLines, "b.png");
+        child(&w, "export_2")->click();  // cancelled
+        QCOMPARE(w.fileDialogs.last(), "保存|" + platformDefaultDir("d:/") + "|*.csv");
+        w.saveAnswers << pic("list.csv");
+        child(&w, "export_2")->click();
+        const QList<Base *> &items = page->measureScene()->itemList();
+        const QStringList lines = QString::fromLocal8Bit(readAll(pic("list.csv"))).split("\n");
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), "1,Line,\"" + items.at(0)->plainText() + "\"");
+        QCOMPARE(lines.at(1), "2,Line,\"" + items.at(1)->plainText() + "\"");
+        QCOMPARE(lines.at(2), QString());
+        QCOMPARE(w.told.size(), 2);
+        QCOMPARE(readFilePath(), QString());  // the export leaves the folder alone
+    }
+
+    void failedWritesAreReportedAndLoseNothing()
+    {
+        QString error;
+        QVERIFY(writePicture(grey({400, 300}), pic("ro/a.png"), 100, &error, QByteArray(), twoLines));
+        const QByteArray original = readAll(pic("ro/a.png"));
+        FlowWindow w;
+        w.resize(1400, 800);
+        w.show();
+        w.openAnswers << pic("ro/a.png");
+        child(&w, "open")->click();
+        auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+        QTRY_VERIFY(page->isArmed());
+        drawLine(page, QPointF(50, 200), QPointF(250, 200));
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        live->quickSave(pic("ro/live.jpg"));
+        tabs(&w)->setCurrentIndex(0);
+        QVERIFY(QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::ExeOwner));
+
+        {
+            Unprivileged guard;
+            if (!guard.isActive())
+                QSKIP("cannot give up the permission override of this user");
+            child(&w, "save")->click();
+            w.saveAnswers << pic("ro/list.csv");
+            child(&w, "export_2")->click();
+            live->cappix(grey({1920, 1080}));
+        }
+
+        QCOMPARE(w.told.size(), 3);
+        const QString file = QDir::toNativeSeparators(pic("ro/a.png"));
+        QVERIFY2(w.told.at(0).startsWith("提醒|保存失败：" + file + "\n"), qPrintable(w.told.at(0)));
+        QVERIFY(w.told.at(0).size() > QString("提醒|保存失败：" + file + "\n").size());  // with the reason
+        QVERIFY2(w.told.at(1).startsWith("提醒|导出失败：" + QDir::toNativeSeparators(pic("ro/list.csv"))),
+                 qPrintable(w.told.at(1)));
+        QVERIFY2(w.told.at(2).startsWith("提醒|保存失败：" + QDir::toNativeSeparators(pic("ro/live.jpg"))),
+                 qPrintable(w.told.at(2)));
+
+        QCOMPARE(readAll(pic("ro/a.png")), original);
+        QCOMPARE(QDir(pic("ro")).entryList(QDir::Files), QStringList{"a.png"});
+        QVERIFY(page->isModified());
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
+        QVERIFY(child(&w, "save")->isEnabled());
+        QCOMPARE(list(page)->count(), 3);
+        QCOMPARE(page->measureScene()->itemList().size(), 3);
+        QVERIFY(!isRed(page->picture().toImage(), 60, 10));  // still editable, not painted in
+
+        // Once the folder is writable again the same command succeeds.
+        QVERIFY(QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        child(&w, "save")->click();
+        QCOMPARE(w.told.size(), 3);
+        QVERIFY(!page->isModified());
+        QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
+    }
+
+    void calibrationFromADrawnLine()
+    {
+        FlowWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *other = addStill(w, twoLines, "b.png");
+        ShowWidget *page = addStill(w, twoLines, "a.png");
+        child<QComboBox>(&w, "comboBox_2")->setCurrentText("um");
+
+        QString shown;
+        w.onDialog = [&](QDialog *dialog) { shown = shownPixelLength(dialog); };  // closed without OK
+        w.setDrawType(ShapeLCali);
+        clickOn(page, {QPointF(100, 200), QPointF(300, 200)});
+        QCOMPARE(shown, QString("200 pixel"));
+        QCOMPARE(calibrations(&w)->accountCount(), 0);
+
+        w.onDialog = [&](QDialog *dialog) { enterCalibration(dialog, "A", "1", "mm"); };
+        clickOn(page, {QPointF(100, 200), QPointF(300, 200)});
+        w.setDrawType(ShapeNone);
+        QCOMPARE(list(page)->count(), 2);  // calibration shapes are not measurements
+        QCOMPARE(calibrations(&w)->accountCount(), 1);
+        AccountItem *row = calibrations(&w)->accountAt(0);
+        QCOMPARE(row->text(), QString("A, 1mm"));
+        QCOMPARE(calibrations(&w)->selectedText(), QString());  // not chosen by itself
+        const QList<CalibrationRecord> stored = readCalibrations();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).real, 5.0);
+
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(calibrations(&w)->selectedText(), QString("A, 1mm"));
+        for (ShowWidget *p : {page, other}) {
+            QCOMPARE(p->measureScene()->calibration(), 5.0);
+            QVERIFY2(list(p)->item(0)->text().contains("500um"), qPrintable(list(p)->item(0)->text()));
+        }
+        QCOMPARE(addStill(w, QByteArray(), "c.png")->measureScene()->calibration(), 5.0);
+
+        // Deleting the calibration falls back to pixels as they are.
+        row->deleteButton()->click();
+        QCOMPARE(calibrations(&w)->accountCount(), 0);
+        QCOMPARE(calibrations(&w)->selectedText(), QString());
+        QVERIFY(readCalibrations().isEmpty());
+        for (ShowWidget *p : {page, other}) {
+            QCOMPARE(p->measureScene()->calibration(), 1.0);
+            QVERIFY(list(p)->item(0)->text().contains("100um"));
+        }
+        QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
+    }
+
+    void calibrationLengthOnTheLivePageCountsCameraPixels()
+    {
+        FlowWindow w;
+        w.resize(1600, 1000);
+        w.show();
+        ShowWidget *still = addStill(w);
+        ShowWidget *live = halfSizeLivePage(w);
+        QCOMPARE(live->displayWidth(), 960);
+        QStringList shown;
+        w.onDialog = [&](QDialog *dialog) { shown << shownPixelLength(dialog); };
+        emit live->caliOver(150);
+        tabs(&w)->setCurrentWidget(still);
+        emit still->caliOver(150);
+        QCOMPARE(shown, (QStringList{"300 pixel", "150 pixel"}));
+    }
+
+    void unitSelectorSwitchesEveryPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("um") << "um" << int(UnitMicrometre) << "200um";
+        QTest::newRow("mm") << "mm" << int(UnitMillimetre) << "0.2mm";
+        QTest::newRow("mil") << "mil" << int(UnitMil) << "7.87402mil";
+        QTest::newRow("pix") << "pix" << int(UnitPixel) << "100px";
+    }
+    void unitSelectorSwitchesEveryPage()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        QFETCH(QString, result);
+        FlowWindow w;
+        const QList<ShowWidget *> pages{addStill(w, twoLines, "a.png"), addStill(w, twoLines, "b.png")};
+        w.calibrateChange(2.0);
+        auto *units = child<QComboBox>(&w, "comboBox_2");
+        units->setCurrentText(text == "pix" ? "mm" : "pix");
+        units->setCurrentText(text);
+        for (ShowWidget *p : pages) {
+            QCOMPARE(p->measureScene()->currentUnit(), code);
+            QVERIFY2(list(p)->item(0)->text().contains(result), qPrintable(list(p)->item(0)->text()));
+        }
+        QCOMPARE(addStill(w, QByteArray(), "c.png")->measureScene()->currentUnit(), code);
+    }
+};
+ZORVAT_TEST(TestPageFlows)
+#include "tst_pageflows.moc"
