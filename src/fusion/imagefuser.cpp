@@ -1,10 +1,11 @@
 #include "fusion/imagefuser.h"
 
+#include "fusion/fusionkernels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <climits>
-#include <type_traits>
 #include <iostream>
 #include <memory>
 
@@ -33,14 +34,16 @@ double seconds(int64 since)
     return double(cv::getTickCount() - since) / cv::getTickFrequency();
 }
 
-// Runs body(y0, y1) over row strips of about `height` rows, in parallel.
+// Runs body(y0, y1) over row strips in parallel: one strip per core, but no
+// strip taller than `height` rows, so its buffers stay in cache. Each strip
+// pays for a halo of rows and for filling its running sums; fewer, taller
+// strips keep that small.
 template <class Body>
 void forStrips(int rows, int height, const Body &body)
 {
     const int threads = std::max(1, cv::getNumThreads());
-    int strips = std::max(1, rows / std::max(1, height));
-    // Enough strips to keep every core busy, not so many that halos dominate.
-    strips = std::max(strips, std::min(rows / 8, 2 * threads));
+    int strips = std::min(threads, std::max(1, rows / 16));
+    strips = std::max(strips, (rows + height - 1) / std::max(1, height));
     strips = std::max(1, std::min(strips, rows));
     cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &range) {
         for (int s = range.start; s < range.end; ++s) {
@@ -57,7 +60,7 @@ void computeEdges(const cv::Mat &image, cv::Mat &edges)
 {
     const int rows = image.rows, cols = image.cols;
     edges.create(rows, cols, CV_32F);
-    forStrips(rows, 64, [&](int y0, int y1) {
+    forStrips(rows, 256, [&](int y0, int y1) {
         const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
         cv::Mat lum(ly1 - ly0, cols, CV_32F);
         cv::Mat colour;
@@ -132,7 +135,7 @@ void saliencyRows(const cv::Mat &edges, int y0, int y1, cv::Mat &out)
 void computeSaliency(const cv::Mat &edges, cv::Mat &saliency)
 {
     saliency.create(edges.size(), CV_32F);
-    forStrips(edges.rows, 64, [&](int y0, int y1) {
+    forStrips(edges.rows, 256, [&](int y0, int y1) {
         cv::Mat rowsOut;
         saliencyRows(edges, y0, y1, rowsOut);
         rowsOut.copyTo(saliency.rowRange(y0, y1));
@@ -166,36 +169,18 @@ struct PaddedRow {
     int cols;
 };
 
-// out[x] = sum of the 15 padded column sums centred on x. Each output is the
-// one four places back plus four window steps, so the work vectorises.
-template <class T>
-void slidingSum(PaddedRow<T> &row, T *diff, T *out)
+// out[x] = sum of the 15 padded column sums centred on x.
+void slidingSum(PaddedRow<double> &row, double *diff, double *out)
 {
-    constexpr int k = 2 * kGuideRadius + 1;
     row.fillBorder();
-    const T *pad = row.data.data();
-    const int cols = row.cols;
-    T s = 0;
-    for (int j = 0; j < k; ++j)
-        s += pad[j];
-    out[0] = s;
-    for (int x = 0; x + 1 < cols; ++x)
-        diff[x] = pad[x + k] - pad[x];
-    const int head = std::min(cols, 4);
-    for (int x = 1; x < head; ++x)
-        out[x] = out[x - 1] + diff[x - 1];
-    int x = 4;
-#ifdef ZORVAT_HAVE_SSE
-    if constexpr (std::is_same_v<T, double>) {
-        for (; x + 2 <= cols; x += 2) {
-            const __m128d e = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(diff + x - 4), _mm_loadu_pd(diff + x - 3)),
-                                         _mm_add_pd(_mm_loadu_pd(diff + x - 2), _mm_loadu_pd(diff + x - 1)));
-            _mm_storeu_pd(out + x, _mm_add_pd(_mm_loadu_pd(out + x - 4), e));
-        }
-    }
-#endif
-    for (; x < cols; ++x)
-        out[x] = out[x - 4] + ((diff[x - 4] + diff[x - 3]) + (diff[x - 2] + diff[x - 1]));
+    fusionkernels::boxRow(row.data.data(), row.cols, diff, out);
+}
+
+// Integer counts are exact in any order.
+void slidingSum(PaddedRow<int> &row, int *, int *out)
+{
+    row.fillBorder();
+    fusionkernels::boxRowInt(row.data.data(), row.cols, out);
 }
 
 // 1 / v rounded as the guided filter does: the SSE reciprocal estimate over the
@@ -211,50 +196,10 @@ void reciprocalRow(float *v, int cols)
         v[x] = 1.0f / v[x];
 }
 
-// Vertical running sums: s += in - out (out may be null while filling the window).
-void slideColumns(double *__restrict s, const float *__restrict in, const float *__restrict out, int cols)
-{
-    int x = 0;
-#ifdef ZORVAT_HAVE_SSE
-    for (; x + 4 <= cols; x += 4) {
-        const __m128 vi = _mm_loadu_ps(in + x);
-        __m128d lo = _mm_cvtps_pd(vi);
-        __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(vi, vi));
-        if (out) {
-            const __m128 vo = _mm_loadu_ps(out + x);
-            lo = _mm_sub_pd(lo, _mm_cvtps_pd(vo));
-            hi = _mm_sub_pd(hi, _mm_cvtps_pd(_mm_movehl_ps(vo, vo)));
-        }
-        _mm_storeu_pd(s + x, _mm_add_pd(_mm_loadu_pd(s + x), lo));
-        _mm_storeu_pd(s + x + 2, _mm_add_pd(_mm_loadu_pd(s + x + 2), hi));
-    }
-#endif
-    for (; x < cols; ++x)
-        s[x] += out ? double(in[x]) - double(out[x]) : double(in[x]);
-}
-
 void squareRow(const float *__restrict g, float *__restrict out, int cols)
 {
     for (int x = 0; x < cols; ++x)
         out[x] = g[x] * g[x];
-}
-
-// G where image `id` won, 0 elsewhere.
-void maskRow(const float *__restrict g, const uchar *__restrict w, uchar id, float *__restrict out, int cols)
-{
-    for (int x = 0; x < cols; ++x)
-        out[x] = w[x] == id ? g[x] : 0.0f;
-}
-
-void slideCounts(int *__restrict c, const uchar *__restrict in, const uchar *__restrict out, uchar id, int cols)
-{
-    if (!out) {
-        for (int x = 0; x < cols; ++x)
-            c[x] += int(in[x] == id);
-        return;
-    }
-    for (int x = 0; x < cols; ++x)
-        c[x] += int(in[x] == id) - int(out[x] == id);
 }
 
 // Box mean of G and 1 / (box variance of G + eps) for the rows of one strip,
@@ -297,11 +242,11 @@ private:
         const int rows = guide.rows, cols = guide.cols;
         const float *g = guide.ptr<float>(reflect(yIn, rows));
         const float *o = yOut == INT_MIN ? nullptr : guide.ptr<float>(reflect(yOut, rows));
-        slideColumns(cI.columns(), g, o, cols);
+        fusionkernels::slideColumns(cI.columns(), g, o, cols);
         squareRow(g, sqIn.data(), cols);
         if (o)
             squareRow(o, sqOut.data(), cols);
-        slideColumns(cII.columns(), sqIn.data(), o ? sqOut.data() : nullptr, cols);
+        fusionkernels::slideColumns(cII.columns(), sqIn.data(), o ? sqOut.data() : nullptr, cols);
     }
 
     const cv::Mat &guide;
@@ -315,7 +260,7 @@ void computeGuideStats(const cv::Mat &guide, cv::Mat &mean, cv::Mat &inv)
 {
     mean.create(guide.size(), CV_32F);
     inv.create(guide.size(), CV_32F);
-    forStrips(guide.rows, 64, [&](int y0, int y1) {
+    forStrips(guide.rows, 256, [&](int y0, int y1) {
         GuideWindow window(guide, y0);
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
@@ -330,53 +275,137 @@ struct GuideView {
     const cv::Mat *guide, *mean, *inv;
 };
 
-// Guided-filter coefficients of every image: a = cov(G, P) / (var G + eps),
-// b = mean P - a * mean G, with P = 1 where the image won.
-void computeCoefficients(const std::vector<GuideView> &guides, const cv::Mat &winners,
-                         std::vector<cv::Mat> &a, std::vector<cv::Mat> &b)
+// Guided-filter coefficients of every image, row after row of one strip:
+// a = cov(G, P) / (var G + eps), b = mean P - a * mean G, with P = 1 where the
+// image won. Rows must be asked for in order, starting at `first`.
+class CoefficientRows
 {
-    const int n = int(guides.size());
-    const int rows = winners.rows, cols = winners.cols, r = kGuideRadius;
-    const int window = (2 * r + 1) * (2 * r + 1);
-    a.resize(size_t(n));
-    b.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        a[size_t(i)].create(rows, cols, CV_32F);
-        b[size_t(i)].create(rows, cols, CV_32F);
+public:
+    CoefficientRows(const std::vector<GuideView> &guides, const cv::Mat &winners, int first)
+        : guides(guides), winners(winners), n(int(guides.size())), cols(winners.cols),
+          cIP(size_t(n), PaddedRow<double>(cols)),
+          cP(size_t(std::max(0, n - 1)), PaddedRow<int>(cols)),
+          windows(size_t(n)), diff(size_t(cols)), hIP(size_t(cols)), idiff(size_t(cols)),
+          hP(size_t(n), std::vector<int>(size_t(cols))),
+          localMean(size_t(cols)), localInv(size_t(cols)), row(first)
+    {
+        for (int i = 0; i < n; ++i)
+            if (!guides[size_t(i)].mean)
+                windows[size_t(i)] = std::make_unique<GuideWindow>(*guides[size_t(i)].guide, first);
+        for (int j = -kGuideRadius; j <= kGuideRadius; ++j)
+            slide(first + j, INT_MIN);
     }
-    forStrips(rows, 64, [&](int y0, int y1) {
-        const size_t nc = size_t(cols);
-        // Pixel counts per image are integers; image 0 gets what the others leave.
-        auto cIP = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
-        auto cP = std::vector<PaddedRow<int>>(size_t(std::max(0, n - 1)), PaddedRow<int>(cols));
-        std::vector<double> diff(nc), hIP(nc);
-        std::vector<int> idiff(nc);
-        auto hP = std::vector<std::vector<int>>(size_t(n), std::vector<int>(nc));
-        std::vector<float> mIn(nc), mOut(nc);
-        auto windows = std::vector<std::unique_ptr<GuideWindow>>(size_t(n));
-        auto localMean = std::vector<std::vector<float>>(size_t(n));
-        auto localInv = localMean;
-        for (int i = 0; i < n; ++i) {
-            if (guides[size_t(i)].mean)
-                continue;
-            windows[size_t(i)] = std::make_unique<GuideWindow>(*guides[size_t(i)].guide, y0);
-            localMean[size_t(i)].resize(nc);
-            localInv[size_t(i)].resize(nc);
+
+    // Coefficients of the next row into a[i], b[i].
+    void next(const std::vector<float *> &a, const std::vector<float *> &b)
+    {
+        const int r = kGuideRadius, window = (2 * r + 1) * (2 * r + 1);
+        if (started) {
+            ++row;
+            slide(row + r, row - r - 1);
         }
+        std::vector<int> &h0 = hP[0];
+        std::fill(h0.begin(), h0.end(), window);
+        for (int i = 1; i < n; ++i) {
+            slidingSum(cP[size_t(i - 1)], idiff.data(), hP[size_t(i)].data());
+            const int *hi = hP[size_t(i)].data();
+            for (int x = 0; x < cols; ++x)
+                h0[size_t(x)] -= hi[x];
+        }
+        for (int i = 0; i < n; ++i) {
+            slidingSum(cIP[size_t(i)], diff.data(), hIP.data());
+            const float *m, *iv;
+            if (GuideWindow *w = windows[size_t(i)].get()) {
+                if (started)
+                    w->next();
+                w->stats(localMean.data(), localInv.data());
+                m = localMean.data();
+                iv = localInv.data();
+            } else {
+                m = guides[size_t(i)].mean->ptr<float>(row);
+                iv = guides[size_t(i)].inv->ptr<float>(row);
+            }
+            fusionkernels::coefficientRow(hIP.data(), hP[size_t(i)].data(), m, iv, kBoxScale, a[size_t(i)],
+                                          b[size_t(i)], cols);
+        }
+        started = true;
+    }
+
+private:
+    void slide(int yIn, int yOut)
+    {
+        const int rows = winners.rows;
+        const int ri = reflect(yIn, rows);
+        const int ro = yOut == INT_MIN ? -1 : reflect(yOut, rows);
+        const uchar *wi = winners.ptr<uchar>(ri);
+        const uchar *wo = ro < 0 ? nullptr : winners.ptr<uchar>(ro);
+        for (int i = 0; i < n; ++i) {
+            const cv::Mat &g = *guides[size_t(i)].guide;
+            fusionkernels::slideMasked(cIP[size_t(i)].columns(), i > 0 ? cP[size_t(i - 1)].columns() : nullptr,
+                                       g.ptr<float>(ri), wi, wo ? g.ptr<float>(ro) : nullptr, wo, uchar(i), cols);
+        }
+    }
+
+    const std::vector<GuideView> &guides;
+    const cv::Mat &winners;
+    const int n, cols;
+    // Pixel counts per image are integers; image 0 gets what the others leave.
+    std::vector<PaddedRow<double>> cIP;
+    std::vector<PaddedRow<int>> cP;
+    std::vector<std::unique_ptr<GuideWindow>> windows;
+    std::vector<double> diff, hIP;
+    std::vector<int> idiff;
+    std::vector<std::vector<int>> hP;
+    std::vector<float> localMean, localInv;
+    int row;
+    bool started = false;
+};
+
+// Weights = box means of the coefficients applied to each guide, clamped at 1
+// and normalised; the output is the weighted sum of the images, rounded to 8
+// bits. The coefficients are made strip by strip into a ring of rows and never
+// exist as whole maps.
+void weightAndCompose(const std::vector<cv::Mat> &images, const std::vector<GuideView> &guides,
+                      const cv::Mat &winners, cv::Mat &output)
+{
+    const int n = int(images.size());
+    const int rows = images[0].rows, cols = images[0].cols, r = kGuideRadius;
+    constexpr int ring = 2 * kGuideRadius + 2;
+    output.create(rows, cols, CV_8UC3);
+    forStrips(rows, 256, [&](int y0, int y1) {
+        const size_t nc = size_t(cols);
+        const int first = std::max(0, y0 - r);
+        CoefficientRows coefficients(guides, winners, first);
+        auto ringA = std::vector<std::vector<float>>(size_t(n), std::vector<float>(nc * ring));
+        auto ringB = ringA;
+        auto outA = std::vector<float *>(size_t(n));
+        auto outB = outA;
+        int made = first;
+        auto need = [&](int row) {
+            for (; made <= row; ++made) {
+                for (int i = 0; i < n; ++i) {
+                    outA[size_t(i)] = ringA[size_t(i)].data() + size_t(made % ring) * nc;
+                    outB[size_t(i)] = ringB[size_t(i)].data() + size_t(made % ring) * nc;
+                }
+                coefficients.next(outA, outB);
+            }
+        };
+        auto cA = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
+        auto cB = cA;
+        std::vector<double> diff(nc), hA(nc), hB(nc);
+        auto w = std::vector<std::vector<float>>(size_t(n), std::vector<float>(nc));
+        std::vector<float> sum(nc), acc(3 * nc);
         auto slide = [&](int yIn, int yOut) {
             const int ri = reflect(yIn, rows);
             const int ro = yOut == INT_MIN ? -1 : reflect(yOut, rows);
-            const uchar *wi = winners.ptr<uchar>(ri);
-            const uchar *wo = ro < 0 ? nullptr : winners.ptr<uchar>(ro);
+            need(ri);
             for (int i = 0; i < n; ++i) {
-                const cv::Mat &g = *guides[size_t(i)].guide;
-                const uchar id = uchar(i);
-                maskRow(g.ptr<float>(ri), wi, id, mIn.data(), cols);
-                if (wo)
-                    maskRow(g.ptr<float>(ro), wo, id, mOut.data(), cols);
-                slideColumns(cIP[size_t(i)].columns(), mIn.data(), wo ? mOut.data() : nullptr, cols);
-                if (i > 0)
-                    slideCounts(cP[size_t(i - 1)].columns(), wi, wo, id, cols);
+                const float *ai = ringA[size_t(i)].data() + size_t(ri % ring) * nc;
+                const float *bi = ringB[size_t(i)].data() + size_t(ri % ring) * nc;
+                const float *ao = ro < 0 ? nullptr : ringA[size_t(i)].data() + size_t(ro % ring) * nc;
+                const float *bo = ro < 0 ? nullptr : ringB[size_t(i)].data() + size_t(ro % ring) * nc;
+                fusionkernels::slideColumns(cA[size_t(i)].columns(), ai, ao, cols);
+                fusionkernels::slideColumns(cB[size_t(i)].columns(), bi, bo, cols);
             }
         };
         for (int j = -r; j <= r; ++j)
@@ -384,99 +413,17 @@ void computeCoefficients(const std::vector<GuideView> &guides, const cv::Mat &wi
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
                 slide(y + r, y - r - 1);
-            std::vector<int> &h0 = hP[0];
-            std::fill(h0.begin(), h0.end(), window);
-            for (int i = 1; i < n; ++i) {
-                slidingSum(cP[size_t(i - 1)], idiff.data(), hP[size_t(i)].data());
-                const int *hi = hP[size_t(i)].data();
-                for (int x = 0; x < cols; ++x)
-                    h0[size_t(x)] -= hi[x];
-            }
-            for (int i = 0; i < n; ++i) {
-                slidingSum(cIP[size_t(i)], diff.data(), hIP.data());
-                const int *hp = hP[size_t(i)].data();
-                const float *m, *iv;
-                if (GuideWindow *w = windows[size_t(i)].get()) {
-                    if (y > y0)
-                        w->next();
-                    w->stats(localMean[size_t(i)].data(), localInv[size_t(i)].data());
-                    m = localMean[size_t(i)].data();
-                    iv = localInv[size_t(i)].data();
-                } else {
-                    m = guides[size_t(i)].mean->ptr<float>(y);
-                    iv = guides[size_t(i)].inv->ptr<float>(y);
-                }
-                float *pa = a[size_t(i)].ptr<float>(y);
-                float *pb = b[size_t(i)].ptr<float>(y);
-                for (int x = 0; x < cols; ++x) {
-                    const float mIP = float(hIP[size_t(x)] * kBoxScale);
-                    const float mP = float(double(hp[x]) * kBoxScale);
-                    const float cov = mIP - m[x] * mP;
-                    const float av = cov * iv[x];
-                    pa[x] = av;
-                    pb[x] = mP - av * m[x];
-                }
-            }
-        }
-    });
-}
-
-// Weights = box means of the coefficients applied to each guide, clamped at 1
-// and normalised; the output is the weighted sum of the images, rounded to 8 bits.
-void composeOutput(const std::vector<cv::Mat> &images, const std::vector<const cv::Mat *> &guides,
-                   const std::vector<cv::Mat> &a, const std::vector<cv::Mat> &b, cv::Mat &output)
-{
-    const int n = int(images.size());
-    const int rows = images[0].rows, cols = images[0].cols, r = kGuideRadius;
-    output.create(rows, cols, CV_8UC3);
-    forStrips(rows, 64, [&](int y0, int y1) {
-        const size_t nc = size_t(cols);
-        auto cA = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
-        auto cB = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
-        std::vector<double> diff(nc), hA(nc), hB(nc);
-        auto w = std::vector<std::vector<float>>(size_t(n), std::vector<float>(nc));
-        std::vector<float> sum(nc), wide(3 * nc), acc(3 * nc);
-        auto slide = [&](int i, int yIn, int yOut) {
-            const int ri = reflect(yIn, rows);
-            const int ro = yOut == INT_MIN ? -1 : reflect(yOut, rows);
-            slideColumns(cA[size_t(i)].columns(), a[size_t(i)].ptr<float>(ri),
-                         ro < 0 ? nullptr : a[size_t(i)].ptr<float>(ro), cols);
-            slideColumns(cB[size_t(i)].columns(), b[size_t(i)].ptr<float>(ri),
-                         ro < 0 ? nullptr : b[size_t(i)].ptr<float>(ro), cols);
-        };
-        for (int i = 0; i < n; ++i)
-            for (int j = -r; j <= r; ++j)
-                slide(i, y0 + j, INT_MIN);
-        for (int y = y0; y < y1; ++y) {
             std::fill(sum.begin(), sum.end(), 0.0f);
             for (int i = 0; i < n; ++i) {
-                if (y > y0)
-                    slide(i, y + r, y - r - 1);
                 slidingSum(cA[size_t(i)], diff.data(), hA.data());
                 slidingSum(cB[size_t(i)], diff.data(), hB.data());
-                const float *g = guides[size_t(i)]->ptr<float>(y);
-                float *wi = w[size_t(i)].data();
-                for (int x = 0; x < cols; ++x) {
-                    const float mA = float(hA[size_t(x)] * kBoxScale);
-                    const float mB = float(hB[size_t(x)] * kBoxScale);
-                    const float q = mA * g[x] + mB;
-                    wi[x] = q > 1.0f ? 1.0f : q;
-                    sum[size_t(x)] += wi[x];
-                }
+                fusionkernels::weightRow(hA.data(), hB.data(), guides[size_t(i)].guide->ptr<float>(y), kBoxScale,
+                                         w[size_t(i)].data(), sum.data(), cols);
             }
             std::fill(acc.begin(), acc.end(), 0.0f);
-            for (int i = 0; i < n; ++i) {
-                const float *wi = w[size_t(i)].data();
-                for (int x = 0; x < cols; ++x) {
-                    const float wn = wi[x] / sum[size_t(x)];
-                    wide[3 * size_t(x)] = wn;
-                    wide[3 * size_t(x) + 1] = wn;
-                    wide[3 * size_t(x) + 2] = wn;
-                }
-                const uchar *p = images[size_t(i)].ptr<uchar>(y);
-                for (size_t j = 0; j < 3 * nc; ++j)
-                    acc[j] = acc[j] + wide[j] * float(p[j]);
-            }
+            for (int i = 0; i < n; ++i)
+                fusionkernels::accumulateWeighted(acc.data(), w[size_t(i)].data(), sum.data(),
+                                                  images[size_t(i)].ptr<uchar>(y), cols);
             // Same rounding as the whole-image conversion: nearest, saturated.
             cv::Mat(1, 3 * cols, CV_32F, acc.data()).convertTo(
                 cv::Mat(1, 3 * cols, CV_8U, output.ptr<uchar>(y)), CV_8U);
@@ -571,7 +518,7 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
     cv::Mat winners = take(rows, cols, CV_8U);
     cv::Mutex countLock;
     int64 secondCount = 0;
-    forStrips(rows, 64, [&](int y0, int y1) {
+    forStrips(rows, 256, [&](int y0, int y1) {
         const int h = y1 - y0;
         std::vector<cv::Mat> s(count);
         for (int i = 0; i < n; ++i) {
@@ -631,29 +578,17 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
         else
             views[size_t(i)] = GuideView{&a.edges, &a.guideMean, &a.guideInv};
     }
-    std::vector<cv::Mat> ca(count), cb(count);
-    for (int i = 0; i < n; ++i) {
-        ca[size_t(i)] = take(rows, cols, CV_32F);
-        cb[size_t(i)] = take(rows, cols, CV_32F);
-    }
-    computeCoefficients(views, winners, ca, cb);
-    if (winnersOut)
-        *winnersOut = winners;
-    recycle(winners);
     std::cout << "Wbd-running time " << seconds(t) << " sec.";
 
-    // Weights, clamping, normalisation and the weighted sum run as one pass.
+    // Coefficients, weights, clamping, normalisation and the weighted sum run
+    // as one pass.
     t = cv::getTickCount();
     std::cout << "\norm-running time " << seconds(t) << " sec.";
     t = cv::getTickCount();
-    std::vector<const cv::Mat *> guides(count);
-    for (int i = 0; i < n; ++i)
-        guides[size_t(i)] = &an[size_t(i)]->edges;
-    composeOutput(images, guides, ca, cb, output);
-    for (int i = 0; i < n; ++i) {
-        recycle(ca[size_t(i)]);
-        recycle(cb[size_t(i)]);
-    }
+    weightAndCompose(images, views, winners, output);
+    if (winnersOut)
+        *winnersOut = winners;
+    recycle(winners);
     std::cout << "lastF-running time " << seconds(t) << " sec.";
 
     // Keep only the first image's maps: it is the running result of a series.

@@ -1,0 +1,39 @@
+#pragma once
+// Inner loops of the fusion engine (ImageFuser). Each has a baseline version
+// and, on x86 CPUs that have it, an AVX2 version picked at run time. All of them
+// round exactly as the plain float/double expressions in their comments.
+#include <opencv2/core.hpp>
+
+namespace fusionkernels {
+
+// s[x] += double(in[x]) - double(out[x]); out may be null (then s[x] += in[x]).
+void slideColumns(double *s, const float *in, const float *out, int cols);
+
+// out[x] = pad[x] + ... + pad[x + 14] for x in [0, cols); pad holds cols + 14
+// values. Computed as a running sum; `diff` is scratch of cols values.
+void boxRow(const double *pad, int cols, double *diff, double *out);
+
+// Guided-filter coefficients of one row:
+//   mIP = float(sumIP * scale), mP = float(count * scale),
+//   a = (mIP - mean * mP) * inv, b = mP - a * mean.
+void coefficientRow(const double *sumIP, const int *count, const float *mean, const float *inv,
+                    double scale, float *a, float *b, int cols);
+
+// Weight of one image for one row: q = float(sumA * scale) * g + float(sumB * scale),
+// w = q > 1 ? 1 : q, total += w.
+void weightRow(const double *sumA, const double *sumB, const float *g, double scale, float *w,
+               float *total, int cols);
+
+// s[x] += masked(gIn, wIn) - masked(gOut, wOut), masked(g, w) = w == id ? g : 0,
+// in double; gOut/wOut may be null. c[x] += (wIn == id) - (wOut == id) likewise
+// when c is not null.
+void slideMasked(double *s, int *c, const float *gIn, const uchar *wIn, const float *gOut,
+                 const uchar *wOut, uchar id, int cols);
+
+// Integer version of boxRow (exact).
+void boxRowInt(const int *pad, int cols, int *out);
+
+// acc[3x + c] = acc[3x + c] + (w[x] / total[x]) * float(pixels[3x + c]).
+void accumulateWeighted(float *acc, const float *w, const float *total, const uchar *pixels, int cols);
+
+} // namespace fusionkernels
