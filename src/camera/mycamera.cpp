@@ -21,6 +21,7 @@ MyCamera::MyCamera(QObject *parent)
 {
     connect(&detector, &CameraDetect::detect, this, &MyCamera::detect);
     connect(&detector, &CameraDetect::alive, this, &MyCamera::onAlive);
+    connect(this, &MyCamera::frameWaiting, this, &MyCamera::deliverFrame, Qt::QueuedConnection);
     detector.start(QThread::InheritPriority);
 }
 
@@ -108,17 +109,18 @@ void MyCamera::setOpenRetryInterval(int ms)
 
 void MyCamera::cameraChange(int index, const QString &path)
 {
+    detector.setWatchedPath(path);
+    // Also cancels a stop that the loop has not seen yet: the user chose a camera.
+    running = true;
+    const bool busy = isRunning();
     {
         std::lock_guard<std::mutex> locker(selectionLock);
         cameraIndex = index;
         cameraPath = path;
+        if (busy)
+            switchRequested = true;
     }
-    detector.setWatchedPath(path);
-    // Also cancels a stop that the loop has not seen yet: the user chose a camera.
-    running = true;
-    if (isRunning())
-        switchRequested = true;
-    else
+    if (!busy)
         start(QThread::InheritPriority);
 }
 
@@ -148,9 +150,11 @@ bool MyCamera::openCamera()
         int index;
         QString path;
         {
+            // An open of the newest choice settles any switch asked for so far.
             std::lock_guard<std::mutex> locker(selectionLock);
             index = cameraIndex;
             path = cameraPath;
+            switchRequested = false;
         }
         {
             QMutexLocker locker(&captureMutex);
@@ -201,7 +205,6 @@ void MyCamera::run()
 {
     std::lock_guard<std::mutex> guard(runGuard);
     do {
-        switchRequested = false;
         if (!openCamera())
             return;
         cv::Mat frame;  // reused by every read until the camera closes
@@ -223,7 +226,7 @@ void MyCamera::run()
             if (captureRequested.exchange(false))
                 emit cappix(matToImage(latestFrameFull));
             if (notify)
-                QMetaObject::invokeMethod(this, &MyCamera::deliverFrame, Qt::QueuedConnection);
+                emit frameWaiting(QPrivateSignal());
             if (switchRequested.exchange(false)) {
                 closeCamera();
                 if (!openCamera())

@@ -59,6 +59,8 @@ signals:
     void resolutionChange(QString text);
     void detect(QStringList names, QStringList paths);
     void sendCameraFirmwareVersion(double raw);
+    // Capture thread to this object: a frame waits in the hand-off.
+    void frameWaiting(QPrivateSignal);
 
 protected:
     void run() override;
