@@ -29,24 +29,15 @@ FUSION_INLINE void slideColumnsLoop(double *__restrict s, const float *__restric
         s[x] += double(in[x]) - double(out[x]);
 }
 
-FUSION_INLINE void boxRowLoop(const double *__restrict pad, int cols, double *__restrict diff,
+FUSION_INLINE void boxRowLoop(const double *__restrict pad, int cols, double *__restrict fives,
                               double *__restrict out)
 {
-    constexpr int k = 15;
-    double s = 0;
-    for (int j = 0; j < k; ++j)
-        s += pad[j];
-    out[0] = s;
-    for (int x = 0; x + 1 < cols; ++x)
-        diff[x] = pad[x + k] - pad[x];
-    const int head = cols < 8 ? cols : 8;
-    for (int x = 1; x < head; ++x)
-        out[x] = out[x - 1] + diff[x - 1];
-    // Each output is the one eight places back plus eight window steps: eight
-    // independent running sums, which vectorise.
-    for (int x = 8; x < cols; ++x)
-        out[x] = out[x - 8] + (((diff[x - 8] + diff[x - 7]) + (diff[x - 6] + diff[x - 5]))
-                               + ((diff[x - 4] + diff[x - 3]) + (diff[x - 2] + diff[x - 1])));
+    // Sums of five, then three of them: no running sum, so no dependence from
+    // one output to the next, and every output is summed in the same order.
+    for (int x = 0; x < cols + 10; ++x)
+        fives[x] = ((pad[x] + pad[x + 1]) + (pad[x + 2] + pad[x + 3])) + pad[x + 4];
+    for (int x = 0; x < cols; ++x)
+        out[x] = (fives[x] + fives[x + 5]) + fives[x + 10];
 }
 
 FUSION_INLINE void coefficientLoop(const double *__restrict sumIP, const int *__restrict count,

@@ -10,8 +10,8 @@ namespace fusionkernels {
 void slideColumns(double *s, const float *in, const float *out, int cols);
 
 // out[x] = pad[x] + ... + pad[x + 14] for x in [0, cols); pad holds cols + 14
-// values. Computed as a running sum; `diff` is scratch of cols values.
-void boxRow(const double *pad, int cols, double *diff, double *out);
+// values; `scratch` holds at least cols + 10 values.
+void boxRow(const double *pad, int cols, double *scratch, double *out);
 
 // Guided-filter coefficients of one row:
 //   mIP = float(sumIP * scale), mP = float(count * scale),

@@ -208,7 +208,7 @@ class GuideWindow
 {
 public:
     GuideWindow(const cv::Mat &guide, int y0)
-        : guide(guide), cI(guide.cols), cII(guide.cols), diff(size_t(guide.cols)),
+        : guide(guide), cI(guide.cols), cII(guide.cols), diff(2 * size_t(guide.cols) + 16),
           hI(size_t(guide.cols)), hII(size_t(guide.cols)), sqIn(size_t(guide.cols)),
           sqOut(size_t(guide.cols)), y(y0)
     {
@@ -285,7 +285,7 @@ public:
         : guides(guides), winners(winners), n(int(guides.size())), cols(winners.cols),
           cIP(size_t(n), PaddedRow<double>(cols)),
           cP(size_t(std::max(0, n - 1)), PaddedRow<int>(cols)),
-          windows(size_t(n)), diff(size_t(cols)), hIP(size_t(cols)), idiff(size_t(cols)),
+          windows(size_t(n)), diff(2 * size_t(cols) + 16), hIP(size_t(cols)), idiff(size_t(cols)),
           hP(size_t(n), std::vector<int>(size_t(cols))),
           localMean(size_t(cols)), localInv(size_t(cols)), row(first)
     {
@@ -392,7 +392,7 @@ void weightAndCompose(const std::vector<cv::Mat> &images, const std::vector<Guid
         };
         auto cA = std::vector<PaddedRow<double>>(size_t(n), PaddedRow<double>(cols));
         auto cB = cA;
-        std::vector<double> diff(nc), hA(nc), hB(nc);
+        std::vector<double> diff(2 * nc + 16), hA(nc), hB(nc);
         auto w = std::vector<std::vector<float>>(size_t(n), std::vector<float>(nc));
         std::vector<float> sum(nc), acc(3 * nc);
         auto slide = [&](int yIn, int yOut) {
