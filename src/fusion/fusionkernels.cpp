@@ -192,7 +192,8 @@ __attribute__((target("avx2"))) void accumulateAvx2(float *acc, const float *w, 
     accumulateLoop(acc + 3 * x, w + x, total + x, pixels + 3 * x, cols - x);
 }
 
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+const bool cpuHasAvx2 = __builtin_cpu_supports("avx2");
+bool haveAvx2 = cpuHasAvx2;
 #else
 void slideColumnsBase(double *s, const float *in, const float *out, int cols)
 {
@@ -270,6 +271,21 @@ void accumulateWeighted(float *acc, const float *w, const float *total, const uc
         return accumulateAvx2(acc, w, total, pixels, cols);
 #endif
     accumulateLoop(acc, w, total, pixels, cols);
+}
+
+} // namespace fusionkernels
+
+namespace fusionkernels {
+
+bool useAvx2(bool on)
+{
+#ifdef FUSION_X86
+    haveAvx2 = on && cpuHasAvx2;
+    return haveAvx2;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 } // namespace fusionkernels

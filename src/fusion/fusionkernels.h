@@ -6,6 +6,10 @@
 
 namespace fusionkernels {
 
+// Chooses the AVX2 loops (the default where the CPU has them) or the baseline
+// ones, for tests of both; returns whether AVX2 is now in use.
+bool useAvx2(bool on);
+
 // s[x] += double(in[x]) - double(out[x]); out may be null (then s[x] += in[x]).
 void slideColumns(double *s, const float *in, const float *out, int cols);
 

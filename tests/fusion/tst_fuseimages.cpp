@@ -1,5 +1,6 @@
 #include "focusstack.h"
 #include "fusion/fusion.h"
+#include "fusion/fusionkernels.h"
 #include "fusion/imagefuser.h"
 #include "literalfusion.h"
 #include "testregistry.h"
@@ -83,6 +84,16 @@ private slots:
     {
         const cv::Mat specimen = texturedSpecimen(1080, 1920, 3);
         compareWithLiteral({focusFrame(specimen, 1), focusFrame(specimen, 0)});
+    }
+
+    // The baseline loops (CPUs without AVX2) must give the same result.
+    void baselineLoopsMatchLiteral()
+    {
+        fusionkernels::useAvx2(false);
+        const cv::Mat specimen = texturedSpecimen(123, 211, 8);
+        compareWithLiteral({focusFrame(specimen, 2), focusFrame(specimen, 0)});
+        compareWithLiteral({randomImage(17, 29, 1), randomImage(17, 29, 2)});
+        fusionkernels::useAvx2(true); // back to what the CPU offers
     }
 
     void matchesLiteralForThreeImages()
