@@ -83,3 +83,27 @@ public:
 
     std::atomic<int> opens{0};
 };
+
+// A camera that ignores the requested size and always delivers 640x480.
+class FixedSizeDevice : public CaptureDevice
+{
+public:
+    bool open(int, const QString &) override { return opened = true; }
+    bool isOpened() const override { return opened; }
+    bool read(cv::Mat &frame) override
+    {
+        if (!opened) {
+            frame.release();
+            return false;
+        }
+        QThread::msleep(2);
+        frame.create(480, 640, CV_8UC3);
+        frame.setTo(cv::Scalar(10, 20, 30));
+        return true;
+    }
+    bool set(int, double) override { return opened; }
+    double get(int) const override { return 0; }
+    void release() override { opened = false; }
+
+    std::atomic<bool> opened{false};
+};

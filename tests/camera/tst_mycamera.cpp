@@ -80,6 +80,17 @@ private slots:
                 != writes.end());
     }
 
+    void reportsTheRequestedSizeWhateverTheDeviceDelivers()
+    {
+        cameraCapture.setDevice(std::make_shared<FixedSizeDevice>());
+        camera->setDisplaySize(QSize());
+        camera->cameraChange(0, "/dev/video4");
+        QTRY_VERIFY(log->frames >= 1);
+        QVERIFY(log->events.contains("res:1920*1080"));
+        QCOMPARE(log->lastFrame.size(), QSize(640, 480));  // shown as it comes
+        stopAndSettle();
+    }
+
     void switchesWithoutStoppingTheThread()
     {
         int starts = 0;
