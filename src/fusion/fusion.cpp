@@ -1,11 +1,11 @@
 #include "fusion/fusion.h"
 
+#include "fusion/fusionkernels.h"
 #include "fusion/imagefuser.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 
 void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output)
@@ -20,43 +20,28 @@ double imageSharpness(const cv::Mat &image)
         return 0.0;
     CV_Assert(image.type() == CV_8UC3);
     const int rows = image.rows, cols = image.cols;
-    // The grey image is 8-bit, so the Sobel sums are exact integers: summing
-    // them as integers gives the same value as the float computation.
+    // The grey image is 8-bit, so the Sobel responses are small integers and
+    // their sum is exact: integer arithmetic gives the same value as the float
+    // computation.
     cv::Mutex lock;
     int64 total = 0;
-    const int strips = std::max(1, std::min(rows / 32, 4 * std::max(1, cv::getNumThreads())));
+    const int strips = std::max(1, std::min(rows / 32, 2 * std::max(1, cv::getNumThreads())));
     cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &range) {
         for (int s = range.start; s < range.end; ++s) {
             const int y0 = int(int64(rows) * s / strips);
             const int y1 = int(int64(rows) * (s + 1) / strips);
             if (y1 <= y0)
                 continue;
+            // The strip's grey rows with one halo row each side.
             const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
             cv::Mat grey;
             cv::cvtColor(image.rowRange(ly0, ly1), grey, cv::COLOR_BGR2GRAY);
-            const size_t width = size_t(cols) + 2;
-            std::vector<int> up(width), mid(width), down(width);
-            // Row with its reflected neighbours at both ends (BORDER_REFLECT_101).
-            auto load = [&](int y, std::vector<int> &row) {
-                const uchar *g = grey.ptr<uchar>(cv::borderInterpolate(y, rows, cv::BORDER_REFLECT_101) - ly0);
-                for (int x = 0; x < cols; ++x)
-                    row[size_t(x) + 1] = g[x];
-                row[0] = g[cv::borderInterpolate(-1, cols, cv::BORDER_REFLECT_101)];
-                row[size_t(cols) + 1] = g[cv::borderInterpolate(cols, cols, cv::BORDER_REFLECT_101)];
-            };
             int64 sum = 0;
             for (int y = y0; y < y1; ++y) {
-                load(y - 1, up);
-                load(y, mid);
-                load(y + 1, down);
-                const int *u = up.data() + 1, *m = mid.data() + 1, *d = down.data() + 1;
-                int rowSum = 0;
-                for (int x = 0; x < cols; ++x) {
-                    const int gx = (u[x + 1] - u[x - 1]) + 2 * (m[x + 1] - m[x - 1]) + (d[x + 1] - d[x - 1]);
-                    const int gy = (d[x - 1] + 2 * d[x] + d[x + 1]) - (u[x - 1] + 2 * u[x] + u[x + 1]);
-                    rowSum += std::abs(gx) + std::abs(gy);
-                }
-                sum += rowSum;
+                const int up = cv::borderInterpolate(y - 1, rows, cv::BORDER_REFLECT_101) - ly0;
+                const int down = cv::borderInterpolate(y + 1, rows, cv::BORDER_REFLECT_101) - ly0;
+                sum += fusionkernels::sobelEnergyRow(grey.ptr<uchar>(up), grey.ptr<uchar>(y - ly0),
+                                                     grey.ptr<uchar>(down), cols);
             }
             cv::AutoLock guard(lock);
             total += sum;

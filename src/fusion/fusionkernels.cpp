@@ -1,5 +1,7 @@
 #include "fusion/fusionkernels.h"
 
+#include <algorithm>
+
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define FUSION_X86 1
@@ -116,6 +118,35 @@ FUSION_INLINE void accumulateLoop(float *__restrict acc, const float *__restrict
     }
 }
 
+FUSION_INLINE int sobelEnergyAt(const uchar *u, const uchar *m, const uchar *d, int l, int x, int r)
+{
+    const int gx = (u[r] - u[l]) + 2 * (m[r] - m[l]) + (d[r] - d[l]);
+    const int gy = (d[l] + 2 * d[x] + d[r]) - (u[l] + 2 * u[x] + u[r]);
+    return (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+}
+
+FUSION_INLINE int64 sobelEnergyLoop(const uchar *__restrict u, const uchar *__restrict m,
+                                    const uchar *__restrict d, int cols)
+{
+    if (cols == 1)
+        return sobelEnergyAt(u, m, d, 0, 0, 0);
+    int64 total = sobelEnergyAt(u, m, d, 1, 0, 1) + sobelEnergyAt(u, m, d, cols - 2, cols - 1, cols - 2);
+    // Interior in blocks whose sums fit 32 bits (at most 2040 per pixel).
+    for (int x0 = 1; x0 < cols - 1; x0 += 65536) {
+        const int x1 = std::min(cols - 1, x0 + 65536);
+        int sum = 0;
+        for (int x = x0; x < x1; ++x) {
+            const int gx = (int(u[x + 1]) - int(u[x - 1])) + 2 * (int(m[x + 1]) - int(m[x - 1]))
+                           + (int(d[x + 1]) - int(d[x - 1]));
+            const int gy = (int(d[x - 1]) + 2 * int(d[x]) + int(d[x + 1]))
+                           - (int(u[x - 1]) + 2 * int(u[x]) + int(u[x + 1]));
+            sum += (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+        }
+        total += sum;
+    }
+    return total;
+}
+
 #ifdef FUSION_X86
 // Baseline x86-64 has SSE2 only; the compiler's float-to-double conversions
 // there are poor, so the column update is written out.
@@ -190,6 +221,11 @@ __attribute__((target("avx2"))) void accumulateAvx2(float *acc, const float *w, 
         _mm256_storeu_ps(a + 16, _mm256_add_ps(_mm256_loadu_ps(a + 16), _mm256_mul_ps(w2, p2)));
     }
     accumulateLoop(acc + 3 * x, w + x, total + x, pixels + 3 * x, cols - x);
+}
+
+__attribute__((target("avx2"))) int64 sobelEnergyAvx2(const uchar *up, const uchar *mid, const uchar *down, int cols)
+{
+    return sobelEnergyLoop(up, mid, down, cols);
 }
 
 const bool cpuHasAvx2 = __builtin_cpu_supports("avx2");
@@ -276,6 +312,15 @@ void accumulateWeighted(float *acc, const float *w, const float *total, const uc
 } // namespace fusionkernels
 
 namespace fusionkernels {
+
+int64 sobelEnergyRow(const uchar *up, const uchar *mid, const uchar *down, int cols)
+{
+#ifdef FUSION_X86
+    if (haveAvx2)
+        return sobelEnergyAvx2(up, mid, down, cols);
+#endif
+    return sobelEnergyLoop(up, mid, down, cols);
+}
 
 bool useAvx2(bool on)
 {

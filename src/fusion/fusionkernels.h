@@ -40,4 +40,9 @@ void boxRowInt(const int *pad, int cols, int *out);
 // acc[3x + c] = acc[3x + c] + (w[x] / total[x]) * float(pixels[3x + c]).
 void accumulateWeighted(float *acc, const float *w, const float *total, const uchar *pixels, int cols);
 
+// Sum over one row of |Sobel x| + |Sobel y| (3 x 3) of an 8-bit grey image,
+// given the row and its upper and lower neighbours; columns reflect at the ends
+// (BORDER_REFLECT_101).
+int64 sobelEnergyRow(const uchar *up, const uchar *mid, const uchar *down, int cols);
+
 } // namespace fusionkernels

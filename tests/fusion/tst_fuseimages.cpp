@@ -93,6 +93,8 @@ private slots:
         const cv::Mat specimen = texturedSpecimen(123, 211, 8);
         compareWithLiteral({focusFrame(specimen, 2), focusFrame(specimen, 0)});
         compareWithLiteral({randomImage(17, 29, 1), randomImage(17, 29, 2)});
+        for (const cv::Mat &m : {randomImage(1, 1, 3), randomImage(2, 5, 4), randomImage(31, 77, 5)})
+            QCOMPARE(imageSharpness(m), literal::imageSharpness(m));
         fusionkernels::useAvx2(true); // back to what the CPU offers
     }
 
