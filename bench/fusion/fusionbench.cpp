@@ -5,10 +5,14 @@
 //                                      one core and all cores, 1920x1080 and 4000x3000)
 //   bench_fusion --peak-memory=MODE    one 4000x3000 step in this process, then
 //                                      prints its peak resident memory; MODE is
-//                                      production or literal
+//                                      production, literal, or worker (the
+//                                      focus-series worker with its picture
+//                                      conversions, fed two camera-like frames)
 #include "focusstack.h"
 #include "fusion/fusion.h"
+#include "fusion/imageconvert.h"
 #include "fusion/imagefuser.h"
+#include "fusion/picanalyse.h"
 #include "literalfusion.h"
 
 #include <benchmark/benchmark.h>
@@ -142,6 +146,15 @@ int peakMemory(const std::string &mode)
         QuietCout quiet;
         if (mode == "literal") {
             literalStep(f);
+        } else if (mode == "worker") {
+            PicAnalyse worker;
+            QImage frame;
+            matIntoRgb32(f.a, frame);
+            worker.setInput(frame);
+            worker.wait();
+            matIntoRgb32(f.b, frame);
+            worker.setInput(frame);
+            worker.wait();
         } else {
             ImageFuser fuser;
             productionStep(fuser, f, f.a);
