@@ -1,13 +1,15 @@
 #include "app/zorvatplatform.h"
 #include "common/types.h"
+#include "platform/cameracapture.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    // Unknown arguments, "--simulated-camera" among them, are left alone here.
+    // Qt leaves arguments it does not know, "--simulated-camera" among them.
     QApplication app(argc, argv);
     registerCommonTypes();
+    configureCameraFromArguments(app.arguments());
     ZorvatPlatform window;
     window.showMaximized();
     return app.exec();

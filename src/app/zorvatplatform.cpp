@@ -2,6 +2,9 @@
 
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
+#include "camera/devicewidget.h"
+#include "camera/mycamera.h"
+#include "fusion/picanalyse.h"
 #include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "platform/defaultdirs.h"
@@ -58,7 +61,9 @@ int displayUnitCode(const QString &text)
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::ZorvatPlatformClass)
+    , camera(nullptr)
     , itemMenu(new QMenu(this))
+    , picAnalyse(nullptr)
     , lastDir("D:/")
 {
     ui->setupUi(this);
@@ -79,6 +84,16 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     languages->addAction(ui->actionenglish);
     ui->actionchinese->setChecked(true);
 
+    // Starts polling the device list at once.
+    camera = new MyCamera();
+    connect(camera, &MyCamera::putpix, this, &ZorvatPlatform::frameWaiting);
+    connect(camera, &MyCamera::cameraStatusChange, this, &ZorvatPlatform::cameraStatusChange);
+    connect(camera, &MyCamera::resolutionChange, ui->statusLabel2, &QLabel::setText);
+    connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
+    connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
+
+    picAnalyse = new PicAnalyse(this);
+
     ui->comboBox->hide();
     ui->save_2->hide();
     const QRect screenRect = screen() ? screen()->geometry() : QRect();
@@ -87,9 +102,13 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     baseTitle = windowTitle();
 
     drawProperties = readDrawSettings();
+    picAnalyse->saveFrames = readIsDebug();
     lastDir = readFilePath();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
+    connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
+    connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
+    connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);
 
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
@@ -105,6 +124,10 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
 ZorvatPlatform::~ZorvatPlatform()
 {
+    // The capture thread goes first: nothing may reach the window half destroyed.
+    camera->requestStop();
+    camera->wait();
+    delete camera;
     if (quickSaveLocked)
         QApplication::restoreOverrideCursor();
     delete ui;
@@ -141,9 +164,40 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
         }
     }
     auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
+    page->setCamera(camera);
     addPage(page, name);
     livePage = page;
     return page;
+}
+
+void ZorvatPlatform::cameraChange(int index, const QString &name, const QString &path)
+{
+    openLivePage(name);
+    camera->cameraChange(index, path);
+}
+
+void ZorvatPlatform::cameraClose()
+{
+    camera->stopCamera();
+}
+
+void ZorvatPlatform::cameraStatusChange(bool open)
+{
+    ui->page_2->setEnabled(open);
+    ui->page_4->setEnabled(open);
+    if (open) {
+        for (ShowWidget *page : pages())
+            page->relayout();
+        ui->save_2->setEnabled(true);
+        information(kInformation, "连接成功");
+    } else {
+        emit setFocusManual();
+        setDrawType(ShapeNone);
+        ui->hand->setChecked(true);
+        ui->save_2->setEnabled(false);
+        information(kInformation, "断开连接");
+    }
+    refreshState();
 }
 
 void ZorvatPlatform::addPage(ShowWidget *page, QString title)
@@ -178,8 +232,7 @@ void ZorvatPlatform::setDrawType(int t)
 
 bool ZorvatPlatform::cameraOpen() const
 {
-    // No capture device is attached to the window yet.
-    return false;
+    return camera->isCameraOpen();
 }
 
 void ZorvatPlatform::refreshState()
@@ -224,6 +277,7 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
 void ZorvatPlatform::retranslateAll()
 {
     ui->retranslateUi(this);
+    ui->page_1->retranslate();
     for (ShowWidget *page : pages())
         page->retranslate();
 }
@@ -299,6 +353,12 @@ void ZorvatPlatform::caliChange(QVariant v)
 void ZorvatPlatform::showSuccess()
 {
     information(kInformation, "保存成功");
+}
+
+void ZorvatPlatform::frameWaiting()
+{
+    // Live frames come scaled to the display; a capture keeps the full size.
+    getpix(capturePending ? camera->currentImage() : camera->latestFrame());
 }
 
 void ZorvatPlatform::getpix(const QImage &frame)
@@ -600,8 +660,11 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
         return;
     if (page == fusionPage)
         fusionPage = nullptr;
-    if (page == livePage)
+    if (page == livePage) {
+        // The device list stops the camera through cameraClose().
+        ui->page_1->closeSelected();
         livePage = nullptr;
+    }
     ui->tabWidget->removeTab(index);
     refreshState();
     page->deleteLater();

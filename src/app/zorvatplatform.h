@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QVariant>
 
+class MyCamera;
+class PicAnalyse;
 class QDialog;
 class QMenu;
 class ShowWidget;
@@ -24,8 +26,11 @@ public:
     explicit ZorvatPlatform(QWidget *parent = nullptr);
     ~ZorvatPlatform() override;
 
-    // Finds the single live page or creates it; makes it current and names its tab.
+    // Finds the single live page or creates it on the camera; makes it current and
+    // names its tab.
     ShowWidget *openLivePage(const QString &name);
+    MyCamera *liveCamera() const { return camera; }
+    PicAnalyse *fusionWorker() const { return picAnalyse; }
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
     void setDrawType(int t);
@@ -61,6 +66,10 @@ public slots:
     void caliOver(double length);
     void calibrateChange(double scale);
     void saveFailed(const QString &path, const QString &reason);
+    // The device list chose a camera: its live page, then the capture thread.
+    void cameraChange(int index, const QString &name, const QString &path);
+    void cameraClose();
+    void cameraStatusChange(bool open);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -125,9 +134,12 @@ private:
     ShowWidget *pageAt(int index) const;
     void rememberDir(const QString &path);
     void endQuickSaveLock();
+    void frameWaiting();
 
     Ui::ZorvatPlatformClass *ui;
+    MyCamera *camera;
     QMenu *itemMenu;
+    PicAnalyse *picAnalyse;
     ShowWidget *livePage = nullptr;
     ShowWidget *fusionPage = nullptr;
     int drawType = 0;

@@ -1,5 +1,6 @@
 #include "page/showwidget.h"
 
+#include "camera/mycamera.h"
 #include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
@@ -79,12 +80,30 @@ ShowWidget::~ShowWidget()
 
 QSize ShowWidget::frameSize() const
 {
+    if (camera)
+        return QSize(camera->frameWidth(), camera->frameHeight());
     return standInFrame;
 }
 
 void ShowWidget::setFrameSize(const QSize &size)
 {
     standInFrame = size;
+    relayout();
+}
+
+void ShowWidget::setCamera(MyCamera *c)
+{
+    armed = true;
+    if (camera) {
+        disconnect(camera, nullptr, this, nullptr);
+        disconnect(this, nullptr, camera, nullptr);
+    }
+    if (c) {
+        connect(c, &MyCamera::cappix, this, &ShowWidget::cappix);
+        connect(this, &ShowWidget::captureRequested, c, &MyCamera::requestCapture);
+    }
+    camera = c;
+    live = true;
     relayout();
 }
 
@@ -435,6 +454,9 @@ void ShowWidget::relayoutLive()
     videoWidget->setGeometry((aw - cw) / 2, (ah - ch) / 2, cw, ch);
     videoWidget->setContentSize(dw, dh);
     view->setGeometry(0, 0, dw, dh);
+    // Frames come already scaled to the label, so painting them costs no scaling.
+    if (camera)
+        camera->setDisplaySize(videoWidget->showLabel()->size());
 
     scene->setDisplayWidth(dw, W);
     scene->setSceneRect(0, 0, dw, dh);

@@ -11,6 +11,7 @@
 class Base;
 class GraphicsView;
 class MainScene;
+class MyCamera;
 class QMenu;
 class VideoWidget;
 
@@ -27,11 +28,16 @@ public:
 
     bool isLive() const { return live; }
 
-    // Size of the camera frames the live page lays itself out for. Until a camera
-    // is attached this is a stand-in, 1920x1080 unless set.
+    // Size of the camera frames the live page lays itself out for: the camera's
+    // requested frame size once one is attached, before that a stand-in
+    // (1920x1080 unless set).
     QSize frameSize() const;
     void setFrameSize(const QSize &size);
 
+    // Makes this the camera's page: its requested frames come to cappix(), and
+    // the camera scales live frames to the size the picture is shown at.
+    void setCamera(MyCamera *c);
+    MyCamera *liveCamera() const { return camera; }
     void setLiveFrame(QPixmap *frame);
     void setPixmap(const QPixmap &p);
     const QPixmap &picture() const { return pixmap; }
@@ -127,6 +133,7 @@ private:
     GraphicsView *view;
     MainScene *scene;
     VideoWidget *videoWidget;
+    MyCamera *camera = nullptr;
     QMenu *itemMenu;
     QPixmap pixmap;
     bool live;
