@@ -1,0 +1,359 @@
+// The real main window with the simulated camera, driven as a user does: choose
+// the camera in the device list, watch the live picture, measure on it, save and
+// capture frames, unplug the camera, close the live tab and the window.
+#include "app/zorvatplatform.h"
+#include "camera/deviceinfowidget.h"
+#include "camera/devicewidget.h"
+#include "camera/mycamera.h"
+#include "measure/graphicsview.h"
+#include "page/showlabel.h"
+#include "page/showwidget.h"
+#include "page/videowidget.h"
+#include "platform/cameracapture.h"
+#include "platform/simulatedcamera.h"
+#include "testregistry.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <atomic>
+#include <memory>
+
+namespace {
+// Generous: a loaded machine may be slow to deliver, but nothing here is timed.
+constexpr int waitMs = 20000;
+
+// The window with its message boxes answered and the clock fixed by the test.
+class LiveWindow : public ZorvatPlatform
+{
+public:
+    QStringList told;
+    QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
+
+protected:
+    QMessageBox::StandardButton question(const QString &, const QString &) override { return QMessageBox::Yes; }
+    void information(const QString &title, const QString &text) override { told << title + "|" + text; }
+    QString askText() override { return QString(); }
+    QDateTime currentTime() const override { return clock; }
+};
+
+template <typename T = QPushButton>
+T *child(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(name);
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+QTabWidget *tabs(QWidget *w) { return child<QTabWidget>(w, "tabWidget"); }
+QString status(QWidget *w) { return child<QLabel>(w, "statusLabel1")->text(); }
+QString resolution(QWidget *w) { return child<QLabel>(w, "statusLabel2")->text(); }
+DeviceWidget *devices(QWidget *w) { return child<DeviceWidget>(w, "page_1"); }
+ShowLabel *liveLabel(ShowWidget *page) { return page->display()->showLabel(); }
+
+DeviceInfoWidget *simulatorRow(QWidget *w)
+{
+    for (DeviceInfoWidget *row : devices(w)->deviceRows())
+        if (row->name() == SimulatedCamera::deviceName())
+            return row;
+    return nullptr;
+}
+
+bool isRed(const QImage &img, const QPoint &p)
+{
+    const QRgb c = img.pixel(p);
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+
+void clickOn(ShowWidget *page, const QList<QPointF> &points)
+{
+    GraphicsView *view = page->graphicsView();
+    for (const QPointF &p : points) {
+        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
+    }
+}
+
+void turnWheel(QWidget *target, int delta)
+{
+    const QPoint pos(5, 5);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+}
+
+// A device that never opens, for a window closed while its camera is opening.
+class DeadDevice : public CaptureDevice
+{
+public:
+    bool open(int, const QString &) override { return false; }
+    bool isOpened() const override { return false; }
+    bool read(cv::Mat &frame) override
+    {
+        frame.release();
+        return false;
+    }
+    bool set(int, double) override { return false; }
+    double get(int) const override { return 0; }
+    void release() override {}
+};
+}  // namespace
+
+class TestLiveCamera : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir *tmp = nullptr;
+    QString oldDir;
+    std::shared_ptr<SimulatedCamera> sim;
+
+    // A shown window whose device list polls quickly.
+    std::unique_ptr<LiveWindow> makeWindow()
+    {
+        auto w = std::make_unique<LiveWindow>();
+        w->liveCamera()->deviceDetector().setPollInterval(20);
+        w->liveCamera()->setOpenRetryInterval(20);
+        w->resize(1600, 1000);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            qFatal("window not exposed");
+        return w;
+    }
+
+    // Chooses the simulator in the device list, as a user clicks it; returns the
+    // live page once it shows camera frames.
+    ShowWidget *chooseSimulator(LiveWindow &w)
+    {
+        child(&w, "deviceManager")->click();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(&w), waitMs); }();
+        DeviceInfoWidget *row = simulatorRow(&w);
+        if (!row)
+            return nullptr;
+        auto *radio = row->findChild<QRadioButton *>("radioButton");
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        ShowWidget *live = w.livePageShown();
+        if (!live)
+            return nullptr;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!liveLabel(live)->shownPixmap().isNull(), waitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(status(&w), QString("连接成功"), waitMs);
+        }();
+        return live;
+    }
+
+private slots:
+    void initTestCase() { registerCommonTypes(); }
+    void init()
+    {
+        tmp = new QTemporaryDir;
+        QVERIFY(tmp->isValid());
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(tmp->path());
+        sim = std::make_shared<SimulatedCamera>();
+        sim->setFrameIntervalMs(10);
+        cameraCapture.setDevice(nullptr);
+        cameraCapture.setSimulatedCamera(sim);
+    }
+    void cleanup()
+    {
+        cameraCapture.setSimulatedCamera(nullptr);
+        cameraCapture.setDevice(nullptr);
+        sim.reset();
+        QDir::setCurrent(oldDir);
+        delete tmp;
+        tmp = nullptr;
+    }
+
+    void chooseTheCameraMeasureAndSave()
+    {
+        auto w = makeWindow();
+        w->DrawChange(LineColor, QColor(Qt::red));
+        w->DrawChange(LineWidth, 5);
+        w->DrawChange(PointColor, QColor(Qt::transparent));
+        w->DrawChange(TextColor, QColor(Qt::transparent));
+        QVERIFY(QDir(tmp->path()).mkdir("shots"));
+        w->DrawChange(QuickSavePath, tmp->filePath("shots"));
+
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        QCOMPARE(tabs(w.get())->count(), 1);
+        QCOMPARE(tabs(w.get())->tabText(0), SimulatedCamera::deviceName());
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1920*1080"), waitMs);
+        QVERIFY(w->told.contains("提醒|连接成功"));
+        QCOMPARE(w->windowTitle(), QString("Keltra相机    190715    固件：2.01"));
+        QVERIFY(simulatorRow(w.get())->isSelected());
+        for (const char *name : {"line", "cross", "captureBtn", "capture2Btn", "save_2"})
+            QVERIFY2(child(w.get(), name)->isEnabled(), name);
+
+        // Frames keep arriving, already at the size the picture is shown at.
+        const qint64 first = liveLabel(live)->shownPixmap().cacheKey();
+        QTRY_VERIFY_WITH_TIMEOUT(liveLabel(live)->shownPixmap().cacheKey() != first, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->latestFrame().size(), liveLabel(live)->size(), waitMs);
+        QCOMPARE(liveLabel(live)->shownPixmap().size(), liveLabel(live)->size());
+        QCOMPARE(live->frameSize(), QSize(1920, 1080));
+
+        // A line across the middle of the live picture.
+        const QSize shown = liveLabel(live)->size();
+        QVERIFY(shown.width() > 100 && shown.height() > 50);
+        child(w.get(), "line")->click();
+        clickOn(live, {QPointF(shown.width() * 0.2, shown.height() * 0.5),
+                       QPointF(shown.width() * 0.8, shown.height() * 0.5)});
+        child(w.get(), "hand")->click();
+        QCOMPARE(live->findChild<QListWidget *>("listWidget")->count(), 1);
+
+        // Quick save: the next full-size frame with the line painted in.
+        child(w.get(), "captureBtn")->click();
+        const QString expected = tmp->filePath("shots/20190715_140509_123.jpg");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(expected), waitMs);
+        QImage saved;
+        QTRY_VERIFY_WITH_TIMEOUT(saved.load(expected), waitMs);  // written in one go
+        QCOMPARE(saved.size(), QSize(1920, 1080));
+        for (double x : {0.3, 0.5, 0.7})
+            QVERIFY2(isRed(saved, QPoint(int(1920 * x), 540)), qPrintable(QString::number(x)));
+        QCOMPARE(live->findChild<QListWidget *>("listWidget")->count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isEnabled(), waitMs);
+
+        // Capture: the next frame becomes a new page at the camera's full size.
+        child(w.get(), "capture2Btn")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(tabs(w.get())->count(), 2, waitMs);
+        auto *still = qobject_cast<ShowWidget *>(tabs(w.get())->currentWidget());
+        QVERIFY(still && !still->isLive());
+        QCOMPARE(still->picture().size(), QSize(1920, 1080));
+        QVERIFY(still->isModified());
+        QCOMPARE(status(w.get()), QString("显示图片"));
+
+        // Back on the live page the camera is still streaming.
+        tabs(w.get())->setCurrentWidget(live);
+        QCOMPARE(status(w.get()), QString("连接成功"));
+        QVERIFY(w->told.filter("断开连接").isEmpty());
+    }
+
+    void controlWheelZoomRescalesTheFrames()
+    {
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1920*1080"), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->latestFrame().size(), liveLabel(live)->size(), waitMs);
+        const double fit = live->liveZoom();
+        QVERIFY(fit > 0 && fit < 1);
+        const QSize fitted = liveLabel(live)->size();
+
+        QTest::keyPress(w.get(), Qt::Key_Control);
+        turnWheel(live->graphicsView()->viewport(), 120);
+        turnWheel(live->graphicsView()->viewport(), 120);
+        QTest::keyRelease(w.get(), Qt::Key_Control);
+        QCOMPARE(live->liveZoom(), fit + 0.06);
+        const QSize zoomed = liveLabel(live)->size();
+        QVERIFY(zoomed.width() > fitted.width());
+        QCOMPARE(w->liveCamera()->displaySize(), zoomed);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->latestFrame().size(), zoomed, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(liveLabel(live)->shownPixmap().size(), zoomed, waitMs);
+    }
+
+    void unplugAndReplugKeepTheLivePage()
+    {
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        child(w.get(), "line")->click();
+
+        sim->unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(status(w.get()), QString("断开连接"), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("0x0"), waitMs);
+        QVERIFY(w->told.contains("提醒|断开连接"));
+        QCOMPARE(w->currentDrawType(), 0);
+        QVERIFY(child(w.get(), "hand")->isChecked());
+        QVERIFY(!child(w.get(), "line")->isEnabled());
+        QVERIFY(!child(w.get(), "save_2")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(w.get()) && !simulatorRow(w.get())->isOnline(), waitMs);
+        QCOMPARE(w->livePageShown(), live);
+
+        const int opened = w->told.count("提醒|连接成功");
+        sim->replug();
+        QTRY_COMPARE_WITH_TIMEOUT(w->told.count("提醒|连接成功"), opened + 1, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(status(w.get()), QString("连接成功"), waitMs);
+        QCOMPARE(w->livePageShown(), live);
+        QCOMPARE(tabs(w.get())->count(), 1);
+        QVERIFY(simulatorRow(w.get())->isOnline() && simulatorRow(w.get())->isSelected());
+        const qint64 key = liveLabel(live)->shownPixmap().cacheKey();
+        QTRY_VERIFY_WITH_TIMEOUT(liveLabel(live)->shownPixmap().cacheKey() != key, waitMs);
+    }
+
+    void closingTheLiveTabStopsTheCamera()
+    {
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        MyCamera *camera = w->liveCamera();
+        QPointer<ShowWidget> guard(live);
+
+        QVERIFY(QMetaObject::invokeMethod(tabs(w.get()), "tabCloseRequested", Q_ARG(int, 0)));
+        QCOMPARE(tabs(w.get())->count(), 0);
+        QCOMPARE(w->livePageShown(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!camera->isRunning(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w->told.count("提醒|断开连接"), 1, waitMs);
+        QVERIFY(!simulatorRow(w.get())->isSelected());
+        QVERIFY(camera->deviceDetector().watched().isEmpty());
+        QVERIFY(!sim->isOpened());
+        QCOMPARE(status(w.get()), QString("断开连接"));
+
+        // Replugging the camera does not bring it back by itself.
+        sim->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!simulatorRow(w.get()), waitMs);
+        sim->replug();
+        QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(w.get()), waitMs);
+        QVERIFY(!camera->isRunning());
+        QCOMPARE(tabs(w.get())->count(), 0);
+
+        // Choosing it again opens a new live page.
+        QVERIFY(chooseSimulator(*w));
+        QCOMPARE(tabs(w.get())->count(), 1);
+    }
+
+    void closingTheWindowEndsEveryThread_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("streaming") << true;
+        QTest::newRow("opening") << false;
+    }
+    void closingTheWindowEndsEveryThread()
+    {
+        QFETCH(bool, streaming);
+        auto w = makeWindow();
+        if (!streaming) {
+            cameraCapture.setDevice(std::make_shared<DeadDevice>());
+            w->liveCamera()->setOpenRetryInterval(1000);
+        }
+        MyCamera *camera = w->liveCamera();
+        std::atomic<int> ended{0};
+        connect(camera, &QThread::finished, this, [&] { ++ended; }, Qt::DirectConnection);
+        connect(&camera->deviceDetector(), &QThread::finished, this, [&] { ++ended; }, Qt::DirectConnection);
+
+        if (streaming) {
+            QVERIFY(chooseSimulator(*w));
+        } else {
+            child(w.get(), "deviceManager")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(w.get()), waitMs);
+            simulatorRow(w.get())->findChild<QRadioButton *>("radioButton")->click();
+            QVERIFY(w->livePageShown());
+        }
+        QVERIFY(camera->isRunning());
+        QVERIFY(camera->deviceDetector().isRunning());
+
+        QVERIFY(w->close());
+        w.reset();
+        QCOMPARE(ended.load(), 2);
+        QVERIFY(!sim->isOpened());
+    }
+};
+ZORVAT_TEST(TestLiveCamera)
+#include "tst_livecamera.moc"
