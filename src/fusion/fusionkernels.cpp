@@ -147,6 +147,61 @@ FUSION_INLINE int64 sobelEnergyLoop(const uchar *__restrict u, const uchar *__re
     return total;
 }
 
+FUSION_INLINE float maxOf(float a, float b)
+{
+    return b > a ? b : a;
+}
+
+FUSION_INLINE void maxOfRowsLoop(const float *const *rows, int count, float floor, float *__restrict out, int cols)
+{
+    if (count == 11) {
+        // All rows in one pass: one load per row and one store per column.
+        const float *__restrict r0 = rows[0], *__restrict r1 = rows[1], *__restrict r2 = rows[2];
+        const float *__restrict r3 = rows[3], *__restrict r4 = rows[4], *__restrict r5 = rows[5];
+        const float *__restrict r6 = rows[6], *__restrict r7 = rows[7], *__restrict r8 = rows[8];
+        const float *__restrict r9 = rows[9], *__restrict r10 = rows[10];
+        for (int x = 0; x < cols; ++x) {
+            const float a = maxOf(maxOf(r0[x], r1[x]), maxOf(r2[x], r3[x]));
+            const float b = maxOf(maxOf(r4[x], r5[x]), maxOf(r6[x], r7[x]));
+            const float c = maxOf(maxOf(r8[x], r9[x]), maxOf(r10[x], floor));
+            out[x] = maxOf(maxOf(a, b), c);
+        }
+        return;
+    }
+    for (int x = 0; x < cols; ++x)
+        out[x] = maxOf(floor, rows[0][x]);
+    for (int j = 1; j < count; ++j) {
+        const float *__restrict in = rows[j];
+        for (int x = 0; x < cols; ++x)
+            out[x] = maxOf(out[x], in[x]);
+    }
+}
+
+// Window maxima by doubling: maxima of 2, 4 and 8 neighbours, then the window
+// as an 8-wide and a 4-wide piece that overlap. `scratch` holds 3 * cols values.
+FUSION_INLINE void maxAlongRowLoop(const float *__restrict in, int r, float *__restrict out, int cols,
+                                   float *__restrict scratch)
+{
+    float *__restrict m2 = scratch, *__restrict m4 = scratch + cols, *__restrict m8 = scratch + 2 * cols;
+    if (r != 5 || cols < 2 * r + 1) {
+        for (int x = r; x < cols - r; ++x) {
+            float m = in[x - r];
+            for (int j = -r + 1; j <= r; ++j)
+                m = in[x + j] > m ? in[x + j] : m;
+            out[x] = m;
+        }
+        return;
+    }
+    for (int x = 0; x + 1 < cols; ++x)
+        m2[x] = in[x + 1] > in[x] ? in[x + 1] : in[x];
+    for (int x = 0; x + 3 < cols; ++x)
+        m4[x] = m2[x + 2] > m2[x] ? m2[x + 2] : m2[x];
+    for (int x = 0; x + 7 < cols; ++x)
+        m8[x] = m4[x + 4] > m4[x] ? m4[x + 4] : m4[x];
+    // [x - 5, x + 5] = [x - 5, x + 2] and [x + 2, x + 5].
+    for (int x = 5; x < cols - 5; ++x)
+        out[x] = m4[x + 2] > m8[x - 5] ? m4[x + 2] : m8[x - 5];
+}
 #ifdef FUSION_X86
 // Baseline x86-64 has SSE2 only; the compiler's float-to-double conversions
 // there are poor, so the column update is written out.
@@ -226,6 +281,16 @@ __attribute__((target("avx2"))) void accumulateAvx2(float *acc, const float *w, 
 __attribute__((target("avx2"))) int64 sobelEnergyAvx2(const uchar *up, const uchar *mid, const uchar *down, int cols)
 {
     return sobelEnergyLoop(up, mid, down, cols);
+}
+
+__attribute__((target("avx2"))) void maxOfRowsAvx2(const float *const *rows, int count, float floor, float *out,
+                                                   int cols)
+{
+    maxOfRowsLoop(rows, count, floor, out, cols);
+}
+__attribute__((target("avx2"))) void maxAlongRowAvx2(const float *in, int r, float *out, int cols, float *scratch)
+{
+    maxAlongRowLoop(in, r, out, cols, scratch);
 }
 
 const bool cpuHasAvx2 = __builtin_cpu_supports("avx2");
@@ -320,6 +385,24 @@ int64 sobelEnergyRow(const uchar *up, const uchar *mid, const uchar *down, int c
         return sobelEnergyAvx2(up, mid, down, cols);
 #endif
     return sobelEnergyLoop(up, mid, down, cols);
+}
+
+void maxOfRows(const float *const *rows, int count, float floor, float *out, int cols)
+{
+#ifdef FUSION_X86
+    if (haveAvx2)
+        return maxOfRowsAvx2(rows, count, floor, out, cols);
+#endif
+    maxOfRowsLoop(rows, count, floor, out, cols);
+}
+
+void maxAlongRow(const float *in, int r, float *out, int cols, float *scratch)
+{
+#ifdef FUSION_X86
+    if (haveAvx2)
+        return maxAlongRowAvx2(in, r, out, cols, scratch);
+#endif
+    maxAlongRowLoop(in, r, out, cols, scratch);
 }
 
 bool useAvx2(bool on)

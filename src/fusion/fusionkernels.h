@@ -40,6 +40,13 @@ void boxRowInt(const int *pad, int cols, int *out);
 // acc[3x + c] = acc[3x + c] + (w[x] / total[x]) * float(pixels[3x + c]).
 void accumulateWeighted(float *acc, const float *w, const float *total, const uchar *pixels, int cols);
 
+// out[x] = max over the `count` rows of rows[j][x], and not below `floor`.
+void maxOfRows(const float *const *rows, int count, float floor, float *out, int cols);
+
+// out[x] = max of in[x - r .. x + r] for x in [r, cols - r); other entries
+// untouched. `scratch` holds 3 * cols values.
+void maxAlongRow(const float *in, int r, float *out, int cols, float *scratch);
+
 // Sum over one row of |Sobel x| + |Sobel y| (3 x 3) of an 8-bit grey image,
 // given the row and its upper and lower neighbours; columns reflect at the ends
 // (BORDER_REFLECT_101).

@@ -61,84 +61,103 @@ void computeEdges(const cv::Mat &image, cv::Mat &edges)
     const int rows = image.rows, cols = image.cols;
     edges.create(rows, cols, CV_32F);
     forStrips(rows, 256, [&](int y0, int y1) {
-        const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
-        cv::Mat lum(ly1 - ly0, cols, CV_32F);
-        cv::Mat colour;
-        constexpr int block = 8; // keeps the 3-channel float rows in cache
-        for (int b0 = ly0; b0 < ly1; b0 += block) {
-            const int b1 = std::min(ly1, b0 + block);
-            image.rowRange(b0, b1).convertTo(colour, CV_32F, 1, 0);
-            cv::Mat out = lum.rowRange(b0 - ly0, b1 - ly0);
-            cv::cvtColor(colour, out, cv::COLOR_BGR2GRAY);
-            for (int y = 0; y < out.rows; ++y) {
-                float *p = out.ptr<float>(y);
-                for (int x = 0; x < cols; ++x)
-                    p[x] = p[x] + 1.0f;
+        // Blocks of rows with a one-row halo each side: small buffers that stay
+        // in cache and are not fresh pages for every strip.
+        constexpr int block = 32;
+        cv::Mat lumBuffer(block + 2, cols, CV_32F), gxBuffer(block + 2, cols, CV_32F),
+            gyBuffer(block + 2, cols, CV_32F), colour;
+        for (int c0 = y0; c0 < y1; c0 += block) {
+            const int c1 = std::min(y1, c0 + block);
+            const int ly0 = std::max(0, c0 - 1), ly1 = std::min(rows, c1 + 1);
+            // Headers of their own: OpenCV would read the buffer rows below a
+            // plain row range as image rows instead of reflecting.
+            cv::Mat lum(ly1 - ly0, cols, CV_32F, lumBuffer.data, lumBuffer.step);
+            for (int b0 = ly0; b0 < ly1; b0 += 8) {
+                const int b1 = std::min(ly1, b0 + 8);
+                image.rowRange(b0, b1).convertTo(colour, CV_32F, 1, 0);
+                cv::Mat out = lum.rowRange(b0 - ly0, b1 - ly0);
+                cv::cvtColor(colour, out, cv::COLOR_BGR2GRAY);
+                for (int y = 0; y < out.rows; ++y) {
+                    float *p = out.ptr<float>(y);
+                    for (int x = 0; x < cols; ++x)
+                        p[x] = p[x] + 1.0f;
+                }
+                cv::log(out, out);
+                for (int y = 0; y < out.rows; ++y) {
+                    float *p = out.ptr<float>(y);
+                    for (int x = 0; x < cols; ++x)
+                        p[x] = p[x] * kLogScale;
+                }
             }
-            cv::log(out, out);
-            for (int y = 0; y < out.rows; ++y) {
-                float *p = out.ptr<float>(y);
+            // Sobel over the block and its halo; at the image edges the buffer
+            // edge is the image edge, so the reflection is the same.
+            cv::Mat gx(lum.rows, cols, CV_32F, gxBuffer.data, gxBuffer.step);
+            cv::Mat gy(lum.rows, cols, CV_32F, gyBuffer.data, gyBuffer.step);
+            cv::Sobel(lum, gx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REFLECT_101);
+            cv::Sobel(lum, gy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REFLECT_101);
+            for (int y = c0; y < c1; ++y) {
+                const float *px = gx.ptr<float>(y - ly0);
+                const float *py = gy.ptr<float>(y - ly0);
+                float *g = edges.ptr<float>(y);
                 for (int x = 0; x < cols; ++x)
-                    p[x] = p[x] * kLogScale;
+                    g[x] = std::abs(px[x]) + std::abs(py[x]);
             }
-        }
-        // Sobel over the strip and its one-row halo; at the image edges the
-        // buffer edge is the image edge, so the reflection is the same.
-        cv::Mat gx, gy;
-        cv::Sobel(lum, gx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REFLECT_101);
-        cv::Sobel(lum, gy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REFLECT_101);
-        for (int y = y0; y < y1; ++y) {
-            const float *px = gx.ptr<float>(y - ly0);
-            const float *py = gy.ptr<float>(y - ly0);
-            float *g = edges.ptr<float>(y);
-            for (int x = 0; x < cols; ++x)
-                g[x] = std::abs(px[x]) + std::abs(py[x]);
         }
     });
 }
 
-// Saliency of rows [y0, y1) into `out` (y1 - y0 rows): Gaussian 11 x 11 (sigma 5)
-// of the 11 x 11 local maximum of G, whose border frame of 5 is G itself.
-void saliencyRows(const cv::Mat &edges, int y0, int y1, cv::Mat &out)
+constexpr int kSaliencyBlock = 64;
+
+// Buffers for saliencyBlock, allocated once per strip.
+struct SaliencyBuffers {
+    explicit SaliencyBuffers(int cols)
+        : maxima(kSaliencyBlock + 2 * kMaxRadius, cols, CV_32F), column(1, cols, CV_32F),
+          scratch(1, 3 * cols, CV_32F)
+    {
+    }
+    cv::Mat maxima, column, scratch;
+};
+
+// Saliency of rows [c0, c1) (at most kSaliencyBlock) into dst, which has
+// c1 - c0 rows: Gaussian 11 x 11 (sigma 5) of the 11 x 11 local maximum D of G,
+// whose border frame of 5 is G itself.
+void saliencyBlock(const cv::Mat &edges, int c0, int c1, SaliencyBuffers &buffers, cv::Mat dst)
 {
     const int rows = edges.rows, cols = edges.cols, r = kMaxRadius;
-    const int dy0 = std::max(0, y0 - r), dy1 = std::min(rows, y1 + r);
-    const int gy0 = std::max(0, dy0 - r), gy1 = std::min(rows, dy1 + r);
-    cv::Mat local;
+    const int dy0 = std::max(0, c0 - r), dy1 = std::min(rows, c1 + r);
+    // A header of its own over exactly the rows [dy0, dy1): blurring a row
+    // range of it lets OpenCV take the rows around as halo, and reflect where
+    // the header ends, which is where the image ends.
+    cv::Mat d(dy1 - dy0, cols, CV_32F, buffers.maxima.data, buffers.maxima.step);
     const bool fits = rows >= 2 * r + 1 && cols >= 2 * r + 1;
-    if (fits) {
-        cv::dilate(edges.rowRange(gy0, gy1), local,
-                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * r + 1, 2 * r + 1)));
-        for (int y = dy0; y < dy1; ++y) {
-            float *d = local.ptr<float>(y - gy0);
-            const float *g = edges.ptr<float>(y);
-            if (y < r || y >= rows - r) {
-                std::copy(g, g + cols, d);
-                continue;
-            }
-            std::copy(g, g + r, d);
-            std::copy(g + cols - r, g + cols, d + cols - r);
-            for (int x = r; x < cols - r; ++x)
-                d[x] = std::max(d[x], -1.0f);
+    float *column = buffers.column.ptr<float>();
+    const float *window[2 * kMaxRadius + 1];
+    for (int y = dy0; y < dy1; ++y) {
+        float *out = d.ptr<float>(y - dy0);
+        const float *g = edges.ptr<float>(y);
+        if (!fits || y < r || y >= rows - r) {
+            std::copy(g, g + cols, out);
+            continue;
         }
-    } else {
-        local = edges.rowRange(gy0, gy1).clone();
+        for (int j = -r; j <= r; ++j)
+            window[j + r] = edges.ptr<float>(y + j);
+        fusionkernels::maxOfRows(window, 2 * r + 1, -1.0f, column, cols);
+        std::copy(g, g + r, out);
+        std::copy(g + cols - r, g + cols, out + cols - r);
+        fusionkernels::maxAlongRow(column, r, out, cols, buffers.scratch.ptr<float>());
     }
-    // Blurring the ROI lets OpenCV read the rows above it as halo; rows that
-    // are not valid maxima only reach outputs outside [y0, y1).
-    cv::Mat blurred;
-    cv::GaussianBlur(local.rowRange(dy0 - gy0, dy1 - gy0), blurred, cv::Size(11, 11), 5.0, 0,
-                     cv::BORDER_REFLECT_101);
-    out = blurred.rowRange(y0 - dy0, y1 - dy0);
+    cv::GaussianBlur(d.rowRange(c0 - dy0, c1 - dy0), dst, cv::Size(11, 11), 5.0, 0, cv::BORDER_REFLECT_101);
 }
 
 void computeSaliency(const cv::Mat &edges, cv::Mat &saliency)
 {
     saliency.create(edges.size(), CV_32F);
     forStrips(edges.rows, 256, [&](int y0, int y1) {
-        cv::Mat rowsOut;
-        saliencyRows(edges, y0, y1, rowsOut);
-        rowsOut.copyTo(saliency.rowRange(y0, y1));
+        SaliencyBuffers buffers(edges.cols);
+        for (int c0 = y0; c0 < y1; c0 += kSaliencyBlock) {
+            const int c1 = std::min(y1, c0 + kSaliencyBlock);
+            saliencyBlock(edges, c0, c1, buffers, saliency.rowRange(c0, c1));
+        }
     });
 }
 
@@ -519,41 +538,49 @@ void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::M
     cv::Mutex countLock;
     int64 secondCount = 0;
     forStrips(rows, 256, [&](int y0, int y1) {
-        const int h = y1 - y0;
+        SaliencyBuffers buffers(cols);
+        auto blockSaliency = std::vector<cv::Mat>(count);
         std::vector<cv::Mat> s(count);
-        for (int i = 0; i < n; ++i) {
-            if (!an[size_t(i)]->saliency.empty())
-                s[size_t(i)] = an[size_t(i)]->saliency.rowRange(y0, y1);
-            else
-                saliencyRows(an[size_t(i)]->edges, y0, y1, s[size_t(i)]);
-        }
         int64 won = 0;
-        for (int y = 0; y < h; ++y) {
-            uchar *w = winners.ptr<uchar>(y0 + y);
-            const float *s0 = s[0].ptr<float>(y);
-            if (n == 2) {
-                const float *s1 = s[1].ptr<float>(y);
-                int rowWon = 0;
-                for (int x = 0; x < cols; ++x) {
-                    const float best = s0[x] > 0.0f ? s0[x] : 0.0f;
-                    w[x] = s1[x] > best ? 1 : 0;
-                    rowWon += w[x];
+        for (int c0 = y0; c0 < y1; c0 += kSaliencyBlock) {
+            const int c1 = std::min(y1, c0 + kSaliencyBlock), h = c1 - c0;
+            for (int i = 0; i < n; ++i) {
+                if (!an[size_t(i)]->saliency.empty()) {
+                    s[size_t(i)] = an[size_t(i)]->saliency.rowRange(c0, c1);
+                    continue;
                 }
-                won += rowWon;
-                continue;
+                if (blockSaliency[size_t(i)].empty())
+                    blockSaliency[size_t(i)].create(kSaliencyBlock, cols, CV_32F);
+                s[size_t(i)] = blockSaliency[size_t(i)].rowRange(0, h);
+                saliencyBlock(an[size_t(i)]->edges, c0, c1, buffers, s[size_t(i)]);
             }
-            for (int x = 0; x < cols; ++x) {
-                float best = 0.0f;
-                int win = 0;
-                for (int i = 0; i < n; ++i) {
-                    const float v = s[size_t(i)].ptr<float>(y)[x];
-                    if (v > best) {
-                        best = v;
-                        win = i;
+            for (int y = 0; y < h; ++y) {
+                uchar *w = winners.ptr<uchar>(c0 + y);
+                const float *s0 = s[0].ptr<float>(y);
+                if (n == 2) {
+                    const float *s1 = s[1].ptr<float>(y);
+                    int rowWon = 0;
+                    for (int x = 0; x < cols; ++x) {
+                        const float best = s0[x] > 0.0f ? s0[x] : 0.0f;
+                        w[x] = s1[x] > best ? 1 : 0;
+                        rowWon += w[x];
                     }
+                    won += rowWon;
+                    continue;
                 }
-                w[x] = uchar(win);
-                won += win == 1;
+                for (int x = 0; x < cols; ++x) {
+                    float best = 0.0f;
+                    int win = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const float v = s[size_t(i)].ptr<float>(y)[x];
+                        if (v > best) {
+                            best = v;
+                            win = i;
+                        }
+                    }
+                    w[x] = uchar(win);
+                    won += win == 1;
+                }
             }
         }
         cv::AutoLock lock(countLock);
