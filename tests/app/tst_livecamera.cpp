@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -137,6 +136,8 @@ class TestLiveCamera : public QObject
         if (!row)
             return nullptr;
         auto *radio = row->findChild<QRadioButton *>("radioButton");
+        // A new row is shown once the layout has taken it in.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(radio->isVisible(), waitMs); }();
         QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
         ShowWidget *live = w.livePageShown();
         if (!live)
@@ -334,16 +335,18 @@ private slots:
             w->liveCamera()->setOpenRetryInterval(1000);
         }
         MyCamera *camera = w->liveCamera();
-        std::atomic<int> ended{0};
-        connect(camera, &QThread::finished, this, [&] { ++ended; }, Qt::DirectConnection);
-        connect(&camera->deviceDetector(), &QThread::finished, this, [&] { ++ended; }, Qt::DirectConnection);
-
+        // Queued: the report outlives the threads and their objects.
+        int ended = 0;
+        connect(camera, &QThread::finished, this, [&] { ++ended; }, Qt::QueuedConnection);
+        connect(&camera->deviceDetector(), &QThread::finished, this, [&] { ++ended; }, Qt::QueuedConnection);
         if (streaming) {
             QVERIFY(chooseSimulator(*w));
         } else {
             child(w.get(), "deviceManager")->click();
             QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(w.get()), waitMs);
-            simulatorRow(w.get())->findChild<QRadioButton *>("radioButton")->click();
+            auto *radio = simulatorRow(w.get())->findChild<QRadioButton *>("radioButton");
+            QTRY_VERIFY_WITH_TIMEOUT(radio->isVisible(), waitMs);
+            QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
             QVERIFY(w->livePageShown());
         }
         QVERIFY(camera->isRunning());
@@ -351,8 +354,8 @@ private slots:
 
         QVERIFY(w->close());
         w.reset();
-        QCOMPARE(ended.load(), 2);
         QVERIFY(!sim->isOpened());
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 2, waitMs);
     }
 };
 ZORVAT_TEST(TestLiveCamera)
