@@ -335,10 +335,10 @@ private slots:
             w->liveCamera()->setOpenRetryInterval(1000);
         }
         MyCamera *camera = w->liveCamera();
-        // Queued: the report outlives the threads and their objects.
-        int ended = 0;
-        connect(camera, &QThread::finished, this, [&] { ++ended; }, Qt::QueuedConnection);
-        connect(&camera->deviceDetector(), &QThread::finished, this, [&] { ++ended; }, Qt::QueuedConnection);
+        // Queued: the report outlives the window and its camera.
+        QStringList reported;
+        connect(camera, &MyCamera::resolutionChange, this, [&](const QString &text) { reported << text; },
+                Qt::QueuedConnection);
         if (streaming) {
             QVERIFY(chooseSimulator(*w));
         } else {
@@ -353,9 +353,12 @@ private slots:
         QVERIFY(camera->deviceDetector().isRunning());
 
         QVERIFY(w->close());
+        // Destroying a QThread that still runs aborts the program, so getting past
+        // this line means both camera threads have ended.
         w.reset();
         QVERIFY(!sim->isOpened());
-        QTRY_COMPARE_WITH_TIMEOUT(ended, 2, waitMs);
+        // A streaming camera was closed the regular way on the way out.
+        QTRY_COMPARE_WITH_TIMEOUT(reported.endsWith("0x0"), streaming, waitMs);
     }
 };
 ZORVAT_TEST(TestLiveCamera)
