@@ -107,6 +107,11 @@ void ShowWidget::setCamera(MyCamera *c)
     relayout();
 }
 
+MyCamera *ShowWidget::liveCamera() const
+{
+    return camera;
+}
+
 void ShowWidget::setLiveFrame(QPixmap *frame)
 {
     if (frame)

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -37,7 +38,7 @@ public:
     // Makes this the camera's page: its requested frames come to cappix(), and
     // the camera scales live frames to the size the picture is shown at.
     void setCamera(MyCamera *c);
-    MyCamera *liveCamera() const { return camera; }
+    MyCamera *liveCamera() const;
     void setLiveFrame(QPixmap *frame);
     void setPixmap(const QPixmap &p);
     const QPixmap &picture() const { return pixmap; }
@@ -133,7 +134,7 @@ private:
     GraphicsView *view;
     MainScene *scene;
     VideoWidget *videoWidget;
-    MyCamera *camera = nullptr;
+    QPointer<MyCamera> camera;  // owned by the main window
     QMenu *itemMenu;
     QPixmap pixmap;
     bool live;
