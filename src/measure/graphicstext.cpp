@@ -98,7 +98,7 @@ bool GraphicsText::setValue(const LabelRecord &record)
 
 void GraphicsText::rebuild()
 {
-    if (unit == UnitNone)
+    if (unit == UnitNone && records.isEmpty())
         return;  // free text belongs to the user
     const QString s = build(records);
     if (s != toPlainText())

@@ -106,6 +106,29 @@ private slots:
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 0.05mm"));
     }
 
+    void unitChangeRebuilds_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mm") << 3 << "Len = 0.2mm\nArea = 0.04mm";
+        QTest::newRow("mil") << 5 << "Len = 7.87402mil\nArea = 62.0001mil";
+        QTest::newRow("px") << 1 << "Len = 100px\nArea = 10000px";
+        QTest::newRow("degrees") << 2 << "Len = 100\u00b0\nArea = 10000\u00b0";
+        // Outside 1..5 a measurement shows no numbers, unit 0 included.
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("unknown") << 9 << "";
+    }
+    void unitChangeRebuilds()
+    {
+        QFETCH(int, unit);
+        QFETCH(QString, expected);
+        GraphicsText t(2.0, 4);
+        t.setValues({{QStringLiteral("Len = %1%2\n"), 100, false, false}, {QStringLiteral("Area = %1%2"), 10000, true, false}});
+        QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um\nArea = 40000um"));
+        t.setUnit(unit);
+        QCOMPARE(t.toPlainText(), expected);
+    }
+
     void freeTextSurvivesScaleAndUnitChanges()
     {
         GraphicsText t(1.0, 0);

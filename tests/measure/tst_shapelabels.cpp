@@ -132,6 +132,41 @@ private slots:
         delete b;
     }
 
+    // Handles moved one after another without the shape being told in between,
+    // as a live rescale or a drag of several selected handles does.
+    void editedHandles_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<QList<int>>("moved");
+        QTest::addColumn<Points>("targets");
+        QTest::addColumn<QString>("expected");
+        const Points par{{100, 100}, {200, 100}, {180, 110}};
+        QTest::newRow("Par first line along and across") << 4 << par << QList<int>{0, 1}
+                                                         << Points{{130, 105}, {230, 105}} << "Len = 100px\nDis = 5px";
+        QTest::newRow("Par copy moved") << 4 << par << QList<int>{2} << Points{{120, 130}} << "Len = 100px\nDis = 30px";
+        QTest::newRow("Ver first line moved") << 5 << Points{{100, 100}, {200, 100}, {150, 160}} << QList<int>{0, 1}
+                                              << Points{{100, 130}, {200, 130}} << "Len = 100px\nDis = 30px";
+        QTest::newRow("Ang first line turned") << 6 << Points{{100, 100}, {200, 100}, {300, 300}, {300, 200}}
+                                               << QList<int>{1} << Points{{100, 0}} << "Ang = 0\u00b0";
+    }
+    void editedHandles()
+    {
+        QFETCH(int, type);
+        QFETCH(Points, points);
+        QFETCH(QList<int>, moved);
+        QFETCH(Points, targets);
+        QFETCH(QString, expected);
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        Base *b = buildShape(scene, type, points);
+        for (int i = 0; i < moved.size(); ++i)
+            b->pointList()[moved[i]]->setBasePos(targets[i]);
+        b->graphicsItem()->updateGeometry();
+        QCOMPARE(b->plainText(), expected);
+        delete b;
+    }
+
     void arc_data()
     {
         QTest::addColumn<Points>("points");
