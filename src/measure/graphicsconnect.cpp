@@ -82,11 +82,12 @@ void GraphicsConnect::removeLastPoint()
         points.removeLast();
 }
 
-void GraphicsConnect::refresh()
+bool GraphicsConnect::refresh()
 {
-    updateLabel();
+    const bool changed = updateLabel().toBool();
     prepareGeometryChange();
     update();
+    return changed;
 }
 
 QVariant GraphicsConnect::itemChange(GraphicsItemChange change, const QVariant &value)

@@ -41,8 +41,9 @@ public:
     void setMovable(bool movable);
     void addPoint(GraphicsPoint *point);
     void removeLastPoint();
-    // Re-runs the construction after a change of distances, scale or unit.
-    void refresh();
+    // Re-runs the construction after a change of distances, scale, unit or frame
+    // ratio; true when the result changed.
+    bool refresh();
 
     QList<GraphicsPoint *> pointList() const { return points; }
     GraphicsText *label() const { return text; }

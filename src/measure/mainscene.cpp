@@ -350,6 +350,9 @@ void MainScene::rescaleItems()
         GraphicsPoint *last = handles.last();
         last->scaleBasePos(displayRatio);
         b->moveLastPoint(last->pos() * displayRatio);
+        // A new frame width alone moves no point, yet changes every result.
+        if (b->graphicsItem() && b->graphicsItem()->refresh())
+            emit itemUpdate(b);
     }
     updateFocusArea();
 }

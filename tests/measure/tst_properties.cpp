@@ -8,6 +8,10 @@
 #include "testregistry.h"
 
 #include <QGraphicsRectItem>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -174,6 +178,48 @@ private slots:
         sv.scene.setDrawProperty(TextColor, QColor(Qt::transparent));
         sv.scene.renderItems(&frame);
         QCOMPARE(frame.pixel(120, 40), qRgb(0, 0, 0));
+    }
+
+    // The camera delivers another frame width while the display keeps its size:
+    // no point moves, yet every result is counted in frame pixels.
+    void frameWidthChangeRefreshesResults_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QString>("expected");
+        QPainterPath outline;
+        outline.addEllipse(QRectF(0, 0, 20, 20));
+        const QList<QPointF> circle{{400, 110}, {410, 100}, {400, 90}};
+        QTest::newRow("Line") << 1 << QList<QPointF>{{10, 20}, {110, 20}} << "Len = 200px";
+        QTest::newRow("Rect") << 7 << QList<QPointF>{{100, 100}, {200, 150}}
+                              << "Wid = 200px\nHei = 100px\nCLen = 600px\nArea = 20000px";
+        QTest::newRow("Cir") << 9 << circle
+                             << QStringLiteral("R = 20px\nCLen = %1px\nArea = 1256.64px").arg(outline.length() * 2);
+        QTest::newRow("Ring") << 10 << circle << "R1 = 20px\nCLen1 = 125.664px\nArea1 = 1256.64px\n";
+        QTest::newRow("LCir") << 12 << (QList<QPointF>(circle) << QPointF(430, 140))
+                              << "R = 20px\nCLen = 125.664px\nArea = 1256.64px\nLen = 100px";
+        QTest::newRow("Poly") << 11 << QList<QPointF>{{100, 300}, {200, 300}, {200, 400}, {100, 400}}
+                              << "CLen = 800px\nArea = 40000px";
+    }
+    void frameWidthChangeRefreshesResults()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QString, expected);
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        QJsonArray list;
+        for (const QPointF &p : points)
+            list.append(QJsonObject{{"x", p.x()}, {"y", p.y()}});
+        s.fromJson(QJsonDocument(QJsonArray{QJsonObject{{"type", type}, {"point", list}}}).toJson());
+        QCOMPARE(s.itemList().size(), 1);
+        Base *b = s.itemList().first();
+        QSignalSpy updated(&s, &MainScene::itemUpdate);
+        s.setDisplayWidth(640, 1280);
+        s.rescaleItems();
+        QCOMPARE(b->plainText(), expected);
+        // The page hears of it and refreshes the row.
+        QVERIFY(updated.contains(QVariantList{QVariant::fromValue(b)}));
     }
 
     void firstLayoutLeavesRatiosFinite()
