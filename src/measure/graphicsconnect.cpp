@@ -92,7 +92,7 @@ bool GraphicsConnect::refresh()
 
 QVariant GraphicsConnect::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == QGraphicsItem::ItemPositionChange && mainScene) {
+    if (change == QGraphicsItem::ItemPositionChange && mainScene && mainScene->hasPicture()) {
         // Stop the whole shape where any handle would leave the picture. The
         // handle that goes furthest out decides, so two handles beyond one
         // edge do not push the shape back twice.

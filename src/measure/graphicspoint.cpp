@@ -44,7 +44,7 @@ QVariant GraphicsPoint::itemChange(GraphicsItemChange change, const QVariant &va
             p.setY(basePos.y());
         else if (constraint == XFixed)
             p.setX(basePos.x());
-        if (mainScene) {
+        if (mainScene && mainScene->hasPicture()) {
             const QRectF r = mainScene->sceneRect();
             if (p.x() < 0)
                 p.setX(0);

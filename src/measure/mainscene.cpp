@@ -32,6 +32,12 @@ MainScene::~MainScene()
     shapeItems.clear();
 }
 
+void MainScene::setSceneRect(const QRectF &rect)
+{
+    pictureSet = !rect.isNull();
+    QGraphicsScene::setSceneRect(rect);
+}
+
 Base *MainScene::createShape()
 {
     Base *b = nullptr;

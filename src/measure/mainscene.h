@@ -35,6 +35,12 @@ public:
     void renderItems(QPaintDevice *target);
     void updateFocusArea();
 
+    // The picture the shapes are kept in. Until a rectangle is set the scene's
+    // own rectangle only grows around its items and is no edge to stop at.
+    void setSceneRect(const QRectF &rect);
+    void setSceneRect(qreal x, qreal y, qreal w, qreal h) { setSceneRect(QRectF(x, y, w, h)); }
+    bool hasPicture() const { return pictureSet; }
+
     // Model for the current tool, or null for tools without a shape.
     Base *createShape();
 
@@ -92,4 +98,5 @@ private:
     bool showArea = false;
     double areaX = -1;
     double areaY = -1;
+    bool pictureSet = false;
 };

@@ -75,15 +75,41 @@ private slots:
         QCOMPARE(b.toJson(), doc);
     }
 
+    void lineRecord_data()
+    {
+        QTest::addColumn<QRectF>("picture");
+        QTest::addColumn<QPointF>("end");
+        QTest::addColumn<QPointF>("placed");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("picture") << QRectF(0, 0, 640, 480) << QPointF(110, 20) << QPointF(110, 20) << "Len = 100px";
+        QTest::newRow("end beyond the picture") << QRectF(0, 0, 640, 480) << QPointF(700, 20) << QPointF(640, 20)
+                                                << "Len = 630px";
+        // Read before the page has laid out its picture: the points land as written.
+        QTest::newRow("no scene rectangle yet") << QRectF() << QPointF(110, 20) << QPointF(110, 20) << "Len = 100px";
+        QTest::newRow("no scene rectangle, far end") << QRectF() << QPointF(700, 20) << QPointF(700, 20)
+                                                     << "Len = 690px";
+    }
     void lineRecord()
     {
+        QFETCH(QRectF, picture);
+        QFETCH(QPointF, end);
+        QFETCH(QPointF, placed);
+        QFETCH(QString, label);
         MainScene s;
-        s.setSceneRect(0, 0, 640, 480);
-        s.fromJson(R"([{"type":1,"point":[{"x":10,"y":20},{"x":110,"y":20}]}])");
+        s.setCalibration(1.0);
+        s.setUnit(1);
+        if (!picture.isNull())
+            s.setSceneRect(picture);
+        const QJsonArray point{QJsonObject{{"x", 10}, {"y", 20}}, QJsonObject{{"x", end.x()}, {"y", end.y()}}};
+        s.fromJson(QJsonDocument(QJsonArray{QJsonObject{{"type", 1}, {"point", point}}}).toJson());
         QCOMPARE(s.itemList().size(), 1);
         Base *b = s.itemList().first();
-        QCOMPARE(positions(b), QList<QPointF>({{10, 20}, {110, 20}}));
-        QCOMPARE(b->plainText(), QStringLiteral("Len = 100px"));
+        QCOMPARE(positions(b), QList<QPointF>({{10, 20}, placed}));
+        QCOMPARE(b->plainText(), label);
+        // Once the picture is known, handles stop at its edge again.
+        s.setSceneRect(0, 0, 640, 480);
+        b->moveLastPoint(QPointF(900, 20));
+        QCOMPARE(b->pointList().last()->pos(), QPointF(640, 20));
     }
 
     void polygonRecord()
