@@ -12,6 +12,7 @@
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "testregistry.h"
+#include "workdir.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -19,7 +20,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
@@ -109,8 +109,7 @@ public:
 class TestLiveCamera : public QObject
 {
     Q_OBJECT
-    QTemporaryDir *tmp = nullptr;
-    QString oldDir;
+    WorkDir work;
     std::shared_ptr<SimulatedCamera> sim;
 
     // A shown window whose device list polls quickly.
@@ -153,10 +152,7 @@ private slots:
     void initTestCase() { registerCommonTypes(); }
     void init()
     {
-        tmp = new QTemporaryDir;
-        QVERIFY(tmp->isValid());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp->path());
+        QVERIFY(work.enter());
         sim = std::make_shared<SimulatedCamera>();
         sim->setFrameIntervalMs(10);
         cameraCapture.setDevice(nullptr);
@@ -167,9 +163,7 @@ private slots:
         cameraCapture.setSimulatedCamera(nullptr);
         cameraCapture.setDevice(nullptr);
         sim.reset();
-        QDir::setCurrent(oldDir);
-        delete tmp;
-        tmp = nullptr;
+        work.leave();
     }
 
     void chooseTheCameraMeasureAndSave()
@@ -179,8 +173,8 @@ private slots:
         w->DrawChange(LineWidth, 5);
         w->DrawChange(PointColor, QColor(Qt::transparent));
         w->DrawChange(TextColor, QColor(Qt::transparent));
-        QVERIFY(QDir(tmp->path()).mkdir("shots"));
-        w->DrawChange(QuickSavePath, tmp->filePath("shots"));
+        QVERIFY(QDir(work.path()).mkdir("shots"));
+        w->DrawChange(QuickSavePath, work.filePath("shots"));
 
         ShowWidget *live = chooseSimulator(*w);
         QVERIFY(live);
@@ -211,7 +205,7 @@ private slots:
 
         // Quick save: the next full-size frame with the line painted in.
         child(w.get(), "captureBtn")->click();
-        const QString expected = tmp->filePath("shots/20190715_140509_123.jpg");
+        const QString expected = work.filePath("shots/20190715_140509_123.jpg");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(expected), waitMs);
         QImage saved;
         QTRY_VERIFY_WITH_TIMEOUT(saved.load(expected), waitMs);  // written in one go

@@ -17,6 +17,7 @@
 #include "settings/settingsstore.h"
 #include "testregistry.h"
 #include "unprivileged.h"
+#include "workdir.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 
@@ -179,28 +179,22 @@ const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":
 class TestPageFlows : public QObject
 {
     Q_OBJECT
-    QTemporaryDir *tmp = nullptr;
-    QString oldDir;
+    WorkDir work;
     // Pictures go to their own folder; the working folder holds the INI files.
-    QString pic(const QString &name) const { return tmp->filePath("pics/" + name); }
-    QString picDir() const { return tmp->filePath("pics") + "/"; }
+    QString pic(const QString &name) const { return work.filePath("pics/" + name); }
+    QString picDir() const { return work.filePath("pics") + "/"; }
 
 private slots:
     void initTestCase() { registerCommonTypes(); }
     void init()
     {
-        tmp = new QTemporaryDir;
-        QVERIFY(tmp->isValid());
-        QVERIFY(QDir(tmp->path()).mkpath("pics/ro"));
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp->path());
+        QVERIFY(work.enter());
+        QVERIFY(QDir(work.path()).mkpath("pics/ro"));
     }
     void cleanup()
     {
         QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir::setCurrent(oldDir);
-        delete tmp;
-        tmp = nullptr;
+        work.leave();
     }
 
     void openRestoresStoredMeasurements_data()
@@ -321,8 +315,8 @@ private slots:
     {
         FlowWindow w;
         w.clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
-        QVERIFY(QDir(tmp->path()).mkdir("shots"));
-        w.DrawChange(QuickSavePath, tmp->filePath("shots"));
+        QVERIFY(QDir(work.path()).mkdir("shots"));
+        w.DrawChange(QuickSavePath, work.filePath("shots"));
         paintLinesRed(w);
         w.resize(1600, 1000);
         w.show();
@@ -332,7 +326,7 @@ private slots:
         QSignalSpy requested(live, &ShowWidget::captureRequested);
 
         invoke(&w, "on_captureBtn_clicked");
-        const QString expected = tmp->filePath("shots/20190715_140509_123.jpg");
+        const QString expected = work.filePath("shots/20190715_140509_123.jpg");
         QCOMPARE(live->pendingSave(), expected);
         QCOMPARE(requested.count(), 1);
         // One press, one picture: the window waits a moment.

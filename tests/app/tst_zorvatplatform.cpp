@@ -5,6 +5,7 @@
 #include "page/selectbutton.h"
 #include "page/showwidget.h"
 #include "testregistry.h"
+#include "workdir.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -110,18 +110,15 @@ QMap<QString, QString> formTexts(QWidget *window)
 class TestZorvatPlatform : public QObject
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString oldDir;
+    WorkDir work;
 
 private slots:
     void initTestCase()
     {
         registerCommonTypes();
-        QVERIFY(dir.isValid());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        QVERIFY(work.enter());
     }
-    void cleanupTestCase() { QDir::setCurrent(oldDir); }
+    void cleanupTestCase() { work.leave(); }
 
     void startsWithoutCamera()
     {

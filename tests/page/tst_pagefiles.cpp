@@ -5,12 +5,12 @@
 #include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "testregistry.h"
+#include "workdir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLayout>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -68,25 +68,13 @@ const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":
 class TestPageFiles : public QObject
 {
     Q_OBJECT
-    QTemporaryDir *tmp = nullptr;
-    QString oldDir;
-    QString path(const QString &name) const { return tmp->filePath(name); }
+    WorkDir work;
+    QString path(const QString &name) const { return work.filePath(name); }
 
 private slots:
     void initTestCase() { registerCommonTypes(); }
-    void init()
-    {
-        tmp = new QTemporaryDir;
-        QVERIFY(tmp->isValid());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp->path());
-    }
-    void cleanup()
-    {
-        QDir::setCurrent(oldDir);
-        delete tmp;
-        tmp = nullptr;
-    }
+    void init() { QVERIFY(work.enter()); }
+    void cleanup() { work.leave(); }
 
     void openingRestoresStoredMeasurements_data()
     {
@@ -177,7 +165,7 @@ private slots:
         QSignalSpy requested(&page, &ShowWidget::captureRequested);
         QSignalSpy failed(&page, &ShowWidget::saveFailed);
         page.cappix(grey({1920, 1080}));  // nothing asked for yet
-        QVERIFY(QDir(tmp->path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(work.path()).entryList(QDir::Files).isEmpty());
 
         page.quickSave(path("live.png"));
         QCOMPARE(requested.count(), 1);

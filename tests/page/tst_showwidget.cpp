@@ -5,13 +5,13 @@
 #include "page/showwidget.h"
 #include "page/videowidget.h"
 #include "testregistry.h"
+#include "workdir.h"
 
 #include <QDir>
 #include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -71,18 +71,15 @@ const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":
 class TestShowWidget : public QObject
 {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString oldDir;
+    WorkDir work;
 
 private slots:
     void initTestCase()
     {
         registerCommonTypes();
-        QVERIFY(dir.isValid());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        QVERIFY(work.enter());
     }
-    void cleanupTestCase() { QDir::setCurrent(oldDir); }
+    void cleanupTestCase() { work.leave(); }
 
     void liveLayout_data()
     {

@@ -1,20 +1,19 @@
 #include "settings/settingsstore.h"
 #include "platform/defaultdirs.h"
 #include "testregistry.h"
+#include "workdir.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSettingsStore : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *dir = nullptr;
-    QString previousDir;
+    WorkDir work;
 
     void writeRaw(const QByteArray &content)
     {
@@ -24,19 +23,8 @@ class TestSettingsStore : public QObject
     }
 
 private slots:
-    void init()
-    {
-        previousDir = QDir::currentPath();
-        dir = new QTemporaryDir;
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
-    }
-    void cleanup()
-    {
-        QDir::setCurrent(previousDir);
-        delete dir;
-        dir = nullptr;
-    }
+    void init() { QVERIFY(work.enter()); }
+    void cleanup() { work.leave(); }
 
     void missingFileGivesDefaults()
     {
