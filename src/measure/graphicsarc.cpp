@@ -69,10 +69,25 @@ bool GraphicsArc::setPath(const QPainterPath &p)
     return true;
 }
 
+bool GraphicsArc::show(const QPainterPath &outline, const QList<LabelRecord> &lines)
+{
+    const bool geometry = setPath(outline);
+    const bool label = text->setValues(lines);
+    return geometry || label;
+}
+
 void GraphicsArc::anchorLabel(const QPointF &itemPoint)
 {
     if (text)
         text->setAnchor(mapToScene(itemPoint));
+}
+
+bool GraphicsArc::anchorAt(int i)
+{
+    if (i >= keyPoints.size())
+        return false;
+    anchorLabel(keyPoints[i]);
+    return true;
 }
 
 QPainterPath GraphicsArc::circlePath(const CircleFit &c)
@@ -92,13 +107,7 @@ QList<LabelRecord> GraphicsArc::circleLines(const QString &suffix, double r, dou
 
 QVariant GraphicsArc::updateLabel()
 {
-    if (keyPoints.size() < 3 || !text)
-        return false;
-    const CircleFit c = circleThrough(keyPoints[0], keyPoints[1], keyPoints[2]);
-    QPainterPath p;
-    QList<LabelRecord> lines;
-    // Collinear points define no arc: nothing is drawn and no numbers shown.
-    if (c.isValid()) {
+    return circleStep([this](const CircleFit &c, QPainterPath &p, QList<LabelRecord> &lines) {
         const double a0 = QLineF(c.centre, keyPoints[0]).angle();
         const double a1 = QLineF(c.centre, keyPoints[1]).angle();
         const double a2 = QLineF(c.centre, keyPoints[2]).angle();
@@ -109,17 +118,12 @@ QVariant GraphicsArc::updateLabel()
         lines = {{QStringLiteral("CLen = %1%2\n"), s.sweep, false, true},
                  {QStringLiteral("Len = %1%2\n"), p.length(), false, false},
                  {QStringLiteral("R = %1%2"), r, false, false}};
-    }
-    const bool geometry = setPath(p);
-    const bool label = text->setValues(lines);
-    return geometry || label;
+    });
 }
 
 bool GraphicsArc::paintExtra(QPainter *)
 {
-    if (keyPoints.size() > 1)
-        anchorLabel(keyPoints[1]);
-    return true;
+    return anchorAt(1);
 }
 
 void GraphicsArc::render(QPainter *painter, double k) const

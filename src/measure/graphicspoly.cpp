@@ -21,15 +21,11 @@ QVariant GraphicsPoly::updateLabel()
         }
         area = std::fabs(area / 2);
     }
-    const bool geometry = setPath(p);
-    const bool label = text->setValues({{QStringLiteral("CLen = %1%2\n"), p.length(), false, false},
-                                        {QStringLiteral("Area = %1%2"), area, true, false}});
-    return geometry || label;
+    return show(p, {{QStringLiteral("CLen = %1%2\n"), p.length(), false, false},
+                    {QStringLiteral("Area = %1%2"), area, true, false}});
 }
 
 bool GraphicsPoly::paintExtra(QPainter *)
 {
-    if (!keyPoints.isEmpty())
-        anchorLabel(keyPoints[0]);
-    return true;
+    return anchorAt(0);
 }

@@ -1,17 +1,10 @@
 #include "measure/graphicsring.h"
 
-#include "measure/measuregeometry.h"
-
 #include <cmath>
 
 QVariant GraphicsRing::updateLabel()
 {
-    if (keyPoints.size() < 3 || !text)
-        return false;
-    const CircleFit c = circleThrough(keyPoints[0], keyPoints[1], keyPoints[2]);
-    QPainterPath p;
-    QList<LabelRecord> lines;
-    if (c.isValid()) {
+    return circleStep([this](const CircleFit &c, QPainterPath &p, QList<LabelRecord> &lines) {
         const double r = c.radius;
         p = circlePath(c);
         lines = circleLines(QStringLiteral("1"), r, 2 * M_PI * r, false);
@@ -25,17 +18,12 @@ QVariant GraphicsRing::updateLabel()
             p.addPath(circlePath({c.centre, r3}));
             lines += circleLines(QStringLiteral("3"), r3, 2 * M_PI * r3, true);
         }
-    }
-    const bool geometry = setPath(p);
-    const bool label = text->setValues(lines);
-    return geometry || label;
+    });
 }
 
 bool GraphicsRing::paintExtra(QPainter *)
 {
-    if (!keyPoints.isEmpty())
-        anchorLabel(keyPoints[0]);
-    return true;
+    return anchorAt(0);
 }
 
 void GraphicsRing::setRingDistance1(double d)
