@@ -1,5 +1,6 @@
 #include "page/pictureio.h"
 #include "testregistry.h"
+#include "unprivileged.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -10,14 +11,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <functional>
-#include <thread>
-
-#ifdef Q_OS_LINUX
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -45,38 +38,6 @@ QImage sample()
     QImage img(64, 48, QImage::Format_RGB32);
     img.fill(QColor(30, 120, 200));
     return img;
-}
-
-// Runs `job` on a thread that has given up the privilege to ignore file
-// permissions, so permission tests mean the same when the suite runs as root.
-// Returns false when the privilege cannot be dropped.
-bool runUnprivileged(const std::function<void()> &job)
-{
-#ifdef Q_OS_LINUX
-    bool dropped = true;
-    std::thread worker([&] {
-        if (geteuid() == 0) {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2] = {};
-            if (syscall(SYS_capget, &header, data) != 0) {
-                dropped = false;
-                return;
-            }
-            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-                data[0].effective &= ~(1u << cap);
-            if (syscall(SYS_capset, &header, data) != 0) {
-                dropped = false;
-                return;
-            }
-        }
-        job();
-    });
-    worker.join();
-    return dropped;
-#else
-    job();
-    return true;
-#endif
 }
 }  // namespace
 
@@ -263,12 +224,13 @@ private slots:
         bool pictureOk = true, csvOk = true;
         QString pictureError, csvError;
         const QImage picture = sample();
-        const bool dropped = runUnprivileged([&] {
+        {
+            Unprivileged guard;
+            if (!guard.isActive())
+                QSKIP("cannot give up the permission override of this user");
             pictureOk = writePicture(picture, path("ro/p.jpg"), 100, &pictureError, QByteArray(), "[1,2,3]");
             csvOk = writeCsv(path("ro/list.csv"), {{"Line", "new"}}, &csvError);
-        });
-        if (!dropped)
-            QSKIP("cannot give up the permission override of this user");
+        }
         QVERIFY(!pictureOk);
         QVERIFY(!pictureError.isEmpty());
         QVERIFY(!csvOk);
