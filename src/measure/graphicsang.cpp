@@ -45,14 +45,6 @@ QList<QLineF> GraphicsAng::dashedLines() const
     return out;
 }
 
-bool GraphicsAng::paintExtra(QPainter *painter)
-{
-    if (lineAbsent(line2))
-        return false;
-    drawDashed(painter, dashedLines());
-    return true;
-}
-
 void GraphicsAng::followShape()
 {
     GraphicsLine::followShape();

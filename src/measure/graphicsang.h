@@ -7,7 +7,6 @@ class GraphicsAng : public GraphicsLine
 public:
     using GraphicsLine::GraphicsLine;
     QVariant updateLabel() override;
-    bool paintExtra(QPainter *painter) override;
     void followShape() override;
     QPointF extraPoint() const override;
 

@@ -16,17 +16,9 @@ QRectF GraphicsArc::boundingRect() const
     return path.controlPointRect().adjusted(-10, -10, 10, 10);
 }
 
-void GraphicsArc::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GraphicsArc::drawShape(QPainter *painter) const
 {
-    if (path.isEmpty())
-        return;
-    if (!isSelected())
-        updateGeometry();
-    else
-        followShape();
-    painter->setPen(linePen);
     painter->drawPath(path);
-    paintExtra(painter);
 }
 
 void GraphicsArc::followShape()
@@ -74,12 +66,6 @@ bool GraphicsArc::show(const QPainterPath &outline, const QList<LabelRecord> &li
     const bool geometry = setPath(outline);
     const bool label = text->setValues(lines);
     return geometry || label;
-}
-
-void GraphicsArc::anchorLabel(const QPointF &itemPoint)
-{
-    if (text)
-        text->setAnchor(mapToScene(itemPoint));
 }
 
 bool GraphicsArc::anchorAt(int i)

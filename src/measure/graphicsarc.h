@@ -13,7 +13,6 @@ public:
     GraphicsArc(Base *base, GraphicsText *text, MainScene *scene);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void updateGeometry() override;
     QPainterPath shapePath() const override;
     QVariant updateLabel() override;
@@ -25,6 +24,9 @@ public:
     QPainterPath pathValue() const { return path; }
 
 protected:
+    // An empty outline draws nothing and places no label.
+    bool hasOutline() const override { return !path.isEmpty(); }
+    void drawShape(QPainter *painter) const override;
     // Stores a new outline; true when it differs from the old one.
     bool setPath(const QPainterPath &p);
     // Stores the outline and the label lines; true when either changed.
@@ -34,7 +36,6 @@ protected:
     // drawn and no numbers are shown; otherwise build(circle, outline, lines).
     template <typename Build>
     QVariant circleStep(Build build);
-    void anchorLabel(const QPointF &itemPoint);
     // Anchors the label at key point i once it exists.
     bool anchorAt(int i);
     static QPainterPath circlePath(const CircleFit &c);

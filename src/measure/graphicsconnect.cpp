@@ -6,6 +6,7 @@
 #include "measure/base.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QPainterPathStroker>
 
 GraphicsConnect::GraphicsConnect(Base *base, GraphicsText *text, MainScene *scene)
@@ -30,6 +31,26 @@ QPainterPath GraphicsConnect::shape() const
     stroker.setMiterLimit(linePen.miterLimit());
     stroker.setWidth(linePen.width() > 1 ? linePen.width() + 3 : 4);
     return stroker.createStroke(path);
+}
+
+void GraphicsConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!hasOutline())
+        return;
+    if (!isSelected())
+        updateGeometry();
+    else
+        followShape();
+    placeLabel();
+    painter->setPen(linePen);
+    drawShape(painter);
+    paintExtra(painter);
+}
+
+void GraphicsConnect::anchorLabel(const QPointF &itemPoint)
+{
+    if (text)
+        text->setAnchor(mapToScene(itemPoint));
 }
 
 bool GraphicsConnect::paintExtra(QPainter *)

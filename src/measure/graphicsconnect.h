@@ -22,6 +22,9 @@ public:
 
     QPainterPath shape() const override;
     int type() const override { return Type; }
+    // Keeps handles and shape together (the shape follows its handles, or the
+    // handles follow a dragged shape), places the label, draws the shape.
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     virtual void updateGeometry() = 0;
     virtual QPainterPath shapePath() const = 0;
@@ -51,6 +54,12 @@ public:
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    // Steps of paint() that differ by family.
+    virtual bool hasOutline() const { return true; }
+    virtual void placeLabel() {}
+    virtual void drawShape(QPainter *painter) const = 0;
+    // Moves the label to a point given in item coordinates.
+    void anchorLabel(const QPointF &itemPoint);
     // Handle i in this item's coordinates.
     QPointF handlePos(int i) const;
     void announceChange();

@@ -36,21 +36,33 @@ QRectF GraphicsLine::boundingRect() const
     return QRectF(x0 - 10, y0 - 10, x1 - x0 + 20, y1 - y0 + 20);
 }
 
-void GraphicsLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GraphicsLine::placeLabel()
 {
-    if (!isSelected())
-        updateGeometry();
-    else
-        followShape();
-    if (text)
-        text->setAnchor(mapToScene((line.p1() + line.p2()) / 2));
-    painter->setPen(linePen);
-    painter->drawLine(line);
+    anchorLabel((line.p1() + line.p2()) / 2);
+}
+
+QList<QLineF> GraphicsLine::solidLines() const
+{
+    QList<QLineF> out{line};
     if (!lineAbsent(line2))
-        painter->drawLine(line2);
+        out.append(line2);
     if (!lineAbsent(line3))
-        painter->drawLine(line3);
-    paintExtra(painter);
+        out.append(line3);
+    return out;
+}
+
+void GraphicsLine::drawShape(QPainter *painter) const
+{
+    for (const QLineF &l : solidLines())
+        painter->drawLine(l);
+}
+
+bool GraphicsLine::paintExtra(QPainter *painter)
+{
+    if (lineAbsent(line2))
+        return false;
+    drawDashed(painter, dashedLines());
+    return true;
 }
 
 void GraphicsLine::followShape()
@@ -145,11 +157,8 @@ void GraphicsLine::drawDashed(QPainter *painter, const QList<QLineF> &lines) con
 void GraphicsLine::render(QPainter *painter, double k) const
 {
     const QTransform t = renderTransform(k);
-    painter->drawLine(t.map(line));
-    if (!lineAbsent(line2))
-        painter->drawLine(t.map(line2));
-    if (!lineAbsent(line3))
-        painter->drawLine(t.map(line3));
+    for (const QLineF &l : solidLines())
+        painter->drawLine(t.map(l));
     QList<QLineF> dashed;
     for (const QLineF &l : dashedLines())
         dashed.append(t.map(l));

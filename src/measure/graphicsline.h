@@ -10,10 +10,11 @@ public:
     GraphicsLine(Base *base, GraphicsText *text, MainScene *scene);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void updateGeometry() override;
     QPainterPath shapePath() const override;
     QVariant updateLabel() override;
+    // Dashed helper lines, while the second line exists.
+    bool paintExtra(QPainter *painter) override;
     void render(QPainter *painter, double k) const override;
     void followShape() override;
 
@@ -25,6 +26,10 @@ public:
     QLineF line3Value() const { return line3; }
 
 protected:
+    void placeLabel() override;
+    void drawShape(QPainter *painter) const override;
+    // The line and the extra lines that exist, drawn solid.
+    QList<QLineF> solidLines() const;
     // Dashed helper lines drawn on screen and into saved pictures alike.
     virtual QList<QLineF> dashedLines() const;
     // The line whose ends handles 0 and 1 follow while the shape is dragged.

@@ -17,17 +17,14 @@ QRectF GraphicsRect::boundingRect() const
     return rect.normalized().adjusted(-10, -10, 10, 10);
 }
 
-void GraphicsRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GraphicsRect::placeLabel()
 {
-    if (!isSelected())
-        updateGeometry();
-    else
-        followShape();
-    if (text)
-        text->setAnchor(mapToScene(rect.center()));
-    painter->setPen(linePen);
+    anchorLabel(rect.center());
+}
+
+void GraphicsRect::drawShape(QPainter *painter) const
+{
     painter->drawRect(rect);
-    paintExtra(painter);
 }
 
 void GraphicsRect::followShape()

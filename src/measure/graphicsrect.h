@@ -10,7 +10,6 @@ public:
     GraphicsRect(Base *base, GraphicsText *text, MainScene *scene);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     void updateGeometry() override;
     QPainterPath shapePath() const override;
     QVariant updateLabel() override;
@@ -19,6 +18,10 @@ public:
     void followShape() override;
 
     QRectF rectValue() const { return rect; }
+
+protected:
+    void placeLabel() override;
+    void drawShape(QPainter *painter) const override;
 
 private:
     QRectF rect;

@@ -37,14 +37,6 @@ QList<QLineF> GraphicsVer::dashedLines() const
     return {QLineF(end, foot)};
 }
 
-bool GraphicsVer::paintExtra(QPainter *painter)
-{
-    if (lineAbsent(line2))
-        return false;
-    drawDashed(painter, dashedLines());
-    return true;
-}
-
 void GraphicsVer::followShape()
 {
     GraphicsLine::followShape();

@@ -7,7 +7,6 @@ class GraphicsVer : public GraphicsLine
 public:
     using GraphicsLine::GraphicsLine;
     QVariant updateLabel() override;
-    bool paintExtra(QPainter *painter) override;
     void followShape() override;
 
 protected:
