@@ -11,6 +11,7 @@
 #include "page/videowidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "workdir.h"
 
@@ -21,7 +22,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
 namespace {
@@ -63,30 +63,6 @@ DeviceInfoWidget *simulatorRow(QWidget *w)
         if (row->name() == SimulatedCamera::deviceName())
             return row;
     return nullptr;
-}
-
-bool isRed(const QImage &img, const QPoint &p)
-{
-    const QRgb c = img.pixel(p);
-    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
-}
-
-void clickOn(ShowWidget *page, const QList<QPointF> &points)
-{
-    GraphicsView *view = page->graphicsView();
-    for (const QPointF &p : points) {
-        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
-    }
-}
-
-void turnWheel(QWidget *target, int delta)
-{
-    const QPoint pos(5, 5);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(target, &event);
 }
 
 // A device that never opens, for a window closed while its camera is opening.
@@ -201,7 +177,7 @@ private slots:
         clickOn(live, {QPointF(shown.width() * 0.2, shown.height() * 0.5),
                        QPointF(shown.width() * 0.8, shown.height() * 0.5)});
         child(w.get(), "hand")->click();
-        QCOMPARE(live->findChild<QListWidget *>("listWidget")->count(), 1);
+        QCOMPARE(list(live)->count(), 1);
 
         // Quick save: the next full-size frame with the line painted in.
         child(w.get(), "captureBtn")->click();
@@ -211,8 +187,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(saved.load(expected), waitMs);  // written in one go
         QCOMPARE(saved.size(), QSize(1920, 1080));
         for (double x : {0.3, 0.5, 0.7})
-            QVERIFY2(isRed(saved, QPoint(int(1920 * x), 540)), qPrintable(QString::number(x)));
-        QCOMPARE(live->findChild<QListWidget *>("listWidget")->count(), 1);
+            QVERIFY2(isNearRed(saved, int(1920 * x), 540), qPrintable(QString::number(x)));
+        QCOMPARE(list(live)->count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(w->isEnabled(), waitMs);
 
         // Capture: the next frame becomes a new page at the camera's full size.

@@ -15,6 +15,7 @@
 #include "page/videowidget.h"
 #include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "unprivileged.h"
 #include "workdir.h"
@@ -78,28 +79,6 @@ T *child(QWidget *window, const char *name)
 
 QTabWidget *tabs(QWidget *w) { return child<QTabWidget>(w, "tabWidget"); }
 CaliBrateComboBox *calibrations(QWidget *w) { return child<CaliBrateComboBox>(w, "calibrateCombo"); }
-QListWidget *list(ShowWidget *page) { return page->findChild<QListWidget *>("listWidget"); }
-
-QImage grey(const QSize &size)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::gray);
-    return img;
-}
-
-// Near red, so that JPEG pictures can be checked as well.
-bool isRed(const QImage &img, int x, int y)
-{
-    const QRgb p = img.pixel(x, y);
-    return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Red lines, nothing else painted: saved pictures can be checked pixel by pixel.
 void paintLinesRed(ZorvatPlatform &w)
 {
@@ -107,22 +86,6 @@ void paintLinesRed(ZorvatPlatform &w)
     w.DrawChange(LineWidth, 3);
     w.DrawChange(PointColor, QColor(Qt::transparent));
     w.DrawChange(TextColor, QColor(Qt::transparent));
-}
-
-void clickOn(ShowWidget *page, const QList<QPointF> &points)
-{
-    GraphicsView *view = page->graphicsView();
-    for (const QPointF &p : points) {
-        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
-    }
-}
-
-void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
-{
-    page->setDrawType(ShapeLine);
-    clickOn(page, {from, to});
-    page->setDrawType(ShapeNone);
 }
 
 ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(),
@@ -171,9 +134,6 @@ void invoke(QObject *target, const char *slot)
 {
     QVERIFY(QMetaObject::invokeMethod(target, slot));
 }
-
-const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""},
-                                {"type":1,"point":[{"x":10,"y":50},{"x":10,"y":150}],"text":""}])";
 }  // namespace
 
 class TestPageFlows : public QObject
@@ -265,9 +225,9 @@ private slots:
         QVERIFY(w.told.isEmpty());
         const QImage saved(pic("a.png"));
         QCOMPARE(saved.size(), QSize(400, 300));
-        QVERIFY(isRed(saved, 60, 10));    // restored measurement
-        QVERIFY(isRed(saved, 150, 200));  // new one
-        QVERIFY(!isRed(saved, 150, 100));
+        QVERIFY(isNearRed(saved, 60, 10));    // restored measurement
+        QVERIFY(isNearRed(saved, 150, 200));  // new one
+        QVERIFY(!isNearRed(saved, 150, 100));
         QCOMPARE(QDir(picDir()).entryList(QDir::Files), QStringList{"a.png"});
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
         QCOMPARE(list(page)->count(), 0);
@@ -337,8 +297,8 @@ private slots:
         live->cappix(grey({1920, 1080}));  // what the camera delivers
         const QImage saved(expected);
         QCOMPARE(saved.size(), QSize(1920, 1080));
-        QVERIFY(isRed(saved, 400, 200));
-        QVERIFY(!isRed(saved, 400, 400));
+        QVERIFY(isNearRed(saved, 400, 200));
+        QVERIFY(!isNearRed(saved, 400, 400));
         QCOMPARE(list(live)->count(), 1);
         QTRY_VERIFY(w.isEnabled());
         QVERIFY(!QApplication::overrideCursor());
@@ -447,7 +407,7 @@ private slots:
         QVERIFY(child(&w, "save")->isEnabled());
         QCOMPARE(list(page)->count(), 3);
         QCOMPARE(page->measureScene()->itemList().size(), 3);
-        QVERIFY(!isRed(page->picture().toImage(), 60, 10));  // still editable, not painted in
+        QVERIFY(!isNearRed(page->picture().toImage(), 60, 10));  // still editable, not painted in
 
         // Once the folder is writable again the same command succeeds.
         QVERIFY(QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

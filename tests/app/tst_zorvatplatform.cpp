@@ -4,6 +4,7 @@
 #include "page/pushbutton.h"
 #include "page/selectbutton.h"
 #include "page/showwidget.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "workdir.h"
 
@@ -17,7 +18,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 // The window with its message boxes and text prompt answered by the test.
@@ -59,16 +59,6 @@ ShowWidget *addStill(ZorvatPlatform &w, const QString &title = QString())
     page->setPixmap(picture);
     w.refreshState();
     return page;
-}
-
-bool turnWheel(QWidget *target, int delta)
-{
-    const QPoint pos(5, 5);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(target, &event);
-    return event.isAccepted();
 }
 
 const char *const toolButtons[] = {"hand", "line", "hline", "vline", "par", "ver", "angle", "rect", "arc",

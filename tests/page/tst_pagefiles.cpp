@@ -1,29 +1,18 @@
 // Pictures into and out of a page: opening with stored measurements, saving with
 // the measurements painted in, and saving requested live frames.
-#include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/pictureio.h"
 #include "page/showwidget.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "workdir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLayout>
 #include <QListWidget>
 #include <QtTest>
 
 namespace {
-void setDisplayArea(ShowWidget *page, int aw, int ah)
-{
-    auto *area = page->findChild<QWidget *>("widget");
-    area->setFixedSize(aw, ah);
-    page->resize(aw + 300, ah);
-    page->show();
-    page->layout()->activate();
-    page->relayout();
-}
-
 // Red lines, nothing else painted, so saved pictures can be checked pixel by pixel.
 void paintLinesRed(ShowWidget *page)
 {
@@ -33,24 +22,6 @@ void paintLinesRed(ShowWidget *page)
     page->setDrawProperty(TextColor, QColor(Qt::transparent));
 }
 
-void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
-{
-    page->setDrawType(ShapeLine);
-    GraphicsView *view = page->graphicsView();
-    for (const QPointF &p : {from, to}) {
-        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
-    }
-    page->setDrawType(ShapeNone);
-}
-
-QImage grey(const QSize &size)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::gray);
-    return img;
-}
-
 bool isRed(const QImage &img, int x, int y)
 {
     return img.pixel(x, y) == qRgb(255, 0, 0);
@@ -58,11 +29,8 @@ bool isRed(const QImage &img, int x, int y)
 
 int rows(ShowWidget *page)
 {
-    return page->findChild<QListWidget *>("listWidget")->count();
+    return list(page)->count();
 }
-
-const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""},
-                                {"type":1,"point":[{"x":10,"y":50},{"x":10,"y":150}],"text":""}])";
 }  // namespace
 
 class TestPageFiles : public QObject

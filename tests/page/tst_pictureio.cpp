@@ -1,4 +1,5 @@
 #include "page/pictureio.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "unprivileged.h"
 
@@ -13,12 +14,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

@@ -4,40 +4,17 @@
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "workdir.h"
 
 #include <QDir>
-#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace {
-// Delivers a wheel turn the way the window system does, so that ignored
-// events travel on to the parents.
-bool turnWheel(QWidget *target, int delta)
-{
-    const QPoint pos(5, 5);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(target, &event);
-    return event.isAccepted();
-}
-
-// Gives the page's display area exactly aw x ah and lays the page out.
-void setDisplayArea(ShowWidget *page, int aw, int ah)
-{
-    auto *area = page->findChild<QWidget *>("widget");
-    area->setFixedSize(aw, ah);
-    page->resize(aw + 300, ah);
-    page->show();
-    page->layout()->activate();
-    page->relayout();
-}
 // A still page showing a 400x300 picture at 100 % in an 800x600 area.
 void showPicture(ShowWidget *page)
 {
@@ -46,26 +23,6 @@ void showPicture(ShowWidget *page)
     picture.fill(Qt::gray);
     page->setPixmap(picture);
 }
-
-// Draws a line with two clicks, as the user does.
-void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
-{
-    page->setDrawType(ShapeLine);
-    GraphicsView *view = page->graphicsView();
-    for (const QPointF &p : {from, to}) {
-        QTest::mouseMove(view->viewport(), view->mapFromScene(p));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
-    }
-    page->setDrawType(ShapeNone);
-}
-
-QListWidget *list(ShowWidget *page)
-{
-    return page->findChild<QListWidget *>("listWidget");
-}
-
-const QByteArray twoLines = R"([{"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""},
-                                {"type":1,"point":[{"x":10,"y":50},{"x":10,"y":150}],"text":""}])";
 }  // namespace
 
 class TestShowWidget : public QObject
