@@ -6,6 +6,9 @@
 #include "measure/graphicspoint.h"
 #include "measure/mainscene.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QPointF>
 #include <QtTest>
@@ -82,4 +85,13 @@ inline Base *buildShape(MainScene &scene, int type, const QList<QPointF> &pts, d
         b->moveLastPoint(pts[i]);
     }
     return b;
+}
+
+// A measurement document holding one record.
+inline QByteArray recordDocument(int type, const QList<QPointF> &pts)
+{
+    QJsonArray list;
+    for (const QPointF &p : pts)
+        list.append(QJsonObject{{"x", p.x()}, {"y", p.y()}});
+    return QJsonDocument(QJsonArray{QJsonObject{{"type", type}, {"point", list}}}).toJson();
 }

@@ -100,8 +100,7 @@ private slots:
         s.setUnit(1);
         if (!picture.isNull())
             s.setSceneRect(picture);
-        const QJsonArray point{QJsonObject{{"x", 10}, {"y", 20}}, QJsonObject{{"x", end.x()}, {"y", end.y()}}};
-        s.fromJson(QJsonDocument(QJsonArray{QJsonObject{{"type", 1}, {"point", point}}}).toJson());
+        s.fromJson(recordDocument(1, {{10, 20}, end}));
         QCOMPARE(s.itemList().size(), 1);
         Base *b = s.itemList().first();
         QCOMPARE(positions(b), QList<QPointF>({{10, 20}, placed}));

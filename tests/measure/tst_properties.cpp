@@ -8,9 +8,6 @@
 #include "testregistry.h"
 
 #include <QGraphicsRectItem>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
@@ -208,10 +205,7 @@ private slots:
         QFETCH(QString, expected);
         MainScene s;
         s.setSceneRect(0, 0, 640, 480);
-        QJsonArray list;
-        for (const QPointF &p : points)
-            list.append(QJsonObject{{"x", p.x()}, {"y", p.y()}});
-        s.fromJson(QJsonDocument(QJsonArray{QJsonObject{{"type", type}, {"point", list}}}).toJson());
+        s.fromJson(recordDocument(type, points));
         QCOMPARE(s.itemList().size(), 1);
         Base *b = s.itemList().first();
         QSignalSpy updated(&s, &MainScene::itemUpdate);

@@ -17,6 +17,13 @@ QPointF spot(int i)
 {
     return QPointF(40 + 50 * i, 400 - 3 * (i - 5) * (i - 5));
 }
+QList<QPointF> spots(int n)
+{
+    QList<QPointF> pts;
+    for (int i = 0; i < n; ++i)
+        pts << spot(i);
+    return pts;
+}
 }  // namespace
 
 class TestSceneState : public QObject
@@ -50,9 +57,7 @@ private slots:
         QFETCH(QString, name);
         SceneView sv;
         QSignalSpy inserted(&sv.scene, &MainScene::itemInsert);
-        QList<QPointF> pts;
-        for (int i = 0; i < clicks; ++i)
-            pts << spot(i);
+        const QList<QPointF> pts = spots(clicks);
         sv.draw(type, pts.mid(0, clicks - 1));
         QVERIFY(sv.scene.currentShape());
         QVERIFY(sv.scene.itemList().isEmpty());
@@ -123,9 +128,7 @@ private slots:
         QFETCH(int, vertices);
         SceneView sv;
         QSignalSpy inserted(&sv.scene, &MainScene::itemInsert);
-        QList<QPointF> pts;
-        for (int i = 0; i < singleClicks; ++i)
-            pts << spot(i);
+        const QList<QPointF> pts = spots(singleClicks);
         sv.draw(11, pts);
         const QPointF last = spot(singleClicks);
         sv.move(last);
@@ -146,9 +149,7 @@ private slots:
     void polygonFinishesAfterTenPoints()
     {
         SceneView sv;
-        QList<QPointF> pts;
-        for (int i = 0; i < 9; ++i)
-            pts << spot(i);
+        const QList<QPointF> pts = spots(9);
         sv.draw(11, pts);
         Base *b = sv.scene.currentShape();
         QCOMPARE(b->pointCount(), 10);
