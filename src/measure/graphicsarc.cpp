@@ -61,7 +61,7 @@ bool GraphicsArc::setPath(const QPainterPath &p)
     return true;
 }
 
-bool GraphicsArc::show(const QPainterPath &outline, const QList<LabelRecord> &lines)
+bool GraphicsArc::setResult(const QPainterPath &outline, const QList<LabelRecord> &lines)
 {
     const bool geometry = setPath(outline);
     const bool label = text->setValues(lines);

@@ -30,7 +30,7 @@ protected:
     // Stores a new outline; true when it differs from the old one.
     bool setPath(const QPainterPath &p);
     // Stores the outline and the label lines; true when either changed.
-    bool show(const QPainterPath &outline, const QList<LabelRecord> &lines);
+    bool setResult(const QPainterPath &outline, const QList<LabelRecord> &lines);
     // Recompute step of the shapes built on the circle through key points 0..2.
     // While that circle is undefined (collinear or coincident points) nothing is
     // drawn and no numbers are shown; otherwise build(circle, outline, lines).
@@ -56,5 +56,5 @@ QVariant GraphicsArc::circleStep(Build build)
     QList<LabelRecord> lines;
     if (c.isValid())
         build(c, outline, lines);
-    return show(outline, lines);
+    return setResult(outline, lines);
 }

@@ -21,8 +21,8 @@ QVariant GraphicsPoly::updateLabel()
         }
         area = std::fabs(area / 2);
     }
-    return show(p, {{QStringLiteral("CLen = %1%2\n"), p.length(), false, false},
-                    {QStringLiteral("Area = %1%2"), area, true, false}});
+    return setResult(p, {{QStringLiteral("CLen = %1%2\n"), p.length(), false, false},
+                         {QStringLiteral("Area = %1%2"), area, true, false}});
 }
 
 bool GraphicsPoly::paintExtra(QPainter *)
