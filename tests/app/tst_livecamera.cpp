@@ -13,6 +13,7 @@
 #include "platform/simulatedcamera.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "windowfixture.h"
 #include "workdir.h"
 
 #include <QLabel>
@@ -28,30 +29,6 @@ namespace {
 // Generous: a loaded machine may be slow to deliver, but nothing here is timed.
 constexpr int waitMs = 20000;
 
-// The window with its message boxes answered and the clock fixed by the test.
-class LiveWindow : public ZorvatPlatform
-{
-public:
-    QStringList told;
-    QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
-
-protected:
-    QMessageBox::StandardButton question(const QString &, const QString &) override { return QMessageBox::Yes; }
-    void information(const QString &title, const QString &text) override { told << title + "|" + text; }
-    QString askText() override { return QString(); }
-    QDateTime currentTime() const override { return clock; }
-};
-
-template <typename T = QPushButton>
-T *child(QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(name);
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-QTabWidget *tabs(QWidget *w) { return child<QTabWidget>(w, "tabWidget"); }
 QString status(QWidget *w) { return child<QLabel>(w, "statusLabel1")->text(); }
 QString resolution(QWidget *w) { return child<QLabel>(w, "statusLabel2")->text(); }
 DeviceWidget *devices(QWidget *w) { return child<DeviceWidget>(w, "page_1"); }
@@ -89,9 +66,9 @@ class TestLiveCamera : public QObject
     std::shared_ptr<SimulatedCamera> sim;
 
     // A shown window whose device list polls quickly.
-    std::unique_ptr<LiveWindow> makeWindow()
+    std::unique_ptr<TestWindow> makeWindow()
     {
-        auto w = std::make_unique<LiveWindow>();
+        auto w = std::make_unique<TestWindow>();
         w->liveCamera()->deviceDetector().setPollInterval(20);
         w->liveCamera()->setOpenRetryInterval(20);
         w->resize(1600, 1000);
@@ -103,7 +80,7 @@ class TestLiveCamera : public QObject
 
     // Chooses the simulator in the device list, as a user clicks it; returns the
     // live page once it shows camera frames.
-    ShowWidget *chooseSimulator(LiveWindow &w)
+    ShowWidget *chooseSimulator(TestWindow &w)
     {
         child(&w, "deviceManager")->click();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(&w), waitMs); }();
@@ -145,10 +122,7 @@ private slots:
     void chooseTheCameraMeasureAndSave()
     {
         auto w = makeWindow();
-        w->DrawChange(LineColor, QColor(Qt::red));
-        w->DrawChange(LineWidth, 5);
-        w->DrawChange(PointColor, QColor(Qt::transparent));
-        w->DrawChange(TextColor, QColor(Qt::transparent));
+        paintLinesRed(*w, 5);
         QVERIFY(QDir(work.path()).mkdir("shots"));
         w->DrawChange(QuickSavePath, work.filePath("shots"));
 

@@ -17,6 +17,7 @@
 #include "settings/settingsstore.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "windowfixture.h"
 #include "unprivileged.h"
 #include "workdir.h"
 
@@ -30,64 +31,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
-#include <functional>
 
 namespace {
-// The window with its dialogs answered by the test: file dialogs take the next
-// prepared answer (none: cancelled), modal dialogs are handed to `onDialog`.
-class FlowWindow : public ZorvatPlatform
-{
-public:
-    QStringList openAnswers;
-    QStringList saveAnswers;
-    QStringList fileDialogs;  // "caption|dir|filter"
-    QStringList told;
-    QDateTime clock;
-    std::function<void(QDialog *)> onDialog;
-
-protected:
-    QMessageBox::StandardButton question(const QString &, const QString &) override { return QMessageBox::Yes; }
-    void information(const QString &title, const QString &text) override { told << title + "|" + text; }
-    QString askText() override { return QString(); }
-    QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter) override
-    {
-        fileDialogs << caption + "|" + dir + "|" + filter;
-        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
-    }
-    QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter) override
-    {
-        fileDialogs << caption + "|" + dir + "|" + filter;
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
-    }
-    int runDialog(QDialog *dialog) override
-    {
-        if (onDialog)
-            onDialog(dialog);
-        return dialog->result();
-    }
-    QDateTime currentTime() const override { return clock; }
-};
-
-template <typename T = QPushButton>
-T *child(QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(name);
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-QTabWidget *tabs(QWidget *w) { return child<QTabWidget>(w, "tabWidget"); }
 CaliBrateComboBox *calibrations(QWidget *w) { return child<CaliBrateComboBox>(w, "calibrateCombo"); }
-// Red lines, nothing else painted: saved pictures can be checked pixel by pixel.
-void paintLinesRed(ZorvatPlatform &w)
-{
-    w.DrawChange(LineColor, QColor(Qt::red));
-    w.DrawChange(LineWidth, 3);
-    w.DrawChange(PointColor, QColor(Qt::transparent));
-    w.DrawChange(TextColor, QColor(Qt::transparent));
-}
-
 ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(),
                      const QString &title = "a.png")
 {
@@ -171,7 +117,7 @@ private slots:
         QString error;
         QVERIFY2(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), document),
                  qPrintable(error));
-        FlowWindow w;
+        TestWindow w;
         w.resize(1400, 800);
         w.show();
 
@@ -208,7 +154,7 @@ private slots:
     {
         QString error;
         QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), twoLines));
-        FlowWindow w;
+        TestWindow w;
         paintLinesRed(w);
         w.resize(1400, 800);
         w.show();
@@ -238,7 +184,7 @@ private slots:
 
     void capturedPageTakesTheNextFrameAndAsksForAName()
     {
-        FlowWindow w;
+        TestWindow w;
         ShowWidget *live = w.openLivePage("Keltra_A");
         invoke(&w, "on_capture2Btn_clicked");
         invoke(&w, "on_capture2Btn_clicked");
@@ -273,7 +219,7 @@ private slots:
 
     void quickSaveWritesTheNextFrameUnderTheClockName()
     {
-        FlowWindow w;
+        TestWindow w;
         w.clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
         QVERIFY(QDir(work.path()).mkdir("shots"));
         w.DrawChange(QuickSavePath, work.filePath("shots"));
@@ -307,7 +253,7 @@ private slots:
 
     void liveSaveUnderAChosenName()
     {
-        FlowWindow w;
+        TestWindow w;
         ShowWidget *live = w.openLivePage("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
         invoke(&w, "on_save_2_clicked");  // cancelled
@@ -324,7 +270,7 @@ private slots:
 
     void screenshotOfAStillPage()
     {
-        FlowWindow w;
+        TestWindow w;
         w.resize(1400, 800);
         w.show();
         ShowWidget *page = addStill(w, twoLines);
@@ -340,7 +286,7 @@ private slots:
 
     void csvExportOfTheCurrentList()
     {
-        FlowWindow w;
+        TestWindow w;
         child(&w, "export_2")->click();
         addStill(w);
         child(&w, "export_2")->click();
@@ -367,7 +313,7 @@ private slots:
         QString error;
         QVERIFY(writePicture(grey({400, 300}), pic("ro/a.png"), 100, &error, QByteArray(), twoLines));
         const QByteArray original = readAll(pic("ro/a.png"));
-        FlowWindow w;
+        TestWindow w;
         w.resize(1400, 800);
         w.show();
         w.openAnswers << pic("ro/a.png");
@@ -419,7 +365,7 @@ private slots:
 
     void calibrationFromADrawnLine()
     {
-        FlowWindow w;
+        TestWindow w;
         w.resize(1400, 800);
         w.show();
         ShowWidget *other = addStill(w, twoLines, "b.png");
@@ -468,7 +414,7 @@ private slots:
 
     void calibrationLengthOnTheLivePageCountsCameraPixels()
     {
-        FlowWindow w;
+        TestWindow w;
         w.resize(1600, 1000);
         w.show();
         ShowWidget *still = addStill(w);
@@ -497,7 +443,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, code);
         QFETCH(QString, result);
-        FlowWindow w;
+        TestWindow w;
         const QList<ShowWidget *> pages{addStill(w, twoLines, "a.png"), addStill(w, twoLines, "b.png")};
         w.calibrateChange(2.0);
         auto *units = child<QComboBox>(&w, "comboBox_2");

@@ -6,6 +6,7 @@
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "windowfixture.h"
 #include "workdir.h"
 
 #include <QAction>
@@ -20,35 +21,6 @@
 #include <QtTest>
 
 namespace {
-// The window with its message boxes and text prompt answered by the test.
-class TestWindow : public ZorvatPlatform
-{
-public:
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    QStringList asked;
-    QStringList told;
-
-protected:
-    QMessageBox::StandardButton question(const QString &title, const QString &text) override
-    {
-        asked << title + "|" + text;
-        return answer;
-    }
-    void information(const QString &title, const QString &text) override { told << title + "|" + text; }
-    QString askText() override { return QString(); }
-};
-
-template <typename T = QPushButton>
-T *child(QWidget *window, const char *name)
-{
-    T *w = window->findChild<T *>(name);
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
-QTabWidget *tabs(QWidget *w) { return child<QTabWidget>(w, "tabWidget"); }
-
 ShowWidget *addStill(ZorvatPlatform &w, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));

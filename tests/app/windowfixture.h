@@ -1,0 +1,49 @@
+#pragma once
+// The main window as the window tests drive it: message boxes, prompts, file
+// dialogs and modal dialogs answered by the test, the clock fixed.
+#include "app/zorvatplatform.h"
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QStringList>
+#include <functional>
+
+class QTabWidget;
+
+class TestWindow : public ZorvatPlatform
+{
+public:
+    QMessageBox::StandardButton answer = QMessageBox::Yes;  // to every question
+    QStringList asked;        // "title|text" of every question
+    QStringList told;         // "title|text" of every message
+    QStringList openAnswers;  // file dialogs take the next answer; none: cancelled
+    QStringList saveAnswers;
+    QStringList fileDialogs;  // "caption|dir|filter"
+    QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
+    std::function<void(QDialog *)> onDialog;  // modal dialogs are handed here, not run
+
+protected:
+    QMessageBox::StandardButton question(const QString &title, const QString &text) override;
+    void information(const QString &title, const QString &text) override;
+    QString askText() override;
+    QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    int runDialog(QDialog *dialog) override;
+    QDateTime currentTime() const override;
+};
+
+// The window's child of that object name; the test ends when there is none.
+template <typename T = QPushButton>
+T *child(QWidget *window, const char *name)
+{
+    T *w = window->findChild<T *>(name);
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+QTabWidget *tabs(QWidget *window);
+
+// Lines in red of the given width, nothing else painted: saved pictures can be
+// checked pixel by pixel.
+void paintLinesRed(ZorvatPlatform &w, int width = 3);
