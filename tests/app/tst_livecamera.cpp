@@ -12,6 +12,7 @@
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "pagehelpers.h"
+#include "cameradevices.h"
 #include "testregistry.h"
 #include "windowfixture.h"
 #include "workdir.h"
@@ -41,22 +42,6 @@ DeviceInfoWidget *simulatorRow(QWidget *w)
             return row;
     return nullptr;
 }
-
-// A device that never opens, for a window closed while its camera is opening.
-class DeadDevice : public CaptureDevice
-{
-public:
-    bool open(int, const QString &) override { return false; }
-    bool isOpened() const override { return false; }
-    bool read(cv::Mat &frame) override
-    {
-        frame.release();
-        return false;
-    }
-    bool set(int, double) override { return false; }
-    double get(int) const override { return 0; }
-    void release() override {}
-};
 }  // namespace
 
 class TestLiveCamera : public QObject
@@ -106,15 +91,11 @@ private slots:
     void init()
     {
         QVERIFY(work.enter());
-        sim = std::make_shared<SimulatedCamera>();
-        sim->setFrameIntervalMs(10);
-        cameraCapture.setDevice(nullptr);
-        cameraCapture.setSimulatedCamera(sim);
+        sim = installSimulator(10);
     }
     void cleanup()
     {
-        cameraCapture.setSimulatedCamera(nullptr);
-        cameraCapture.setDevice(nullptr);
+        removeCameras();
         sim.reset();
         work.leave();
     }

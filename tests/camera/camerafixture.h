@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the camera tests: a log of the capture thread's signals as
-// the GUI thread sees them, and devices to stand in for a camera.
+// the GUI thread sees them, and a camera that ignores the requested size.
 #include "camera/mycamera.h"
+#include "cameradevices.h"
 #include "platform/cameracapture.h"
 #include "platform/videodevices.h"
 
@@ -50,38 +51,6 @@ public:
     QList<QImage> captured;
     QImage lastFrame;
     int frames = 0;
-};
-
-// A fresh simulated camera behind the process-wide capture object, fast paced.
-inline std::shared_ptr<SimulatedCamera> installSimulator(int intervalMs = 2)
-{
-    auto sim = std::make_shared<SimulatedCamera>();
-    sim->setFrameIntervalMs(intervalMs);
-    cameraCapture.setDevice(nullptr);
-    cameraCapture.setSimulatedCamera(sim);
-    return sim;
-}
-
-// A device that never opens; counts the attempts.
-class DeadDevice : public CaptureDevice
-{
-public:
-    bool open(int, const QString &) override
-    {
-        ++opens;
-        return false;
-    }
-    bool isOpened() const override { return false; }
-    bool read(cv::Mat &frame) override
-    {
-        frame.release();
-        return false;
-    }
-    bool set(int, double) override { return false; }
-    double get(int) const override { return 0; }
-    void release() override {}
-
-    std::atomic<int> opens{0};
 };
 
 // A camera that ignores the requested size and always delivers 640x480.

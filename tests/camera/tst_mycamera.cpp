@@ -51,8 +51,7 @@ private slots:
         sim->setFramesHeld(false);
         camera.reset();
         log.reset();
-        cameraCapture.setDevice(nullptr);
-        cameraCapture.setSimulatedCamera(nullptr);
+        removeCameras();
     }
 
     void opensStreamsAndCloses()
