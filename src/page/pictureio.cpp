@@ -16,6 +16,29 @@ void setError(QString *error, const QString &text)
     if (error)
         *error = text;
 }
+
+// Writes `path` in one go: `fill` writes the content and returns false with a
+// reason when it cannot, and then the previous file stays as it was.
+template <typename Fill>
+bool writeWhole(const QString &path, QString *error, Fill fill)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    QString reason;
+    if (!fill(file, reason)) {
+        setError(error, reason);
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 QByteArray measurementTrailer(const QByteArray &document)
@@ -106,31 +129,22 @@ bool writePicture(const QImage &picture, const QString &path, int quality, QStri
         setError(error, QStringLiteral("The picture is empty"));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, fileFormat);
-    writer.setQuality(quality);
-    if (!writer.write(picture)) {
-        setError(error, writer.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!measurementDocument.isEmpty()) {
-        const QByteArray trailer = measurementTrailer(measurementDocument);
-        if (file.write(trailer) != trailer.size()) {
-            setError(error, file.errorString());
-            file.cancelWriting();
+    return writeWhole(path, error, [&](QSaveFile &file, QString &reason) {
+        QImageWriter writer(&file, fileFormat);
+        writer.setQuality(quality);
+        if (!writer.write(picture)) {
+            reason = writer.errorString();
             return false;
         }
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+        if (!measurementDocument.isEmpty()) {
+            const QByteArray trailer = measurementTrailer(measurementDocument);
+            if (file.write(trailer) != trailer.size()) {
+                reason = file.errorString();
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 QString csvText(const QList<CsvRow> &rows)
@@ -147,24 +161,14 @@ QString csvText(const QList<CsvRow> &rows)
 
 bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    {
+    return writeWhole(path, error, [&](QSaveFile &file, QString &reason) {
         QTextStream out(&file);
         out << csvText(rows);
         out.flush();
         if (out.status() != QTextStream::Ok) {
-            setError(error, file.errorString());
-            file.cancelWriting();
+            reason = file.errorString();
             return false;
         }
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
