@@ -93,6 +93,26 @@ void showOnLabel(const QPixmap &frame, QImage &backing)
     painter.drawPixmap(0, 0, shown);
 }
 
+// Times the GUI thread's part of each iteration: `pixmap` makes the frame's pixmap
+// (after `untimed`, the capture thread's part), which the label then shows. The
+// counters compare it with the decode of the same frame.
+template <typename Untimed, typename MakePixmap>
+void timeGuiPath(benchmark::State &state, const Sample &s, QImage &backing, Untimed untimed, MakePixmap pixmap)
+{
+    double guiMs = 0;
+    for (auto _ : state) {
+        untimed();
+        const auto t0 = Clock::now();
+        showOnLabel(pixmap(), backing);
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        guiMs += seconds * 1000;
+    }
+    const double decode = decodeMs(s);
+    state.counters["decode_ms"] = decode;
+    state.counters["gui_over_decode"] = guiMs / double(state.iterations()) / decode;
+}
+
 void BM_MjpgDecode(benchmark::State &state)
 {
     const Sample &s = sample(int(state.range(0)), int(state.range(1)));
@@ -121,42 +141,21 @@ void BM_GuiThreadShare(benchmark::State &state)
     FrameHandoff handoff;
     handoff.setDisplaySize(label);
     QImage backing(label, QImage::Format_RGB32);
-    double guiMs = 0;
-    for (auto _ : state) {
-        handoff.publish(s.frame);  // capture thread's part, not timed here
-        handoff.acknowledge();
-        const auto t0 = Clock::now();
-        {
-            const QPixmap pixmap = QPixmap::fromImage(handoff.latest());
-            showOnLabel(pixmap, backing);
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(seconds);
-        guiMs += seconds * 1000;
-    }
-    const double decode = decodeMs(s);
-    state.counters["decode_ms"] = decode;
-    state.counters["gui_over_decode"] = guiMs / double(state.iterations()) / decode;
+    timeGuiPath(
+        state, s, backing,
+        [&] {
+            handoff.publish(s.frame);
+            handoff.acknowledge();
+        },
+        [&] { return QPixmap::fromImage(handoff.latest()); });
 }
 
 void BM_NaiveGuiPath(benchmark::State &state)
 {
     const Sample &s = sample(int(state.range(0)), int(state.range(1)));
     QImage backing(labelSize(s.frame.cols, s.frame.rows), QImage::Format_RGB32);
-    double guiMs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
-            const QPixmap pixmap = QPixmap::fromImage(matToImage(s.frame));
-            showOnLabel(pixmap, backing);
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(seconds);
-        guiMs += seconds * 1000;
-    }
-    const double decode = decodeMs(s);
-    state.counters["decode_ms"] = decode;
-    state.counters["gui_over_decode"] = guiMs / double(state.iterations()) / decode;
+    timeGuiPath(
+        state, s, backing, [] {}, [&] { return QPixmap::fromImage(matToImage(s.frame)); });
 }
 
 void resolutionArgs(benchmark::internal::Benchmark *b)
