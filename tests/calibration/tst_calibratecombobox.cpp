@@ -1,6 +1,7 @@
 #include "calibration/accountitem.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
+#include "calibrationfixture.h"
 #include "testregistry.h"
 #include "workdir.h"
 
@@ -11,16 +12,6 @@
 #include <QtTest>
 
 namespace {
-CalibrationRecord record(const QString &name, double length, int unit, double real)
-{
-    CalibrationRecord r;
-    r.name = name;
-    r.length = length;
-    r.unit = calibrationUnitText(unit);
-    r.real = real;
-    return r;
-}
-
 QStringList names(const QList<CalibrationRecord> &list)
 {
     QStringList out;

@@ -1,4 +1,5 @@
 #include "calibration/calibrationstore.h"
+#include "calibrationfixture.h"
 #include "testregistry.h"
 #include "workdir.h"
 
@@ -12,16 +13,6 @@ class TestCalibrationStore : public QObject
 {
     Q_OBJECT
     WorkDir work;
-
-    static CalibrationRecord record(const QString &name, double length, int unit, double real)
-    {
-        CalibrationRecord r;
-        r.name = name;
-        r.length = length;
-        r.unit = calibrationUnitText(unit);
-        r.real = real;
-        return r;
-    }
 
 private slots:
     void init() { QVERIFY(work.enter()); }

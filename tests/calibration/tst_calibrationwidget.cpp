@@ -1,5 +1,6 @@
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
+#include "calibrationfixture.h"
 #include "testregistry.h"
 #include "workdir.h"
 
@@ -15,16 +16,6 @@
 #include <limits>
 
 namespace {
-CalibrationRecord record(const QString &name, double length, int unit)
-{
-    CalibrationRecord r;
-    r.name = name;
-    r.length = length;
-    r.unit = calibrationUnitText(unit);
-    r.real = calibrationScale(length, 200, calibrationUnitText(unit));
-    return r;
-}
-
 struct Form {
     explicit Form(CalibrationWidget &w)
         : name(w.findChild<QLineEdit *>("lineEdit")),
@@ -135,7 +126,7 @@ private slots:
         QFETCH(QString, length);
         QFETCH(QString, unit);
         QFETCH(QString, error);
-        CalibrationWidget w(200, {record("A", 1, UnitMillimetre)});
+        CalibrationWidget w(200, {record("A", 1, UnitMillimetre, 5)});
         Form f(w);
         w.show();
         f.fill(name, length, unit);
