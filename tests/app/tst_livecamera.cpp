@@ -256,7 +256,7 @@ private slots:
         QFETCH(bool, streaming);
         auto w = makeWindow();
         if (!streaming) {
-            cameraCapture.setDevice(std::make_shared<DeadDevice>());
+            installDeadDevice();
             w->liveCamera()->setOpenRetryInterval(1000);
         }
         MyCamera *camera = w->liveCamera();

@@ -32,6 +32,15 @@ class TestMyCamera : public QObject
         QTRY_COMPARE(log->events.mid(log->events.size() - 2), closing);
     }
 
+    // The camera starts opening a device that never opens and waits an hour to retry.
+    std::shared_ptr<DeadDevice> startOpeningDeadDevice()
+    {
+        auto dead = installDeadDevice();
+        camera->setOpenRetryInterval(3600 * 1000);
+        camera->cameraChange(0, "/dev/video9");
+        return dead;
+    }
+
 private slots:
     void init()
     {
@@ -108,8 +117,7 @@ private slots:
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
         QTRY_VERIFY(log->frames >= 2);
-        auto dead = std::make_shared<DeadDevice>();
-        cameraCapture.setDevice(dead);
+        auto dead = installDeadDevice();
         camera->cameraChange(1, "/dev/v4l/by-id/elsewhere");
         QVERIFY(camera->wait(30000));
         QCOMPARE(dead->opens.load(), 7);
@@ -118,8 +126,7 @@ private slots:
 
     void cameraThatNeverOpensEmitsNothing()
     {
-        auto dead = std::make_shared<DeadDevice>();
-        cameraCapture.setDevice(dead);
+        auto dead = installDeadDevice();
         camera->cameraChange(0, "/dev/video9");
         QVERIFY(camera->wait(30000));
         QCOMPARE(dead->opens.load(), 7);
@@ -192,10 +199,7 @@ private slots:
 
     void stoppingWhileOpeningEndsAtOnce()
     {
-        auto dead = std::make_shared<DeadDevice>();
-        cameraCapture.setDevice(dead);
-        camera->setOpenRetryInterval(3600 * 1000);
-        camera->cameraChange(0, "/dev/video9");
+        auto dead = startOpeningDeadDevice();
         QTRY_COMPARE(dead->opens.load(), 1);
         camera->requestStop();
         QVERIFY(camera->wait(30000));
@@ -213,10 +217,7 @@ private slots:
 
     void destroyingWhileOpeningReturns()
     {
-        auto dead = std::make_shared<DeadDevice>();
-        cameraCapture.setDevice(dead);
-        camera->setOpenRetryInterval(3600 * 1000);
-        camera->cameraChange(0, "/dev/video9");
+        auto dead = startOpeningDeadDevice();
         QTRY_COMPARE(dead->opens.load(), 1);
         camera.reset();
         QCOMPARE(dead->opens.load(), 1);

@@ -17,6 +17,13 @@ void removeCameras()
     cameraCapture.setSimulatedCamera(nullptr);
 }
 
+std::shared_ptr<DeadDevice> installDeadDevice()
+{
+    auto dead = std::make_shared<DeadDevice>();
+    cameraCapture.setDevice(dead);
+    return dead;
+}
+
 bool DeadDevice::open(int, const QString &)
 {
     ++opens;

@@ -13,6 +13,10 @@ std::shared_ptr<SimulatedCamera> installSimulator(int intervalMs = 2);
 // Leaves the process-wide capture object with neither a device nor a simulator.
 void removeCameras();
 
+class DeadDevice;
+// Every following open of the process-wide capture object goes to a new DeadDevice.
+std::shared_ptr<DeadDevice> installDeadDevice();
+
 // A device that never opens; counts the attempts.
 class DeadDevice : public CaptureDevice
 {
