@@ -1,6 +1,7 @@
 #include "camerafixture.h"
 #include "testregistry.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
 
@@ -190,7 +191,12 @@ private slots:
         QTRY_VERIFY(log->frames >= 1);
         const long long before = sim->framesDelivered();
         const int noticesBefore = log->frames;
-        QThread::msleep(300);
+        // Keep the GUI thread busy (no event processing) until ten frames were read,
+        // however slow the machine is.
+        QElapsedTimer guard;
+        guard.start();
+        while (sim->framesDelivered() - before < 10 && guard.elapsed() < 60000)
+            QThread::msleep(10);
         const long long read = sim->framesDelivered() - before;
         QCoreApplication::processEvents();
         QVERIFY2(read >= 10, qPrintable(QString::number(read)));
