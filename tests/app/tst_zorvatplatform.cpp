@@ -415,6 +415,18 @@ private slots:
         const QString status = child<QLabel>(&w, "statusLabel1")->text();
 
         w.findChild<QAction *>("actionenglish")->trigger();
+        // Every form text the catalogue has an English text for shows it.
+        const QMap<QString, QString> english = formTexts(&w);
+        int translated = 0;
+        for (auto it = chinese.cbegin(); it != chinese.cend(); ++it) {
+            const QByteArray source = it.value().toUtf8();
+            const QString text = QCoreApplication::translate("ZorvatPlatformClass", source.constData());
+            if (text == it.value())
+                continue;
+            ++translated;
+            QCOMPARE(english.value(it.key()), text);
+        }
+        QVERIFY(translated > 30);  // the tool tips, captions, combo items and menu
         QCOMPARE(child(&w, "open")->toolTip(), QString("Open"));
         QCOMPARE(child(&w, "hand")->toolTip(), QString("Mouse"));
         QCOMPARE(child(&w, "circle")->toolTip(), QString("Cricle"));
