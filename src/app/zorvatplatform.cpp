@@ -46,15 +46,7 @@ const char *const kOpenFilter = "*.bmp *.jpg *.png";
 // The unit codes of the display unit selector's texts; 0 for any other text.
 int displayUnitCode(const QString &text)
 {
-    if (text == QLatin1String("pix"))
-        return UnitPixel;
-    if (text == QLatin1String("um"))
-        return UnitMicrometre;
-    if (text == QLatin1String("mm"))
-        return UnitMillimetre;
-    if (text == QLatin1String("mil"))
-        return UnitMil;
-    return UnitNone;
+    return text == QLatin1String("pix") ? int(UnitPixel) : calibrationUnitCode(text);
 }
 }  // namespace
 
