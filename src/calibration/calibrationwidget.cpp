@@ -67,19 +67,12 @@ void CalibrationWidget::on_comboBox_currentIndexChanged(const QString &)
 void CalibrationWidget::updatePreview()
 {
     const QString unit = ui->comboBox->currentText();
-    QString suffix;
-    if (unit == QLatin1String("mil"))
-        suffix = QStringLiteral(" mil/pixel");
-    else if (unit == QLatin1String("mm"))
-        suffix = QStringLiteral(" mm/pixel");
-    else if (unit == QLatin1String("um"))
-        suffix = QStringLiteral(" um/pixel");
-    if (suffix.isEmpty() || !isUsablePixelLength(pixelLength)) {
+    if (calibrationUnitCode(unit) == UnitNone || !isUsablePixelLength(pixelLength)) {
         ui->label_7->clear();
         return;
     }
     const double value = ui->lineEdit_2->text().toDouble() / pixelLength;
-    ui->label_7->setText(QString::number(value, 'g', 6) + suffix);
+    ui->label_7->setText(QString::number(value, 'g', 6) + QLatin1Char(' ') + unit + QStringLiteral("/pixel"));
 }
 
 void CalibrationWidget::showError(const QString &message)
