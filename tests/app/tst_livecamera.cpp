@@ -282,8 +282,14 @@ private slots:
         // this line means both camera threads have ended.
         w.reset();
         QVERIFY(!sim->isOpened());
-        // A streaming camera was closed the regular way on the way out.
-        QTRY_COMPARE_WITH_TIMEOUT(reported.endsWith("0x0"), streaming, waitMs);
+        // A streaming camera was closed the regular way on the way out; one that
+        // never opened reports nothing (its reports are queued by now).
+        if (streaming) {
+            QTRY_VERIFY_WITH_TIMEOUT(reported.endsWith("0x0"), waitMs);
+        } else {
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            QVERIFY(!reported.contains("0x0"));
+        }
     }
 };
 ZORVAT_TEST(TestLiveCamera)
