@@ -14,7 +14,7 @@
 #define ZORVAT_HAVE_SSE 1
 #endif
 
-// The stages follow the reference fusion (log-grey Sobel edges, 11 x 11 maximum,
+// The stages are those of the plain fusion (log-grey Sobel edges, 11 x 11 maximum,
 // Gaussian saliency, winner-takes-all, guided filter radius 7, clamp, normalise,
 // weighted sum) but run in row strips on all cores, fuse the per-pixel passes and
 // keep big temporaries short-lived. Float operations whose rounding belongs to
