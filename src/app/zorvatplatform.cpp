@@ -56,7 +56,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     , camera(nullptr)
     , itemMenu(new QMenu(this))
     , picAnalyse(nullptr)
-    , lastDir("D:/")
 {
     ui->setupUi(this);
 
