@@ -23,12 +23,6 @@ QString rowText(Base *b)
     return b->typeName() + "\n" + b->plainText();
 }
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 // Measurements are painted in colour, whatever the picture's own format.
 QImage paintable(const QImage &picture)
 {
@@ -159,7 +153,8 @@ bool ShowWidget::save(const QString &path, QString *error)
         const QString dir = QDir::currentPath();
         const QString name = nextCaptureName(dir);
         if (name.isEmpty()) {
-            setError(error, QStringLiteral("No capture number is left in %1").arg(dir));
+            if (error)
+                *error = QStringLiteral("No capture number is left in %1").arg(dir);
             return false;
         }
         target = dir + QLatin1Char('/') + name;
