@@ -342,10 +342,6 @@ void weightRow(const double *sumA, const double *sumB, const float *g, double sc
     weightLoop(sumA, sumB, g, scale, w, total, cols);
 }
 
-} // namespace fusionkernels
-
-namespace fusionkernels {
-
 void slideMasked(double *s, int *c, const float *gIn, const uchar *wIn, const float *gOut, const uchar *wOut,
                  uchar id, int cols)
 {
@@ -373,10 +369,6 @@ void accumulateWeighted(float *acc, const float *w, const float *total, const uc
 #endif
     accumulateLoop(acc, w, total, pixels, cols);
 }
-
-} // namespace fusionkernels
-
-namespace fusionkernels {
 
 int64 sobelEnergyRow(const uchar *up, const uchar *mid, const uchar *down, int cols)
 {
