@@ -1,6 +1,7 @@
 #include "camera/framehandoff.h"
 
-#include <opencv2/imgproc.hpp>
+#include "fusion/imageconvert.h"
+
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,32 +111,13 @@ bool FrameHandoff::publish(const cv::Mat &frame)
         target = QSize(frame.cols, frame.rows);
     const cv::Size size(std::min(target.width(), maxSide), std::min(target.height(), maxSide));
 
-    // Scale first, so that the colour conversion touches only the shown pixels.
-    const cv::Mat *source = &frame;
-    if (size != frame.size()) {
-        cv::resize(frame, scaled, size, 0, 0, cv::INTER_NEAREST_EXACT);
-        source = &scaled;
-    }
-
     const size_t stride = size_t(size.width) * 4;
     const size_t bytes = stride * size_t(size.height);
     uchar *data = pool->take(bytes);
     if (!data)
         return false;
     cv::Mat out(size, CV_8UC4, data, stride);
-    switch (channels) {
-    case 1:
-        cv::cvtColor(*source, out, cv::COLOR_GRAY2BGRA);
-        break;
-    case 3:
-        cv::cvtColor(*source, out, cv::COLOR_BGR2BGRA);
-        break;
-    default:
-        // RGB32 wants an opaque alpha byte whatever the frame carried.
-        cv::cvtColor(*source, opaque, cv::COLOR_BGRA2BGR);
-        cv::cvtColor(opaque, out, cv::COLOR_BGR2BGRA);
-        break;
-    }
+    scaleIntoBgra(frame, out, scaled);
 
     auto *lease = new Lease{pool, data, bytes, [](void *p, uchar *d, size_t b) {
                                 static_cast<Pool *>(p)->give(d, b);

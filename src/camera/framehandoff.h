@@ -48,5 +48,5 @@ private:
     mutable std::mutex sizeLock;
     QSize display;
 
-    cv::Mat scaled, opaque;  // capture-thread scratch, kept between frames
+    cv::Mat scaled;  // capture-thread scratch, kept between frames
 };

@@ -109,27 +109,39 @@ QImage matToImage(const cv::Mat &mat)
     return image;
 }
 
+void scaleIntoBgra(const cv::Mat &mat, cv::Mat &dst, cv::Mat &scaled)
+{
+    const cv::Mat *source = &mat;
+    if (mat.size() != dst.size()) {
+        cv::resize(mat, scaled, dst.size(), 0, 0, cv::INTER_NEAREST_EXACT);
+        source = &scaled;
+    }
+    switch (mat.channels()) {
+    case 1:
+        cv::cvtColor(*source, dst, cv::COLOR_GRAY2BGRA);
+        break;
+    case 3:
+        cv::cvtColor(*source, dst, cv::COLOR_BGR2BGRA);
+        break;
+    default:
+        // RGB32 wants an opaque alpha byte whatever the frame carried.
+        cv::bitwise_or(*source, cv::Scalar(0, 0, 0, 255), dst);
+        break;
+    }
+}
+
 bool matIntoRgb32(const cv::Mat &mat, QImage &image, const QSize &size)
 {
     if (mat.dims > 2 || mat.empty() || (mat.type() != CV_8UC3 && mat.type() != CV_8UC1)) {
         image = QImage();
         return false;
     }
-    const bool scale = size.isValid() && !size.isEmpty()
-                       && (size.width() != mat.cols || size.height() != mat.rows);
+    const bool scale = size.isValid() && !size.isEmpty();
     const int width = scale ? size.width() : mat.cols;
     const int height = scale ? size.height() : mat.rows;
     prepareImage(image, width, height, QImage::Format_RGB32);
     cv::Mat dst(height, width, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
-    const int code = mat.type() == CV_8UC3 ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA;
-    if (!scale) {
-        cv::cvtColor(mat, dst, code);
-        return true;
-    }
-    // Scale before converting: the colour conversion then touches only the
-    // pixels that are shown.
     cv::Mat scaled;
-    cv::resize(mat, scaled, cv::Size(width, height), 0, 0, cv::INTER_NEAREST_EXACT);
-    cv::cvtColor(scaled, dst, code);
+    scaleIntoBgra(mat, dst, scaled);
     return true;
 }

@@ -25,6 +25,13 @@ bool imageIntoMat(const QImage &image, cv::Mat &mat);
 // unsupported types.
 bool matIntoImage(const cv::Mat &mat, QImage &image);
 
+// Scales `mat` (8-bit, 1, 3 or 4 channels, blue-green-red) to the size of `dst`
+// with nearest-neighbour sampling and converts it into `dst`, an allocated
+// CV_8UC4 matrix (the memory layout of Format_RGB32), alpha made opaque. Scaling
+// comes first, so the conversion touches only the pixels that are shown;
+// `scaled` keeps the scaled copy's buffer between calls.
+void scaleIntoBgra(const cv::Mat &mat, cv::Mat &dst, cv::Mat &scaled);
+
 // Live-display conversion: a CV_8UC3 (BGR) or CV_8UC1 matrix into a
 // Format_RGB32 image (which QPixmap::fromImage takes over without converting),
 // scaled to `size` with nearest-neighbour sampling when `size` is valid and
