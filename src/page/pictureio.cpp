@@ -97,7 +97,9 @@ QString nextCaptureName(const QString &dir)
             continue;
         bool ok = false;
         int number = name.mid(7, 5).toInt(&ok);
-        if (!ok)
+        // A signed field ("-0005") is no capture number; it must not give a name like
+        // "capture-0004.jpg".
+        if (!ok || number < 0)
             number = 0;
         largest = found ? qMax(largest, number) : number;
         found = true;

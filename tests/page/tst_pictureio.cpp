@@ -138,6 +138,8 @@ private slots:
         QTest::newRow("any 16-character name") << QStringList({"holiday00041.jpg"}) << "capture00042.jpg";
         QTest::newRow("not a number counts as 0") << QStringList({"captureabcde.jpg"})
                                                   << "capture00001.jpg";
+        QTest::newRow("negative counts as 0") << QStringList({"capture-0005.jpg"})
+                                              << "capture00001.jpg";
         QTest::newRow("six digits") << QStringList({"capture99999.jpg"}) << "";
     }
     void nextCaptureName()
