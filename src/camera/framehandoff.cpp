@@ -59,25 +59,20 @@ struct FrameHandoff::Pool {
     }
 };
 
-namespace {
-
 // Rides along with each image; when the last copy of the image goes (in
 // whatever thread), the buffer returns to the pool.
-struct Lease {
-    std::shared_ptr<void> pool;
+struct FrameHandoff::Lease {
+    std::shared_ptr<Pool> pool;
     uchar *data;
     size_t bytes;
-    void (*give)(void *pool, uchar *data, size_t bytes);
 };
 
-void returnLease(void *info)
+void FrameHandoff::returnLease(void *info)
 {
     auto *lease = static_cast<Lease *>(info);
-    lease->give(lease->pool.get(), lease->data, lease->bytes);
+    lease->pool->give(lease->data, lease->bytes);
     delete lease;
 }
-
-}  // namespace
 
 FrameHandoff::FrameHandoff()
     : pool(std::make_shared<Pool>())
@@ -119,9 +114,7 @@ bool FrameHandoff::publish(const cv::Mat &frame)
     cv::Mat out(size, CV_8UC4, data, stride);
     scaleIntoBgra(frame, out, scaled);
 
-    auto *lease = new Lease{pool, data, bytes, [](void *p, uchar *d, size_t b) {
-                                static_cast<Pool *>(p)->give(d, b);
-                            }};
+    auto *lease = new Lease{pool, data, bytes};
     QImage image(data, size.width, size.height, int(stride), QImage::Format_RGB32, returnLease,
                  lease);
     {

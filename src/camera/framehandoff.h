@@ -39,6 +39,8 @@ public:
 
 private:
     struct Pool;
+    struct Lease;
+    static void returnLease(void *lease);  // cleanup of each image's buffer
     std::shared_ptr<Pool> pool;
 
     mutable std::mutex slotLock;
