@@ -61,17 +61,13 @@ private slots:
         double memoryAfterWarmUp = 0;
         for (int cycle = 0; cycle < 100; ++cycle) {
             sim->unplug();
-            QTRY_VERIFY_WITH_TIMEOUT(list.deviceRows().size() == 1
-                                         && !list.deviceRows().first()->isOnline(),
-                                     10000);
+            QTRY_VERIFY(list.deviceRows().size() == 1 && !list.deviceRows().first()->isOnline());
             QTRY_VERIFY(!camera->isCameraOpen());
             const int opensBefore = log.count("open:1");
             sim->replug();
-            // Listed again: chosen again and streaming within about a second.
-            QTRY_VERIFY_WITH_TIMEOUT(log.count("open:1") > opensBefore
-                                         && log.events.lastIndexOf("frame")
-                                                > log.events.lastIndexOf("open:1"),
-                                     10000);
+            // Listed again: chosen again and streaming.
+            QTRY_VERIFY(log.count("open:1") > opensBefore
+                        && log.events.lastIndexOf("frame") > log.events.lastIndexOf("open:1"));
             QVERIFY(list.deviceRows().first()->isOnline());
             QVERIFY(list.deviceRows().first()->isSelected());
             if (cycle == 9)

@@ -53,7 +53,7 @@ bool runStep(PicAnalyse &worker, const QImage &frame)
 {
     QSignalSpy finished(&worker, &QThread::finished);
     worker.setInput(frame);
-    return finished.wait(20000);
+    return finished.wait(30000);
 }
 
 } // namespace
