@@ -8,6 +8,7 @@
 //                                      production, literal, or worker (the
 //                                      focus-series worker with its picture
 //                                      conversions, fed two camera-like frames)
+#include "coutcapture.h"
 #include "focusstack.h"
 #include "fusion/fusion.h"
 #include "fusion/imageconvert.h"
@@ -23,9 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -45,18 +44,6 @@ const Frames &frames(int cols, int rows)
     }
     return it->second;
 }
-
-// The fusion writes its stage timings to standard output; keep them out of the table.
-class QuietCout
-{
-public:
-    QuietCout() : old(std::cout.rdbuf(sink.rdbuf())) {}
-    ~QuietCout() { std::cout.rdbuf(old); }
-
-private:
-    std::ostringstream sink;
-    std::streambuf *old;
-};
 
 void setThreads(int threads)
 {
@@ -85,7 +72,7 @@ void BM_LiteralStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    QuietCout quiet;
+    CoutCapture quiet;
     for (auto _ : state)
         benchmark::DoNotOptimize(literalStep(f));
     state.counters["threads"] = cv::getNumThreads();
@@ -99,7 +86,7 @@ void BM_ProductionStep(benchmark::State &state)
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
     const cv::Mat results[2] = {f.a.clone(), f.a.clone()};
     ImageFuser fuser;
-    QuietCout quiet;
+    CoutCapture quiet;
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(productionStep(fuser, f, results[i++ % 2]));
@@ -112,7 +99,7 @@ void BM_ProductionStepKeptResult(benchmark::State &state)
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
     ImageFuser fuser;
-    QuietCout quiet;
+    CoutCapture quiet;
     for (auto _ : state)
         benchmark::DoNotOptimize(productionStep(fuser, f, f.a));
     state.counters["threads"] = cv::getNumThreads();
@@ -143,7 +130,7 @@ int peakMemory(const std::string &mode)
     const Frames &f = frames(4000, 3000);
     const long before = peakKiB();
     {
-        QuietCout quiet;
+        CoutCapture quiet;
         if (mode == "literal") {
             literalStep(f);
         } else if (mode == "worker") {

@@ -1,3 +1,4 @@
+#include "coutcapture.h"
 #include "focusstack.h"
 #include "fusion/fusion.h"
 #include "fusion/fusionkernels.h"
@@ -10,23 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <iostream>
-#include <sstream>
-
 namespace {
-
-// Collects what the fusion writes to standard output.
-class CoutCapture
-{
-public:
-    CoutCapture() : old(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf *old;
-};
 
 cv::Mat randomImage(int rows, int cols, int seed)
 {

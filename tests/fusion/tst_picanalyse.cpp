@@ -1,3 +1,4 @@
+#include "coutcapture.h"
 #include "focusstack.h"
 #include "fusion/fusion.h"
 #include "fusion/imageconvert.h"
@@ -9,8 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <iostream>
-#include <sstream>
+#include <memory>
 
 namespace {
 
@@ -62,8 +62,8 @@ class TestPicAnalyse : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { std::cout.rdbuf(quiet.rdbuf()); }
-    void cleanup() { std::cout.rdbuf(savedCout); }
+    void init() { quiet = std::make_unique<CoutCapture>(); }
+    void cleanup() { quiet.reset(); }
 
     void firstFrameBecomesResult()
     {
@@ -179,8 +179,7 @@ private slots:
     }
 
 private:
-    std::ostringstream quiet;
-    std::streambuf *savedCout = std::cout.rdbuf();
+    std::unique_ptr<CoutCapture> quiet;
 };
 ZORVAT_TEST(TestPicAnalyse)
 #include "tst_picanalyse.moc"
