@@ -53,7 +53,6 @@ public:
     void clearWrites();
 
 private:
-    struct ColourParams;
     double value(int property) const;  // caller holds `lock`
     void renderSpecimen(int width, int height);
     void composeFocus(int focus);
