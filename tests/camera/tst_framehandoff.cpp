@@ -45,6 +45,8 @@ private slots:
         QCOMPARE(image.format(), QImage::Format_RGB32);
         QCOMPARE(image.size(), QSize(10, 6));
         QTEST(image.pixel(9, 5), "expected");
+        // pixel() of an RGB32 image hides the alpha byte; the pixmap made from it does not.
+        QCOMPARE(int(image.constScanLine(5)[4 * 9 + 3]), 255);
     }
 
     void scalesToTheDisplaySize()
