@@ -269,6 +269,10 @@
         <source>保存</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>融合完成</source>
+        <translation>FusionCompletion</translation>
+    </message>
 </context>
 <context>
     <name>ShowWidget</name>
@@ -286,6 +290,49 @@
     <message>
         <source>flush</source>
         <translation>flush</translation>
+    </message>
+</context>
+<context>
+    <name>FusionWidget</name>
+    <message>
+        <source>起始位置(F)</source>
+        <translation>StartPos</translation>
+    </message>
+    <message>
+        <source>设置起点</source>
+        <translation>SetStart</translation>
+    </message>
+    <message>
+        <source>终止位置(F)</source>
+        <translation>EndPos</translation>
+    </message>
+    <message>
+        <source>设置终点</source>
+        <translation>SetEnd</translation>
+    </message>
+    <message>
+        <source>抓取间隔</source>
+        <translation>CapInterval</translation>
+    </message>
+    <message>
+        <source>抓取等待间隔(ms)</source>
+        <translation>WaitInterval(ms)</translation>
+    </message>
+    <message>
+        <source>抓拍张数:</source>
+        <translation>CaptureNum:</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>当前进度:</source>
+        <translation>CurrentProgress</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
     </message>
 </context>
 </TS>

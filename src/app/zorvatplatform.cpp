@@ -4,6 +4,7 @@
 #include "calibration/calibrationwidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
+#include "fusion/fusionwidget.h"
 #include "fusion/picanalyse.h"
 #include "page/pictureio.h"
 #include "page/showwidget.h"
@@ -269,6 +270,7 @@ void ZorvatPlatform::retranslateAll()
 {
     ui->retranslateUi(this);
     ui->page_1->retranslate();
+    ui->page_4->retranslate();
     for (ShowWidget *page : pages())
         page->retranslate();
 }

@@ -1,0 +1,117 @@
+#include "fusion/fusionwidget.h"
+
+#include "ui_fusionwidget.h"
+
+FusionWidget::FusionWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::FusionWidget)
+{
+    ui->setupUi(this);
+}
+
+FusionWidget::~FusionWidget() = default;
+
+void FusionWidget::setFocusReader(std::function<int()> reader)
+{
+    focusReader = std::move(reader);
+}
+
+int FusionWidget::readFocus() const
+{
+    return focusReader ? focusReader() : -1;
+}
+
+void FusionWidget::setSliders(int value)
+{
+    ui->horizontalSlider->setValue(value);
+    ui->horizontalSlider_2->setValue(value);
+}
+
+void FusionWidget::setStartEnabled(bool on)
+{
+    ui->pushButton->setEnabled(on);
+    if (on)
+        ui->pushButton->unsetCursor();
+    else
+        ui->pushButton->setCursor(Qt::BusyCursor);
+    ui->lineEdit_4->setText(QStringLiteral("0"));
+}
+
+void FusionWidget::setProgress(int n)
+{
+    ui->lineEdit_4->setText(QString::number(n));
+}
+
+void FusionWidget::updateCaptureCount()
+{
+    // toInt() gives 0 for an empty or non-numeric text.
+    int a = ui->lineEdit_2->text().toInt();
+    const int b = ui->lineEdit_3->text().toInt();
+    const int d = ui->spinBox_3->value();
+    int count = 1;
+    if (d > 0) {
+        if (a < b) {
+            do {
+                ++count;
+                a += d;
+            } while (a < b);
+        } else if (a > b) {
+            do {
+                ++count;
+                a -= d;
+            } while (a > b);
+        }
+    }
+    ui->lineEdit->setText(QString::number(count));
+}
+
+void FusionWidget::retranslate()
+{
+    // The form puts the count back to "1".
+    ui->retranslateUi(this);
+}
+
+void FusionWidget::on_horizontalSlider_valueChanged(int value)
+{
+    lastMovedEnd = false;
+    ui->lineEdit_2->setText(QString::number(value));
+    emit changeFocus(value);
+    updateCaptureCount();
+}
+
+void FusionWidget::on_horizontalSlider_2_valueChanged(int value)
+{
+    lastMovedEnd = true;
+    ui->lineEdit_3->setText(QString::number(value));
+    emit changeFocus(value);
+    updateCaptureCount();
+}
+
+void FusionWidget::on_spinBox_3_valueChanged(int)
+{
+    updateCaptureCount();
+}
+
+void FusionWidget::on_pushButton_2_clicked()
+{
+    // The slider clamps the -1 of a closed camera to 0.
+    ui->horizontalSlider->setValue(readFocus());
+}
+
+void FusionWidget::on_pushButton_3_clicked()
+{
+    ui->horizontalSlider_2->setValue(readFocus());
+}
+
+void FusionWidget::on_pushButton_clicked()
+{
+    FusionData data;
+    const int first = ui->horizontalSlider->value();
+    const int second = ui->horizontalSlider_2->value();
+    data.start = lastMovedEnd ? second : first;
+    data.end = lastMovedEnd ? first : second;
+    data.step = ui->spinBox_3->value();
+    if (data.start > data.end)
+        data.step = -data.step;
+    data.waitMs = ui->spinBox_4->value();
+    emit startFusion(data);
+}

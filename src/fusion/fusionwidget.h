@@ -1,0 +1,51 @@
+#pragma once
+#include "common/types.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class FusionWidget;
+}
+
+// The focus-series panel: start and end focus, step, wait, the expected frame
+// count and the progress of the running series. The sliders move the camera's
+// focus (changeFocus) so the user sees each end of the range; the series starts
+// at the slider moved last, so the lens does not have to travel first.
+class FusionWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FusionWidget(QWidget *parent = nullptr);
+    ~FusionWidget() override;
+
+    // Where "设置起点" and "设置终点" read the camera's focus (-1 when closed).
+    void setFocusReader(std::function<int()> reader);
+
+    void setSliders(int value);
+    // Start button on or off (busy while a series runs); the progress reads "0".
+    void setStartEnabled(bool on);
+    void setProgress(int n);
+    void updateCaptureCount();
+    void retranslate();
+
+signals:
+    void startFusion(FusionData data);
+    void changeFocus(int value);
+
+private slots:
+    void on_horizontalSlider_valueChanged(int value);
+    void on_horizontalSlider_2_valueChanged(int value);
+    void on_spinBox_3_valueChanged(int value);
+    void on_pushButton_2_clicked();
+    void on_pushButton_3_clicked();
+    void on_pushButton_clicked();
+
+private:
+    int readFocus() const;
+
+    std::unique_ptr<Ui::FusionWidget> ui;
+    bool lastMovedEnd = false;
+    std::function<int()> focusReader;
+};
