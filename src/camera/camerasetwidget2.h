@@ -1,0 +1,110 @@
+#pragma once
+#include "common/types.h"
+
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+
+namespace Ui {
+class CameraSetWidget2;
+}
+
+// The camera settings panel: every user change goes out as one (type, value)
+// pair of the camera property protocol through cameraInfoChange(). Switching a
+// section to manual first reads the camera's values back, so the manual
+// controls start where the camera is.
+class CameraSetWidget2 : public QWidget
+{
+    Q_OBJECT
+public:
+    // Reads one capture property (OpenCV id) from the camera, truncated toward
+    // zero; -1 while no camera is open.
+    using ReadBack = std::function<int(int property)>;
+
+    explicit CameraSetWidget2(QWidget *parent = nullptr);
+    ~CameraSetWidget2() override;
+
+    // Where the manual switches read the camera's values; unset, every read gives -1.
+    void setReadBack(ReadBack read);
+
+    // Shows the camera's current values; an invalid record changes nothing.
+    void setSettings(const CameraSettings &settings);
+    void setFocusValue(int value);
+    void toggleFocusMode();
+    void setAutoFocus();
+    void setFocusArea(int column, int row);
+    void setClickFocusChecked(bool checked);
+    bool isClickFocus() const { return clickFocus; }
+    void retranslate();
+
+public slots:
+    void changeFocus(int value);
+    void setFocusManual();
+
+signals:
+    void cameraInfoChange(int type, int num);
+    void blinkChange(bool clickFocus, bool largeArea, bool showFrame);
+    void showSuccess();
+
+private slots:
+    void on_pushButton_clicked();
+    void on_pushButton_2_clicked();
+    void on_pushButton_3_clicked();
+    void on_pushButton_4_clicked();
+    void on_pushButton_5_clicked();
+    void on_pushButton_6_clicked();
+
+    void on_horizontalSlider_valueChanged(int value);
+    void on_checkBox_stateChanged(int state);
+    void on_checkBox_3_stateChanged(int state);
+    void on_pushButton_8_clicked();
+
+    void on_comboBox_currentIndexChanged(int index);
+    void on_checkBox_4_stateChanged(int state);
+    void on_checkBox_14_stateChanged(int state);
+    void on_pushButton_9_clicked();
+
+    void on_horizontalSlider_4_valueChanged(int value);
+    void on_horizontalSlider_5_valueChanged(int value);
+    void on_horizontalSlider_14_valueChanged(int value);
+    void on_checkBox_5_stateChanged(int state);
+    void on_checkBox_6_stateChanged(int state);
+    void on_pushButton_10_clicked();
+
+    void on_horizontalSlider_6_valueChanged(int value);
+    void on_horizontalSlider_7_valueChanged(int value);
+    void on_horizontalSlider_8_valueChanged(int value);
+    void on_checkBox_7_stateChanged(int state);
+    void on_checkBox_8_stateChanged(int state);
+    void on_pushButton_11_clicked();
+
+    void on_checkBox_9_stateChanged(int state);
+    void on_checkBox_10_stateChanged(int state);
+
+    void on_horizontalSlider_12_valueChanged(int value);
+    void on_horizontalSlider_13_valueChanged(int value);
+    void on_horizontalSlider_9_valueChanged(int value);
+    void on_horizontalSlider_10_valueChanged(int value);
+    void on_horizontalSlider_15_valueChanged(int value);
+    void on_comboBox_2_currentIndexChanged(int index);
+    void on_checkBox_12_stateChanged(int state);
+    void on_checkBox_13_stateChanged(int state);
+    void on_pushButton_12_clicked();
+    void on_pushButton_14_clicked();
+    void on_pushButton_13_clicked();
+
+private:
+    int modeFlags() const;
+    int read(int property) const;
+    void toggleSection(QPushButton *header, QWidget *container);
+    void sendBlink();
+
+    Ui::CameraSetWidget2 *ui;
+    ReadBack readBack;
+    bool clickFocus = false;
+    // The automatic box of a section as last ticked: a newly ticked box reports
+    // before its group unticks the other one, so the boxes alone can say both.
+    bool autoExposure = false;
+    bool autoWhiteBalance = false;
+};
