@@ -98,6 +98,9 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     lastDir = readFilePath();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
+    // Queued: the box runs its own loop, which must not run inside the selector's slot.
+    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, this, &ZorvatPlatform::saveFailed,
+            Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
     connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);

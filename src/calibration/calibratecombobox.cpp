@@ -37,8 +37,16 @@ void CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
     listWidget->setItemWidget(item, account);
     // Adding the first row makes it current, which must not look like a choice.
     edit->setText(shown);
-    if (save)
-        writeCalibrations(accounts());
+    if (!save)
+        return;
+    QString error;
+    if (!writeCalibrations(accounts(), &error)) {
+        // The list shows only what is on disk.
+        delete listWidget->takeItem(listWidget->row(item));
+        account->deleteLater();
+        edit->setText(shown);
+        emit storeFailed(calibrationFilePath(), error);
+    }
 }
 
 QList<CalibrationRecord> CaliBrateComboBox::accounts() const
@@ -83,13 +91,21 @@ void CaliBrateComboBox::removeAccount(AccountItem *item)
             break;
         }
     }
+    QList<CalibrationRecord> remaining = accounts();
+    if (found >= 0)
+        remaining.removeAt(found);
+    QString error;
+    if (!writeCalibrations(remaining, &error)) {
+        // Still on disk, so still listed.
+        emit storeFailed(calibrationFilePath(), error);
+        return;
+    }
     if (found >= 0) {
         emit calibrateChange(1.0);
         delete listWidget->takeItem(found);
         item->deleteLater();
         edit->clear();
     }
-    writeCalibrations(accounts());
 }
 
 bool CaliBrateComboBox::eventFilter(QObject *watched, QEvent *event)

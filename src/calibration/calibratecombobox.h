@@ -9,7 +9,8 @@ class QLineEdit;
 class QListWidget;
 
 // Toolbar selector of the stored calibrations. Choosing a row announces its scale;
-// deleting a row falls back to the uncalibrated scale 1.0. The file mirrors the rows.
+// deleting a row falls back to the uncalibrated scale 1.0. The rows mirror the file:
+// a change that cannot be written is undone and reported with storeFailed().
 class CaliBrateComboBox : public QComboBox
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
 signals:
     void calibrateChange(double scale);
+    // Writing the file failed: the rows are as they were before the change.
+    void storeFailed(const QString &path, const QString &reason);
 
 public slots:
     void showAccount(AccountItem *item);

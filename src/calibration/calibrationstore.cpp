@@ -1,6 +1,10 @@
 #include "calibration/calibrationstore.h"
 
-#include <QSettings>
+#include "settings/inifile.h"
+
+#include <QMap>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,43 +65,92 @@ double cameraPixelLength(double drawnLength, int frameWidth, int widgetWidth)
     return drawnLength * (double(frameWidth) / double(widgetWidth));
 }
 
+bool isValidCalibration(const CalibrationRecord &r)
+{
+    return !r.name.isEmpty() && r.name.size() <= maxCalibrationNameLength && std::isfinite(r.length)
+           && r.length > 0 && r.length <= maxCalibrationLength && calibrationUnitCode(r.unit) != UnitNone
+           && std::isfinite(r.real) && r.real > 0;
+}
+
+QString calibrationFilePath()
+{
+    return QString::fromLatin1(calibrationFile);
+}
+
 QList<CalibrationRecord> readCalibrations()
 {
-    QSettings settings(calibrationFile, QSettings::IniFormat);
-    QList<CalibrationRecord> records;
-    // A hand-edited "size" may be huge; no entry lies beyond the highest index present.
-    int highest = 0;
-    settings.beginGroup("calibrate");
-    for (const QString &group : settings.childGroups())
-        highest = qMax(highest, group.toInt());
-    settings.endGroup();
-    const int size = qMin(settings.beginReadArray("calibrate"), highest);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        CalibrationRecord r;
-        r.name = settings.value("name").toString();
-        r.length = settings.value("length").toDouble();
-        r.unit = settings.value("unit").toString();
-        r.real = settings.value("real").toDouble();
-        if (!std::isfinite(r.length) || !std::isfinite(r.real))
-            continue;
-        records.append(r);
+    IniFile file;
+    readIniFile(calibrationFilePath(), &file);
+    const IniGroup group = file.value(QStringLiteral("calibrate"));
+    int size = 0;
+    if (!iniToInt(group.value(QStringLiteral("size")), &size) || size <= 0)
+        return {};
+    // Only the indices present count: a hand-edited "size" may be huge.
+    auto indexOf = [size](const QString &key) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        bool ok = false;
+        const int index = key.left(slash).toInt(&ok);
+        return slash > 0 && ok && index >= 1 && index <= size ? index : 0;
+    };
+    QList<int> indices;
+    for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
+        if (const int index = indexOf(it.key()))
+            indices.append(index);
     }
-    settings.endArray();
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    QMap<int, CalibrationRecord> byIndex;
+    for (int i = 0; i < qMin(indices.size(), maxCalibrations); ++i)
+        byIndex.insert(indices.at(i), CalibrationRecord());
+    QSet<int> broken;
+    for (auto it = group.constBegin(); it != group.constEnd(); ++it) {
+        const int index = indexOf(it.key());
+        if (!byIndex.contains(index))
+            continue;
+        CalibrationRecord &r = byIndex[index];
+        const int slash = it.key().indexOf(QLatin1Char('/'));
+        const QString field = it.key().mid(slash + 1);
+        bool good = true;
+        if (field == QLatin1String("name"))
+            good = iniToString(it.value(), &r.name);
+        else if (field == QLatin1String("length"))
+            good = iniToDouble(it.value(), &r.length);
+        else if (field == QLatin1String("unit"))
+            good = iniToString(it.value(), &r.unit);
+        else if (field == QLatin1String("real"))
+            good = iniToDouble(it.value(), &r.real);
+        if (!good)
+            broken.insert(index);
+    }
+    QList<CalibrationRecord> records;
+    for (auto it = byIndex.constBegin(); it != byIndex.constEnd(); ++it) {
+        if (!broken.contains(it.key()) && isValidCalibration(it.value()))
+            records.append(it.value());
+    }
     return records;
 }
 
-void writeCalibrations(const QList<CalibrationRecord> &records)
+bool writeCalibrations(const QList<CalibrationRecord> &records, QString *error)
 {
-    QSettings settings(calibrationFile, QSettings::IniFormat);
-    settings.beginWriteArray("calibrate", records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        settings.setArrayIndex(i);
-        const CalibrationRecord &r = records.at(i);
-        settings.setValue("name", r.name);
-        settings.setValue("length", r.length);
-        settings.setValue("unit", r.unit);
-        settings.setValue("real", r.real);
+    if (records.size() > maxCalibrations) {
+        if (error)
+            *error = QStringLiteral("最多保存 %1 个标定").arg(maxCalibrations);
+        return false;
     }
-    settings.endArray();
+    return updateIniFile(
+        calibrationFilePath(),
+        [&records](IniFile &file) {
+            IniGroup group;
+            for (int i = 0; i < records.size(); ++i) {
+                const CalibrationRecord &r = records.at(i);
+                const QString prefix = QString::number(i + 1) + QLatin1Char('/');
+                group.insert(prefix + QLatin1String("name"), iniFromString(r.name));
+                group.insert(prefix + QLatin1String("length"), iniFromVariant(r.length));
+                group.insert(prefix + QLatin1String("unit"), iniFromString(r.unit));
+                group.insert(prefix + QLatin1String("real"), iniFromVariant(r.real));
+            }
+            group.insert(QStringLiteral("size"), QString::number(records.size()));
+            file.insert(QStringLiteral("calibrate"), group);
+        },
+        error);
 }

@@ -22,8 +22,22 @@ bool isUsablePixelLength(double pixelLength);
 // A length drawn on the live page counts display pixels; scale it to camera pixels.
 double cameraPixelLength(double drawnLength, int frameWidth, int widgetWidth);
 
-// Reads the "calibrate" array. Records with non-finite numbers are skipped; a
-// missing or unreadable file gives an empty list.
+// Bounds on what "./calibration.ini" may hold; the dialog itself allows names of
+// three characters and lengths up to 100000.
+constexpr int maxCalibrations = 1000;
+constexpr int maxCalibrationNameLength = 64;
+constexpr double maxCalibrationLength = 100000;
+
+// A usable record: a name, a length in (0, 100000], one of the three units and a
+// finite, positive scale.
+bool isValidCalibration(const CalibrationRecord &record);
+
+QString calibrationFilePath();
+
+// Reads the "calibrate" array: the valid records among the indices present (up to
+// "size"), in index order, at most maxCalibrations of them; invalid ones are
+// skipped. A missing or unreadable file gives an empty list.
 QList<CalibrationRecord> readCalibrations();
-// Rewrites the array with `records`, in order.
-void writeCalibrations(const QList<CalibrationRecord> &records);
+// Rewrites the array with `records`, in order, all-or-nothing: on failure (false,
+// reason in `error`) the previous file is untouched.
+bool writeCalibrations(const QList<CalibrationRecord> &records, QString *error = nullptr);

@@ -1,5 +1,7 @@
 #include "page/pictureio.h"
 
+#include "platform/safefile.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -17,27 +19,9 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Writes `path` in one go: `fill` writes the content and returns false with a
-// reason when it cannot, and then the previous file stays as it was.
-template <typename Fill>
-bool writeWhole(const QString &path, QString *error, Fill fill)
+bool writeWhole(const QString &path, QString *error, const std::function<bool(QSaveFile &, QString &)> &fill)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    QString reason;
-    if (!fill(file, reason)) {
-        setError(error, reason);
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileWhole(path, fill, error);
 }
 }  // namespace
 

@@ -1,8 +1,9 @@
 #include "settings/settingsstore.h"
 
 #include "platform/defaultdirs.h"
+#include "settings/inifile.h"
 
-#include <QSettings>
+#include <QColor>
 
 namespace {
 const char *const configFile = "./config.ini";
@@ -12,6 +13,57 @@ const char *const drawKeys[DrawPropertyCount] = {
     "TextColor",      "Antialiasing",  "QuickSavePath", "DrawCrossWidth", "DrawCrossColor",
     "RingDistance1",  "RingDistance2", "LineDistance1", "LineDistance2",
 };
+
+IniGroup readGroup(const char *group)
+{
+    IniFile file;
+    readIniFile(QString::fromLatin1(configFile), &file);
+    return file.value(QString::fromLatin1(group));
+}
+
+bool writeValue(const char *group, const QString &key, const QString &stored)
+{
+    return updateIniFile(QString::fromLatin1(configFile),
+                         [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); });
+}
+
+// The value of one drawing property, typed and checked; an invalid variant when
+// the stored text is not a value of the property's type.
+QVariant drawValue(DrawProperty property, const QString &stored)
+{
+    switch (property) {
+    case PointColor:
+    case LineColor:
+    case TextColor:
+    case DrawCrossColor: {
+        const QColor color = iniToColor(stored);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case PointWidth:
+    case LineWidth:
+    case TextSize:
+    case DrawCrossWidth: {
+        int v = 0;
+        return iniToInt(stored, &v) ? QVariant(v) : QVariant();
+    }
+    case Antialiasing: {
+        bool v = false;
+        return iniToBool(stored, &v) ? QVariant(v) : QVariant();
+    }
+    case RingDistance1:
+    case RingDistance2:
+    case LineDistance1:
+    case LineDistance2: {
+        double v = 0;
+        return iniToDouble(stored, &v) ? QVariant(v) : QVariant();
+    }
+    case QuickSavePath: {
+        QString text;
+        return iniToString(stored, &text) ? QVariant(text) : QVariant();
+    }
+    }
+    return QVariant();
+}
 }  // namespace
 
 QString drawSettingKey(DrawProperty property)
@@ -24,54 +76,43 @@ QString drawSettingKey(DrawProperty property)
 
 DrawProperties readDrawSettings()
 {
-    QSettings settings(configFile, QSettings::IniFormat);
-    settings.beginGroup("draw");
+    const IniGroup draw = readGroup("draw");
     DrawProperties map;
     for (int i = 0; i < DrawPropertyCount; ++i) {
         const auto property = DrawProperty(i);
-        const QVariant value = settings.value(drawKeys[i]);
+        const QString key = QString::fromLatin1(drawKeys[i]);
+        const QVariant value = draw.contains(key) ? drawValue(property, draw.value(key)) : QVariant();
         if (property == QuickSavePath && value.toString().isEmpty())
             map.insert(property, platformDefaultDir("D:/"));
         else
             map.insert(property, value);
     }
-    settings.endGroup();
     return map;
 }
 
-void writeDrawSetting(DrawProperty property, const QVariant &value)
+bool writeDrawSetting(DrawProperty property, const QVariant &value)
 {
     const QString key = drawSettingKey(property);
     if (key.isEmpty())
-        return;
-    QSettings settings(configFile, QSettings::IniFormat);
-    settings.beginGroup("draw");
-    settings.setValue(key, value);
-    settings.endGroup();
+        return false;
+    return writeValue("draw", key, iniFromVariant(value));
 }
 
 bool readIsDebug()
 {
-    QSettings settings(configFile, QSettings::IniFormat);
-    settings.beginGroup("base");
-    const bool debug = settings.value("isDebug").toString().contains(QLatin1String("true"));
-    settings.endGroup();
-    return debug;
+    QString text;
+    iniToString(readGroup("base").value(QStringLiteral("isDebug")), &text);
+    return text.contains(QLatin1String("true"));
 }
 
 QString readFilePath()
 {
-    QSettings settings(configFile, QSettings::IniFormat);
-    settings.beginGroup("base");
-    const QString dir = settings.value("filePath").toString();
-    settings.endGroup();
+    QString dir;
+    iniToString(readGroup("base").value(QStringLiteral("filePath")), &dir);
     return dir;
 }
 
-void writeFilePath(const QString &dir)
+bool writeFilePath(const QString &dir)
 {
-    QSettings settings(configFile, QSettings::IniFormat);
-    settings.beginGroup("base");
-    settings.setValue("filePath", dir);
-    settings.endGroup();
+    return writeValue("base", QStringLiteral("filePath"), iniFromString(dir));
 }

@@ -3,7 +3,10 @@
 #include "calibration/calibrationstore.h"
 #include "calibrationfixture.h"
 #include "testregistry.h"
+#include "smalldisk.h"
 #include "workdir.h"
+
+#include <QDir>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +170,33 @@ private slots:
         QVERIFY(readCalibrations().isEmpty());
         CaliBrateComboBox again;
         QCOMPARE(again.accountCount(), 0);
+    }
+
+    void failedStoreIsUndoneAndReported()
+    {
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(QDir::setCurrent(disk.path()));
+        QVERIFY(writeCalibrations({record("A1", 100, UnitMillimetre, 5), record("B", 2, UnitMil, 0.254)}));
+        CaliBrateComboBox combo;
+        QCOMPARE(combo.accountCount(), 2);
+        QSignalSpy failed(&combo, &CaliBrateComboBox::storeFailed);
+        QSignalSpy scale(&combo, &CaliBrateComboBox::calibrateChange);
+        QVERIFY(disk.fill());
+
+        combo.addAccount(record("New", 5, UnitMicrometre, 1), true);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.at(0).at(1).toString().contains("space", Qt::CaseInsensitive),
+                 qPrintable(failed.at(0).at(1).toString()));
+        QCOMPARE(names(combo.accounts()), QStringList({"A1", "B"}));
+
+        combo.removeAccount(combo.accountAt(0));
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(names(combo.accounts()), QStringList({"A1", "B"}));
+        QCOMPARE(scale.count(), 0);
+        QCOMPARE(names(readCalibrations()), QStringList({"A1", "B"}));
+        QVERIFY(QDir::setCurrent(work.path()));
     }
 };
 ZORVAT_TEST(TestCaliBrateComboBox)

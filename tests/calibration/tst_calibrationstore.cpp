@@ -1,8 +1,10 @@
 #include "calibration/calibrationstore.h"
 #include "calibrationfixture.h"
 #include "testregistry.h"
+#include "smalldisk.h"
 #include "workdir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
@@ -127,13 +129,82 @@ private slots:
         QFile f("calibration.ini");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[calibrate]\n1\\name=A\n1\\length=1\n1\\unit=mm\n1\\real=5\n"
-                "3\\name=C\nsize=2000000000\n");
+                "3\\name=C\n3\\length=2\n3\\unit=um\n3\\real=0.5\nsize=10000\n");
         f.close();
         const QList<CalibrationRecord> back = readCalibrations();
-        QCOMPARE(back.size(), 3);
+        QCOMPARE(back.size(), 2);
         QCOMPARE(back[0].name, QStringLiteral("A"));
-        QCOMPARE(back[1].name, QString());
-        QCOMPARE(back[2].name, QStringLiteral("C"));
+        QCOMPARE(back[1].name, QStringLiteral("C"));
+    }
+
+    void invalidRecordsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("empty name") << QByteArray("name=\n2\\length=1\n2\\unit=mm\n2\\real=5");
+        QTest::newRow("no name") << QByteArray("length=1\n2\\unit=mm\n2\\real=5");
+        QTest::newRow("negative length") << QByteArray("name=N\n2\\length=-500\n2\\unit=um\n2\\real=5");
+        QTest::newRow("zero length") << QByteArray("name=N\n2\\length=0\n2\\unit=um\n2\\real=5");
+        QTest::newRow("length above the dialog's") << QByteArray("name=N\n2\\length=1e9\n2\\unit=um\n2\\real=5");
+        QTest::newRow("negative scale") << QByteArray("name=N\n2\\length=1\n2\\unit=um\n2\\real=-5");
+        QTest::newRow("zero scale") << QByteArray("name=N\n2\\length=1\n2\\unit=um\n2\\real=0");
+        QTest::newRow("unknown unit") << QByteArray("name=N\n2\\length=1\n2\\unit=km\n2\\real=5");
+        QTest::newRow("length not a number") << QByteArray("name=N\n2\\length=ten\n2\\unit=um\n2\\real=5");
+        QTest::newRow("name a variant")
+            << QByteArray("name=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n2\\length=1\n2\\unit=um\n2\\real=5");
+    }
+    void invalidRecordsAreSkipped()
+    {
+        QFETCH(QByteArray, record);
+        QFile f("calibration.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[calibrate]\n1\\name=A\n1\\length=1\n1\\unit=mm\n1\\real=5\n2\\" + record
+                + "\n3\\name=C\n3\\length=2\n3\\unit=um\n3\\real=0.5\nsize=3\n");
+        f.close();
+        const QList<CalibrationRecord> back = readCalibrations();
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[0].name, QStringLiteral("A"));
+        QCOMPARE(back[1].name, QStringLiteral("C"));
+    }
+
+    void countIsBounded()
+    {
+        QByteArray content("[calibrate]\n");
+        const int present = maxCalibrations + 50;
+        for (int i = 1; i <= present; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            content += n + "\\name=N\n" + n + "\\length=" + n + "\n" + n + "\\unit=um\n" + n + "\\real=1\n";
+        }
+        content += "size=" + QByteArray::number(present) + "\n";
+        QFile f("calibration.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        const QList<CalibrationRecord> back = readCalibrations();
+        QCOMPARE(back.size(), maxCalibrations);
+        QCOMPARE(back.first().length, 1.0);
+        QCOMPARE(back.last().length, double(maxCalibrations));
+        QString error;
+        QVERIFY(!writeCalibrations(back + back.mid(0, 1), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void fullDiskKeepsEveryStoredCalibration()
+    {
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(QDir::setCurrent(disk.path()));
+        const QList<CalibrationRecord> three{record("A", 1, UnitMillimetre, 5), record("B", 2, UnitMil, 0.254),
+                                             record("C", 500, UnitMicrometre, 2.5)};
+        QVERIFY(writeCalibrations(three));
+        QVERIFY(disk.fill());
+        QList<CalibrationRecord> four = three;
+        four.append(record("D", 7, UnitMicrometre, 0.7));
+        QString error;
+        QVERIFY(!writeCalibrations(four, &error));
+        QVERIFY2(error.contains("space", Qt::CaseInsensitive), qPrintable(error));
+        QCOMPARE(readCalibrations().size(), 3);
+        QVERIFY(QDir::setCurrent(work.path()));
     }
 };
 ZORVAT_TEST(TestCalibrationStore)

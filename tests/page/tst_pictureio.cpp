@@ -1,6 +1,7 @@
 #include "page/pictureio.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "smalldisk.h"
 #include "unprivileged.h"
 
 #include <QBuffer>
@@ -271,6 +272,34 @@ private slots:
         QVERIFY(!writeCsv(path("nofolder/list.csv"), {{"Line", "x"}}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(path("nofolder/list.csv")));
+    }
+
+    // Qt 5's QSaveFile::commit() reports success after a buffered write failed for
+    // lack of space; the old file must survive and the file's own error be told.
+    void fullDiskKeepsTheOldPicture()
+    {
+        SmallDisk disk(128);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath("old.jpg");
+        QVERIFY(writePicture(sample(), path, 100, nullptr));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        old.close();
+        QVERIFY(disk.fill());
+        QImage big(800, 600, QImage::Format_RGB32);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x)
+                big.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        QString error;
+        QVERIFY(!writePicture(big, path, 100, &error, QByteArray(), QByteArray("[{\"type\":1}]")));
+        QVERIFY2(error.contains("space", Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+        QVERIFY(!writeCsv(disk.filePath("list.csv"), {{"Line", QString(20000, QLatin1Char('x'))}}, &error));
+        QVERIFY2(error.contains("space", Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY(!QFile::exists(disk.filePath("list.csv")));
     }
 };
 ZORVAT_TEST(TestPictureIo)
