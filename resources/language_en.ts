@@ -60,7 +60,7 @@
     </message>
     <message>
         <source>撤销</source>
-        <translation>Redo</translation>
+        <translation>Undo</translation>
     </message>
     <message>
         <source>Ctrl+Z</source>
@@ -132,11 +132,11 @@
     </message>
     <message>
         <source>圆</source>
-        <translation>Cricle</translation>
+        <translation>Circle</translation>
     </message>
     <message>
         <source>同心圆</source>
-        <translation>TwoCircle</translation>
+        <translation>ConcentricCircles</translation>
     </message>
     <message>
         <source>多边形</source>
@@ -160,7 +160,7 @@
     </message>
     <message>
         <source>十字线</source>
-        <translation>Corss</translation>
+        <translation>Crosshair</translation>
     </message>
     <message>
         <source>设备管理</source>
@@ -184,7 +184,7 @@
     </message>
     <message>
         <source>合成+拼接</source>
-        <translation>Split+ Fusion</translation>
+        <translation>Split+Fusion</translation>
     </message>
     <message>
         <source>菜单</source>
@@ -205,6 +205,10 @@
 </context>
 <context>
     <name>ZorvatPlatform</name>
+    <message>
+        <source>可编辑测量</source>
+        <translation>Editable measurements</translation>
+    </message>
     <message>
         <source>确认要删除吗</source>
         <translation>Are you sure you want to delete it?</translation>

@@ -1,5 +1,8 @@
 #include "app/zorvatplatform.h"
 
+#include "app/savenames.h"
+#include "app/statusrow.h"
+
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
 #include "camera/devicewidget.h"
@@ -19,7 +22,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
@@ -28,6 +33,13 @@
 namespace {
 // One catalogue for the process, installed and removed to switch language.
 QTranslator &translator()
+{
+    static QTranslator instance;
+    return instance;
+}
+
+// Qt's own texts (standard buttons, file dialogs) in Chinese while the interface is.
+QTranslator &qtCatalogue()
 {
     static QTranslator instance;
     return instance;
@@ -110,10 +122,12 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
 
     translator().load(":/language_en.qm");
+    installQtCatalogue(true);
 
     ui->stackedWidget->setCurrentIndex(0);
     ui->stackedWidget->hide();
 
+    statusRow = new StatusRow(ui->statusNotice, this);
     refreshState();
 }
 
@@ -180,6 +194,10 @@ void ZorvatPlatform::cameraStatusChange(bool open)
 {
     ui->page_2->setEnabled(open);
     ui->page_4->setEnabled(open);
+    // Saving waits for frames of this opening; a frozen last frame is not live.
+    framesArrive = false;
+    if (!open && livePage)
+        livePage->setLiveStopped();
     if (open) {
         for (ShowWidget *page : pages())
             page->relayout();
@@ -207,6 +225,7 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::caliOver, this, &ZorvatPlatform::caliOver);
     connect(page, &ShowWidget::modified, this, &ZorvatPlatform::modified);
     connect(page, &ShowWidget::saveFailed, this, &ZorvatPlatform::saveFailed);
+    connect(page, &ShowWidget::frameSaved, this, &ZorvatPlatform::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
 
@@ -246,6 +265,10 @@ void ZorvatPlatform::refreshState()
         ui->statusLabel1->setText("显示图片");
         updateButtons(false, true, page->isModified(), page->hasRows(), false);
     }
+    // Saving a live frame waits for the next frame: only offered while they come.
+    const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
+    ui->captureBtn->setEnabled(liveSaving);
+    ui->save_2->setEnabled(liveSaving);
 }
 
 void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels)
@@ -255,7 +278,8 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
     ui->compose->setEnabled(live);
 
     ui->zoom->setVisible(!live);
-    ui->comboBox->setVisible(live);
+    // The fit modes serve still pictures as well.
+    ui->comboBox->setVisible(drawing);
 
     ui->cross->setEnabled(drawing);
     for (QAbstractButton *button : ui->buttonGroup->buttons())
@@ -291,7 +315,7 @@ void ZorvatPlatform::cameraFirmwareVersionShow(double v)
 
 void ZorvatPlatform::delItem()
 {
-    if (question(QString(), "确认要删除吗") == QMessageBox::No)
+    if (question(QString(), "确认要删除吗", QMessageBox::No) != QMessageBox::Yes)
         return;
     if (ShowWidget *page = currentPage())
         page->delItem();
@@ -299,7 +323,7 @@ void ZorvatPlatform::delItem()
 
 void ZorvatPlatform::delAllItem()
 {
-    if (question(QString(), "确认要删除所有吗") == QMessageBox::No)
+    if (question(QString(), "确认要删除所有吗", QMessageBox::No) != QMessageBox::Yes)
         return;
     if (ShowWidget *page = currentPage())
         page->delAllItem();
@@ -361,6 +385,10 @@ void ZorvatPlatform::getpix(const QImage &frame)
 {
     if (frame.isNull())
         return;
+    if (!framesArrive && livePage && cameraOpen()) {
+        framesArrive = true;
+        refreshState();
+    }
     if (livePage) {
         QPixmap shown = QPixmap::fromImage(frame);
         livePage->setLiveFrame(&shown);
@@ -381,8 +409,10 @@ void ZorvatPlatform::caliOver(double length)
     if (page && page->isLive())
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
-    if (runDialog(&dialog) == QDialog::Accepted)
+    if (runDialog(&dialog) == QDialog::Accepted) {
         ui->calibrateCombo->addAccount(dialog.calibration(), true);
+        statusRow->notify(QString("已保存标定：%1").arg(dialog.calibration().name));
+    }
 }
 
 void ZorvatPlatform::calibrateChange(double scale)
@@ -403,11 +433,33 @@ void ZorvatPlatform::rememberDir(const QString &path)
     writeFilePath(lastDir);
 }
 
-bool ZorvatPlatform::askSavePath(QString &path, QString &name)
+QString ZorvatPlatform::statusNotice() const
 {
-    const QString chosen = askSaveFileName("保存", lastDir, "*.jpg");
+    return statusRow->notice();
+}
+
+void ZorvatPlatform::frameSaved(const QString &path)
+{
+    statusRow->notify(QString("已保存：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+bool ZorvatPlatform::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
+{
+    const QString plain = "*.jpg";
+    const QString keeping =
+        QCoreApplication::translate("ZorvatPlatform", "可编辑测量") + " (*.png *.jpg *.bmp)";
+    QString filter = plain;
+    if (offerEditable)
+        filter += ";;" + keeping;
+    QString selected;
+    QString chosen = askSaveFileName("保存", lastDir, filter, &selected);
     if (chosen.isEmpty())
         return false;
+    if (selected.isEmpty())
+        selected = plain;
+    chosen = withDefaultSuffix(chosen, filterSuffix(selected), pictureSuffixes());
+    if (editable)
+        *editable = offerEditable && selected == keeping;
     path = chosen;
     name = chosen.mid(chosen.lastIndexOf('/') + 1);
     rememberDir(chosen);
@@ -432,10 +484,10 @@ void ZorvatPlatform::on_save_clicked()
 {
     if (ui->save->isHidden())
         return;
-    ShowWidget *page = currentPage();
+    QPointer<ShowWidget> page = currentPage();
     if (page && !page->isLive() && page->isModified()) {
         QString path, name;
-        if (!page->hasFilePath() && !askSavePath(path, name))
+        if (!page->hasFilePath() && (!askSavePath(path, name) || !page))
             return;
         QString error;
         if (!page->save(path, &error)) {
@@ -451,6 +503,7 @@ void ZorvatPlatform::on_save_clicked()
             title.chop(1);
         ui->tabWidget->setTabText(index, title);
         page->setModified(false);
+        frameSaved(page->currentFilePath());
     }
     ui->save->setEnabled(false);
     refreshState();
@@ -460,11 +513,11 @@ void ZorvatPlatform::on_save_2_clicked()
 {
     if (ui->save_2->isHidden())
         return;
-    ShowWidget *page = currentPage();
+    QPointer<ShowWidget> page = currentPage();
     if (!page)
         return;
     QString path, name;
-    if (!askSavePath(path, name))
+    if (!askSavePath(path, name) || !page)
         return;
     page->quickSave(path);
 }
@@ -502,11 +555,14 @@ void ZorvatPlatform::on_capture2Btn_clicked()
         capturePending = true;
         return;
     }
+    QPointer<ShowWidget> target = page;
     QString path, name;
-    if (!askSavePath(path, name))
+    if (!askSavePath(path, name) || !target)
         return;
     QString error;
-    if (!page->grabView(path, &error))
+    if (target->grabView(path, &error))
+        frameSaved(path);
+    else
         saveFailed(path, error);
 }
 
@@ -521,11 +577,15 @@ void ZorvatPlatform::on_export_2_clicked()
         information(kInformation, "当前没有图元");
         return;
     }
-    const QString path = askSaveFileName("保存", platformDefaultDir("d:/"), "*.csv");
-    if (path.isEmpty())
+    QPointer<ShowWidget> target = page;
+    QString path = askSaveFileName("保存", platformDefaultDir("d:/"), "*.csv");
+    if (path.isEmpty() || !target)
         return;
+    path = withDefaultSuffix(path, "csv");
     QString error;
-    if (!page->exportCsv(path, &error))
+    if (target->exportCsv(path, &error))
+        statusRow->notify(QString("已导出：%1").arg(QDir::toNativeSeparators(path)));
+    else
         information(kInformation, QString("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
@@ -539,9 +599,10 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
         page->setUnit(unit);
 }
 
-QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text)
+QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text,
+                                                     QMessageBox::StandardButton safe)
 {
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No);
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, safe);
 }
 
 void ZorvatPlatform::information(const QString &title, const QString &text)
@@ -559,9 +620,21 @@ QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &d
     return QFileDialog::getOpenFileName(this, caption, dir, filter);
 }
 
-QString ZorvatPlatform::askSaveFileName(const QString &caption, const QString &dir, const QString &filter)
+QString ZorvatPlatform::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
+                                        QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(this, caption, dir, filter);
+    QFileDialog dialog(this, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the chosen format's suffix itself, so that its overwrite
+    // question is about the file really written.
+    dialog.setDefaultSuffix(filterSuffix(filter));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString &chosen) { dialog.setDefaultSuffix(filterSuffix(chosen)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().first();
 }
 
 int ZorvatPlatform::runDialog(QDialog *dialog)
@@ -634,14 +707,28 @@ void ZorvatPlatform::on_leftHide_clicked()
         page->relayout();
 }
 
+void ZorvatPlatform::installQtCatalogue(bool chinese)
+{
+    QCoreApplication::removeTranslator(&qtCatalogue());
+    if (!chinese)
+        return;
+    // Qt's source texts are English; Debian's qttranslations5-l10n has the rest.
+    if (qtCatalogue().isEmpty())
+        qtCatalogue().load("qtbase_zh_CN", QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    if (!qtCatalogue().isEmpty())
+        QCoreApplication::installTranslator(&qtCatalogue());
+}
+
 void ZorvatPlatform::on_actionchinese_triggered()
 {
     QCoreApplication::removeTranslator(&translator());
+    installQtCatalogue(true);
     retranslateAll();
 }
 
 void ZorvatPlatform::on_actionenglish_triggered()
 {
+    installQtCatalogue(false);
     QCoreApplication::installTranslator(&translator());
     retranslateAll();
 }
@@ -652,7 +739,7 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     if (!page)
         return;
     if (page->isModified()
-        && question(kInformation, "修改尚未保存，确定要退出吗？") == QMessageBox::No)
+        && question(kInformation, "修改尚未保存，确定要退出吗？", QMessageBox::No) != QMessageBox::Yes)
         return;
     if (page == fusionPage)
         fusionPage = nullptr;
@@ -697,9 +784,18 @@ void ZorvatPlatform::on_zoom_currentIndexChanged(const QString &text)
 
 void ZorvatPlatform::on_comboBox_currentIndexChanged(int index)
 {
-    ShowWidget *page = currentPage();
-    if (page && page->isLive())
+    if (ShowWidget *page = currentPage())
         page->setFitMode(index);
+}
+
+void ZorvatPlatform::on_comboBox_activated(int index)
+{
+    on_comboBox_currentIndexChanged(index);
+}
+
+void ZorvatPlatform::on_zoom_activated(const QString &text)
+{
+    on_zoom_currentIndexChanged(text);
 }
 
 void ZorvatPlatform::wheelEvent(QWheelEvent *event)
@@ -709,7 +805,8 @@ void ZorvatPlatform::wheelEvent(QWheelEvent *event)
         QMainWindow::wheelEvent(event);
         return;
     }
-    if (ctrlPressed)
+    // A sideways swipe neither zooms nor focuses.
+    if (ctrlPressed && event->angleDelta().y() != 0)
         page->zoomStep(event->angleDelta().y() > 0);
     event->accept();
 }
@@ -734,7 +831,8 @@ void ZorvatPlatform::closeEvent(QCloseEvent *event)
     for (ShowWidget *page : pages())
         unsaved = unsaved || page->isModified();
     const QString text = unsaved ? "信息尚未保存，是否确定退出?" : "是否确定要退出?";
-    if (question(kInformation, text) == QMessageBox::Yes)
+    // Only unsaved work makes No the safe answer.
+    if (question(kInformation, text, unsaved ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes)
         event->accept();
     else
         event->ignore();

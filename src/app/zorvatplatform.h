@@ -14,6 +14,7 @@ class PicAnalyse;
 class QDialog;
 class QMenu;
 class ShowWidget;
+class StatusRow;
 
 namespace Ui {
 class ZorvatPlatformClass;
@@ -43,8 +44,15 @@ public:
     // The capture command waits for the next frame to become a new page.
     bool isCapturePending() const { return capturePending; }
     // True when the user chose a file: `path` and its file `name`; the folder is
-    // remembered for the next dialog.
-    bool askSavePath(QString &path, QString &name);
+    // remembered for the next dialog. A name typed without a suffix gets the
+    // chosen format's. With `offerEditable` the dialog also offers pictures that
+    // keep their measurements editable; `editable` tells whether that was chosen.
+    bool askSavePath(QString &path, QString &name, bool offerEditable = false, bool *editable = nullptr);
+    // The notice of the last success in the status row; empty once it is gone.
+    QString statusNotice() const;
+    // The live picture counts as arriving from the first frame after an open
+    // until the camera closes.
+    bool liveFramesArrive() const { return framesArrive; }
 
 signals:
     void setFocusManual();
@@ -77,12 +85,16 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
     // Modal boxes and the text prompt go through these so tests can answer them.
-    virtual QMessageBox::StandardButton question(const QString &title, const QString &text);
+    // `safe` is the default answer (Enter); questions that discard work default to No.
+    virtual QMessageBox::StandardButton question(const QString &title, const QString &text,
+                                                 QMessageBox::StandardButton safe = QMessageBox::NoButton);
     virtual void information(const QString &title, const QString &text);
     virtual QString askText();
     // File dialogs, modal dialogs and the clock, answered by tests.
     virtual QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter);
-    virtual QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter);
+    // Filters are separated by ";;"; `selectedFilter` gets the one chosen.
+    virtual QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
+                                    QString *selectedFilter = nullptr);
     virtual int runDialog(QDialog *dialog);
     virtual QDateTime currentTime() const;
 
@@ -125,6 +137,9 @@ private slots:
     void on_tabWidget_currentChanged(int index);
     void on_zoom_currentIndexChanged(const QString &text);
     void on_comboBox_currentIndexChanged(int index);
+    // Choosing the entry already shown applies it again (a fit after zooming).
+    void on_comboBox_activated(int index);
+    void on_zoom_activated(const QString &text);
 
 private:
     void selectTool(int type);
@@ -135,6 +150,8 @@ private:
     void rememberDir(const QString &path);
     void endQuickSaveLock();
     void frameWaiting();
+    void frameSaved(const QString &path);
+    void installQtCatalogue(bool chinese);
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera;
@@ -154,4 +171,6 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     QString baseTitle;
+    StatusRow *statusRow = nullptr;
+    bool framesArrive = false;
 };

@@ -13,6 +13,15 @@ void ShowLabel::setPixmap(const QPixmap &frame)
         pixmap = frame;
     else
         pixmap = frame.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    stale = false;
+    update();
+}
+
+void ShowLabel::setStale(bool on)
+{
+    if (stale == on)
+        return;
+    stale = on;
     update();
 }
 
@@ -20,4 +29,13 @@ void ShowLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, pixmap);
+    if (!stale || pixmap.isNull())
+        return;
+    painter.fillRect(rect(), QColor(0, 0, 0, 150));
+    QFont font = painter.font();
+    font.setPointSize(qMax(font.pointSize(), 1) * 2);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    // In the part scrolled into view, so the note is seen at any zoom.
+    painter.drawText(visibleRegion().boundingRect(), Qt::AlignCenter, QStringLiteral("断开连接"));
 }

@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace {
 QString rowText(Base *b)
@@ -112,6 +114,12 @@ void ShowWidget::setLiveFrame(QPixmap *frame)
         videoWidget->showLabel()->setPixmap(*frame);
 }
 
+void ShowWidget::setLiveStopped()
+{
+    pendingSavePath.clear();
+    videoWidget->showLabel()->setStale(true);
+}
+
 void ShowWidget::setPixmap(const QPixmap &p)
 {
     pixmap = p;
@@ -185,20 +193,17 @@ void ShowWidget::cappix(const QImage &frame)
     QImage picture = paintable(frame);
     scene->renderItems(&picture);
     QString error;
-    if (!writePicture(picture, pendingSavePath, 100, &error))
+    if (writePicture(picture, pendingSavePath, 100, &error))
+        emit frameSaved(pendingSavePath);
+    else
         emit saveFailed(pendingSavePath, error);
     relayout();
 }
 
 bool ShowWidget::grabView(const QString &path, QString *error)
 {
-    int w = view->width();
-    int h = view->height();
-    if (view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        w -= 18;
-    if (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        h -= 18;
-    const QImage shot = view->grab(QRect(0, 0, w, h)).toImage();
+    // The viewport is the picture area: scroll bars and frame stay out.
+    const QImage shot = view->viewport()->grab().toImage();
     return writePicture(shot, path, 95, error, "jpg");
 }
 
@@ -226,6 +231,10 @@ void ShowWidget::zoomStep(bool in)
 
 void ShowWidget::setFitMode(int mode)
 {
+    if (!live) {
+        fitStill(mode);
+        return;
+    }
     const QSize frame = frameSize();
     switch (mode) {
     case 0:
@@ -405,7 +414,9 @@ void ShowWidget::on_pushButton_clicked()
 
 void ShowWidget::wheelEvent(QWheelEvent *event)
 {
-    emit wheelAdd(event->angleDelta().y() <= 0);
+    // A sideways swipe is no zoom step in either direction.
+    if (event->angleDelta().y() != 0)
+        emit wheelAdd(event->angleDelta().y() < 0);
     event->ignore();
 }
 
@@ -463,6 +474,48 @@ void ShowWidget::relayoutLive()
     scene->rescaleItems();
 }
 
+int ShowWidget::scrollBarExtent() const
+{
+    return view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+}
+
+void ShowWidget::fitStill(int mode)
+{
+    const int aw = ui->widget->width();
+    const int ah = ui->widget->height();
+    if (pixmap.isNull() || aw <= 0 || ah <= 0) {
+        relayout();
+        return;
+    }
+    const double iw = pixmap.width();
+    const double ih = pixmap.height();
+    const int bar = scrollBarExtent();
+    double z = imageZoom;
+    switch (mode) {
+    case 0:
+        z = qMin(aw / iw, ah / ih);
+        break;
+    case 1:
+        z = aw / iw;
+        // The other direction then scrolls, and its bar takes room across.
+        if (std::ceil(ih * z) > ah)
+            z = (aw - bar) / iw;
+        break;
+    case 2:
+        z = ah / ih;
+        if (std::ceil(iw * z) > aw)
+            z = (ah - bar) / ih;
+        break;
+    case 3:
+        z = 1.0;
+        break;
+    default:
+        break;
+    }
+    imageZoom = qBound(0.001, z, 1.0);
+    relayout();
+}
+
 void ShowWidget::relayoutStill()
 {
     const int aw = ui->widget->width();
@@ -472,27 +525,23 @@ void ShowWidget::relayoutStill()
     const int iw = pixmap.isNull() ? aw : pixmap.width();
     const int ih = pixmap.isNull() ? ah : pixmap.height();
 
-    int x = 0, y = 0, vw = aw, vh = ah;
-    const double sw = iw * imageZoom;
-    if (aw >= sw) {
-        x = int((aw - sw) * 0.5);
-        vw = int(sw);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Whole pixels, rounded up, so that the last column and row can be reached.
+    const int cw = int(std::ceil(iw * imageZoom - 1e-6));
+    const int ch = int(std::ceil(ih * imageZoom - 1e-6));
+    // A scroll bar in one direction takes room from the other; two passes settle it.
+    const int bar = scrollBarExtent();
+    bool hBar = false, vBar = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        hBar = cw > aw - (vBar ? bar : 0);
+        vBar = ch > ah - (hBar ? bar : 0);
     }
-    const double sh = ih * imageZoom;
-    if (ah >= sh) {
-        y = int((ah - sh) * 0.5);
-        vh = int(sh);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-    if (view->horizontalScrollBar()->isVisible())
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (view->verticalScrollBar()->isVisible())
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int frame = 2 * view->frameWidth();
+    const int vw = qMin(aw, cw + (vBar ? bar : 0) + frame);
+    const int vh = qMin(ah, ch + (hBar ? bar : 0) + frame);
+    const int x = (aw - vw) / 2;
+    const int y = (ah - vh) / 2;
+    view->setHorizontalScrollBarPolicy(hBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(vBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     view->setGeometry(x, y, vw, vh);
 
     // The picture is the scene background, so measurements live in image pixels.

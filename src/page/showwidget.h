@@ -40,6 +40,9 @@ public:
     void setCamera(MyCamera *c);
     MyCamera *liveCamera() const;
     void setLiveFrame(QPixmap *frame);
+    // Live page: the camera closed; the last frame stays, shown as not live, until
+    // the next frame. A save still waiting for a frame is dropped.
+    void setLiveStopped();
     void setPixmap(const QPixmap &p);
     const QPixmap &picture() const { return pixmap; }
     // Width of the live picture as shown (the label), in display pixels.
@@ -56,7 +59,7 @@ public:
     // Live page: the next frame delivered to cappix() is saved to `path`.
     void quickSave(const QString &path);
     QString pendingSave() const { return pendingSavePath; }
-    // The visible part of the view, as shown, as a JPEG.
+    // The visible part of the picture, as shown, without scroll bars, as a JPEG.
     bool grabView(const QString &path, QString *error = nullptr);
     // The measurement list as CSV.
     bool exportCsv(const QString &path, QString *error = nullptr);
@@ -65,6 +68,8 @@ public:
     void setZoomLevel(double z);
     double liveZoom() const { return liveScale; }
     void zoomStep(bool in);
+    // 0 fit the window, 1 the width, 2 the height, 3 100 %; on still pages too
+    // (never above 100 %).
     void setFitMode(int mode);
     // Largest live zoom (at most 1) at which the whole frame fits the display area.
     double fitScale() const;
@@ -107,6 +112,8 @@ signals:
     void captureRequested();
     // A frame delivered to cappix() could not be written to `path`.
     void saveFailed(const QString &path, const QString &reason);
+    // A frame delivered to cappix() was written to `path`.
+    void frameSaved(const QString &path);
 
 public slots:
     void blinkChange(bool clickFocus, bool big, bool show);
@@ -129,6 +136,8 @@ private slots:
 private:
     void relayoutLive();
     void relayoutStill();
+    void fitStill(int mode);
+    int scrollBarExtent() const;
     void markModified();
 
     GraphicsView *view;

@@ -213,6 +213,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(liveLabel(live)->shownPixmap().cacheKey() != key, waitMs);
     }
 
+    void liveSavingWaitsForFramesAndAStoppedPictureLooksStopped()
+    {
+        auto w = makeWindow();
+        ShowWidget *early = w->openLivePage(SimulatedCamera::deviceName());
+        QVERIFY(child(w.get(), "save_2")->isVisible());
+        for (const char *name : {"save_2", "captureBtn"})
+            QVERIFY2(!child(w.get(), name)->isEnabled(), name);  // no camera yet
+
+        ShowWidget *live = chooseSimulator(*w);
+        QCOMPARE(live, early);
+        QVERIFY(w->liveFramesArrive());
+        for (const char *name : {"save_2", "captureBtn"})
+            QVERIFY2(child(w.get(), name)->isEnabled(), name);
+        QVERIFY(!liveLabel(live)->isStale());
+
+        sim->unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(status(w.get()), QString("断开连接"), waitMs);
+        QVERIFY(liveLabel(live)->isStale());  // the frozen frame is not taken for live
+        QVERIFY(!liveLabel(live)->shownPixmap().isNull());
+        for (const char *name : {"save_2", "captureBtn"})
+            QVERIFY2(!child(w.get(), name)->isEnabled(), name);
+
+        sim->replug();
+        QTRY_VERIFY_WITH_TIMEOUT(!liveLabel(live)->isStale(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(child(w.get(), "save_2")->isEnabled(), waitMs);
+    }
+
     void closingTheLiveTabStopsTheCamera()
     {
         auto w = makeWindow();

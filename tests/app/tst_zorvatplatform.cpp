@@ -429,10 +429,10 @@ private slots:
         QVERIFY(translated > 30);  // the tool tips, captions, combo items and menu
         QCOMPARE(child(&w, "open")->toolTip(), QString("Open"));
         QCOMPARE(child(&w, "hand")->toolTip(), QString("Mouse"));
-        QCOMPARE(child(&w, "circle")->toolTip(), QString("Cricle"));
-        QCOMPARE(child(&w, "cross")->toolTip(), QString("Corss"));
+        QCOMPARE(child(&w, "circle")->toolTip(), QString("Circle"));
+        QCOMPARE(child(&w, "cross")->toolTip(), QString("Crosshair"));
         QCOMPARE(child<PushButton>(&w, "deviceManager")->text(), QString("Device"));
-        QCOMPARE(child<PushButton>(&w, "comAndSplit")->text(), QString("Split+ Fusion"));
+        QCOMPARE(child<PushButton>(&w, "comAndSplit")->text(), QString("Split+Fusion"));
         QCOMPARE(child<QComboBox>(&w, "comboBox")->itemText(0), QString("FitWindow"));
         QCOMPARE(child<QMenu>(&w, "menu")->title(), QString("Menu"));
         QCOMPARE(page->findChild<QLabel *>("label_2")->text(), QString("List"));

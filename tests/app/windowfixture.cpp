@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QTabWidget>
 
-QMessageBox::StandardButton TestWindow::question(const QString &title, const QString &text)
+QMessageBox::StandardButton TestWindow::question(const QString &title, const QString &text,
+                                                 QMessageBox::StandardButton safe)
 {
     asked << title + "|" + text;
+    askedDefaults << safe;
     return answer;
 }
 
@@ -25,9 +27,13 @@ QString TestWindow::askOpenFileName(const QString &caption, const QString &dir, 
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 
-QString TestWindow::askSaveFileName(const QString &caption, const QString &dir, const QString &filter)
+QString TestWindow::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
+                                   QString *selectedFilter)
 {
     fileDialogs << caption + "|" + dir + "|" + filter;
+    const int chosen = saveFilterAnswers.isEmpty() ? 0 : saveFilterAnswers.takeFirst();
+    if (selectedFilter)
+        *selectedFilter = filter.split(";;").value(chosen);
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 

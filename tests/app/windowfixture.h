@@ -15,19 +15,23 @@ class TestWindow : public ZorvatPlatform
 public:
     QMessageBox::StandardButton answer = QMessageBox::Yes;  // to every question
     QStringList asked;        // "title|text" of every question
+    QList<QMessageBox::StandardButton> askedDefaults;  // the default answer of each question
     QStringList told;         // "title|text" of every message
     QStringList openAnswers;  // file dialogs take the next answer; none: cancelled
     QStringList saveAnswers;
+    QList<int> saveFilterAnswers;  // filter chosen with each save answer; none: the first
     QStringList fileDialogs;  // "caption|dir|filter"
     QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
     std::function<void(QDialog *)> onDialog;  // modal dialogs are handed here, not run
 
 protected:
-    QMessageBox::StandardButton question(const QString &title, const QString &text) override;
+    QMessageBox::StandardButton question(const QString &title, const QString &text,
+                                         QMessageBox::StandardButton safe) override;
     void information(const QString &title, const QString &text) override;
     QString askText() override;
     QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
+                            QString *selectedFilter) override;
     int runDialog(QDialog *dialog) override;
     QDateTime currentTime() const override;
 };

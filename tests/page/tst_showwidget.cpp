@@ -9,12 +9,21 @@
 #include "workdir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
+int barExtent()
+{
+    ShowWidget page(nullptr, false);
+    QWidget *bar = page.graphicsView()->verticalScrollBar();
+    return bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+}
+
 // A still page showing a 400x300 picture at 100 % in an 800x600 area.
 void showPicture(ShowWidget *page)
 {
@@ -139,8 +148,9 @@ private slots:
         QTest::newRow("4000x3000 at 25 %") << QSize(4000, 3000) << 0.25 << QRect(100, 75, 1000, 750) << false << false;
         QTest::newRow("4000x3000 at 100 %") << QSize(4000, 3000) << 1.0 << QRect(0, 0, 1200, 900) << true << true;
         QTest::newRow("800x600 at 50 %") << QSize(800, 600) << 0.5 << QRect(400, 300, 400, 300) << false << false;
+        // The bottom rows stay above the scroll bar: the view is that much taller.
         QTest::newRow("wide picture scrolls sideways only")
-            << QSize(3000, 400) << 1.0 << QRect(0, 250, 1200, 400) << true << false;
+            << QSize(3000, 400) << 1.0 << QRect(0, 250 - barExtent() / 2, 1200, 400 + barExtent()) << true << false;
         QTest::newRow("no picture fills the area") << QSize() << 1.0 << QRect(0, 0, 1200, 900) << false << false;
     }
     void stillLayout()
@@ -307,12 +317,138 @@ private slots:
         setDisplayArea(&page, 400, 300);
         QSignalSpy spy(&page, &ShowWidget::wheelAdd);
         QWidget *viewport = page.graphicsView()->viewport();
-        for (int delta : {120, -120, 0})
+        for (int delta : {120, -120})
             QVERIFY(!turnWheel(viewport, delta));
-        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(0).at(0).toBool(), false);
         QCOMPARE(spy.at(1).at(0).toBool(), true);
-        QCOMPARE(spy.at(2).at(0).toBool(), true);
+        // A sideways swipe is no zoom step, whichever way it goes.
+        for (int delta : {120, -120})
+            QVERIFY(!swipeSideways(viewport, delta));
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void everyPartOfAZoomedPictureIsReachable_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("33 % fits across, but not with the vertical bar")
+            << QSize(4000, 3000) << 0.33 << QSize(1330, 800);
+        QTest::newRow("33 % fits down, but not with the horizontal bar")
+            << QSize(4000, 3000) << 0.33 << QSize(1200, 1000);
+        QTest::newRow("33 % in a larger area") << QSize(4000, 3000) << 0.33 << QSize(1400, 1000);
+        QTest::newRow("wide picture at 100 %") << QSize(3000, 400) << 1.0 << QSize(1200, 900);
+        QTest::newRow("4000x3000 at 100 %") << QSize(4000, 3000) << 1.0 << QSize(1200, 900);
+        QTest::newRow("odd zoom of an odd size") << QSize(3001, 2001) << 0.67 << QSize(1000, 1339);
+    }
+    void everyPartOfAZoomedPictureIsReachable()
+    {
+        QFETCH(QSize, image);
+        QFETCH(double, zoom);
+        QFETCH(QSize, area);
+        ShowWidget page(nullptr, false);
+        setDisplayArea(&page, area.width(), area.height());
+        QPixmap picture(image);
+        picture.fill(Qt::darkGreen);
+        page.setPixmap(picture);
+        page.setZoomLevel(zoom);
+
+        GraphicsView *view = page.graphicsView();
+        QScrollBar *h = view->horizontalScrollBar();
+        QScrollBar *v = view->verticalScrollBar();
+        h->setValue(h->minimum());
+        v->setValue(v->minimum());
+        const QPointF first = view->mapToScene(QPoint(0, 0));
+        QVERIFY2(first.x() <= 0.5 && first.y() <= 0.5, qPrintable(QString("%1,%2").arg(first.x()).arg(first.y())));
+        h->setValue(h->maximum());
+        v->setValue(v->maximum());
+        const QSize shown = view->viewport()->size();
+        const QPointF last = view->mapToScene(QPoint(shown.width(), shown.height()));
+        QVERIFY2(last.x() >= image.width() - 1 && last.y() >= image.height() - 1,
+                 qPrintable(QString("%1,%2 of %3x%4").arg(last.x()).arg(last.y()).arg(image.width()).arg(image.height())));
+        // Bars only where the picture does not fit.
+        QCOMPARE(view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, h->maximum() > 0);
+        QCOMPARE(view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, v->maximum() > 0);
+    }
+
+    void fitModesOnStillPages_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("zoom");
+        const double bar = barExtent();
+        QTest::newRow("window, height-limited") << QSize(4000, 3000) << 0 << 800.0 / 3000;
+        QTest::newRow("width; the height then scrolls") << QSize(4000, 3000) << 1 << (1200 - bar) / 4000;
+        QTest::newRow("height") << QSize(4000, 3000) << 2 << 800.0 / 3000;
+        QTest::newRow("100 %") << QSize(4000, 3000) << 3 << 1.0;
+        QTest::newRow("a small picture is not enlarged") << QSize(400, 300) << 0 << 1.0;
+        QTest::newRow("wide picture, height; the width then scrolls")
+            << QSize(6000, 1000) << 2 << (800 - bar) / 1000;
+    }
+    void fitModesOnStillPages()
+    {
+        QFETCH(QSize, image);
+        QFETCH(int, mode);
+        QFETCH(double, zoom);
+        ShowWidget page(nullptr, false);
+        setDisplayArea(&page, 1200, 800);
+        QPixmap picture(image);
+        picture.fill(Qt::darkGreen);
+        page.setPixmap(picture);
+
+        page.setFitMode(mode);
+        QVERIFY2(qFuzzyCompare(page.zoomLevel(), zoom), qPrintable(QString::number(page.zoomLevel())));
+        // Chosen again after zooming, the mode applies again.
+        page.setZoomLevel(0.1);
+        page.setFitMode(mode);
+        QVERIFY(qFuzzyCompare(page.zoomLevel(), zoom));
+        if (mode == 0)  // the whole picture in view
+            QCOMPARE(page.graphicsView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void screenshotHoldsOnlyThePicture()
+    {
+        ShowWidget page(nullptr, false);
+        setDisplayArea(&page, 1200, 900);
+        QPixmap picture(4000, 3000);
+        picture.fill(Qt::red);
+        page.setPixmap(picture);  // 100 %: both scroll bars
+        const QString path = QDir::current().filePath("view.jpg");
+        QString error;
+        QVERIFY2(page.grabView(path, &error), qPrintable(error));
+        const QImage shot(path);
+        QCOMPARE(shot.size(), page.graphicsView()->viewport()->size());
+        for (const QPoint &p : {QPoint(shot.width() - 1, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 1),
+                                QPoint(shot.width() - 1, shot.height() - 1)})
+            QVERIFY2(isNearRed(shot, p.x(), p.y()), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+    }
+
+    void stoppedLivePictureIsShownAsNotLive()
+    {
+        ShowWidget page(nullptr, true);
+        setDisplayArea(&page, 960, 800);
+        ShowLabel *label = page.display()->showLabel();
+        QPixmap frame(1920, 1080);
+        frame.fill(Qt::red);
+        page.setLiveFrame(&frame);
+        QVERIFY(!label->isStale());
+        QVERIFY(isNearRed(label->grab().toImage(), 10, 10));
+        const QString path = QDir::current().filePath("late.jpg");
+        page.quickSave(path);
+
+        page.setLiveStopped();
+        QVERIFY(label->isStale());
+        const QRgb dimmed = label->grab().toImage().pixel(10, 10);
+        QVERIFY2(qRed(dimmed) < 150, qPrintable(QString::number(qRed(dimmed))));
+        // A save asked for before the camera closed does not wait for the next opening.
+        QVERIFY(page.pendingSave().isEmpty());
+        page.cappix(grey({1920, 1080}));
+        QVERIFY(!QFile::exists(path));
+
+        page.setLiveFrame(&frame);  // frames again
+        QVERIFY(!label->isStale());
+        QVERIFY(isNearRed(label->grab().toImage(), 10, 10));
     }
 
     void listColumnToggles()

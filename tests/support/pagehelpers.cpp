@@ -12,14 +12,26 @@
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
-bool turnWheel(QWidget *target, int delta)
+namespace {
+bool wheel(QWidget *target, const QPoint &angle)
 {
     const QPoint pos(5, 5);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);
     return event.isAccepted();
+}
+}  // namespace
+
+bool turnWheel(QWidget *target, int delta)
+{
+    return wheel(target, QPoint(0, delta));
+}
+
+bool swipeSideways(QWidget *target, int delta)
+{
+    return wheel(target, QPoint(delta, 0));
 }
 
 void clickOn(ShowWidget *page, const QList<QPointF> &points)

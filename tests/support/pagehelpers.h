@@ -15,6 +15,8 @@ class ShowWidget;
 // Delivers a wheel turn the way the window system does, so that ignored
 // events travel on to the parents. True when the target accepted it.
 bool turnWheel(QWidget *target, int delta);
+// The same for a sideways swipe (a horizontal wheel or touchpad).
+bool swipeSideways(QWidget *target, int delta);
 
 // Moves to and clicks each point of the page's scene in turn.
 void clickOn(ShowWidget *page, const QList<QPointF> &points);

@@ -1,0 +1,270 @@
+// What the window tells the user and how its dialogs answer: suffixes added to
+// typed names, success notices in the status row instead of boxes, safe default
+// answers, Qt's own texts in the interface language, texts that fit, and the fit
+// modes of the toolbar on every page.
+#include "app/zorvatplatform.h"
+#include "calibration/calibrationwidget.h"
+#include "measure/graphicsview.h"
+#include "measure/mainscene.h"
+#include "page/showwidget.h"
+#include "pagehelpers.h"
+#include "testregistry.h"
+#include "windowfixture.h"
+#include "workdir.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+namespace {
+ShowWidget *addStill(ZorvatPlatform &w, const QSize &size = {400, 300}, const QString &title = QString())
+{
+    auto *page = new ShowWidget(nullptr, false, tabs(&w));
+    w.addPage(page, title);
+    page->setPixmap(QPixmap::fromImage(grey(size)));
+    w.refreshState();
+    return page;
+}
+
+ShowWidget *addMeasuredStill(ZorvatPlatform &w)
+{
+    ShowWidget *page = addStill(w, {400, 300}, "a.png");
+    page->measureScene()->fromJson(twoLines);
+    w.refreshState();
+    return page;
+}
+
+void invoke(QObject *target, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(target, slot));
+}
+
+QComboBox *combo(QWidget *w, const char *name) { return child<QComboBox>(w, name); }
+}  // namespace
+
+class TestFeedback : public QObject
+{
+    Q_OBJECT
+    WorkDir work;
+    QString file(const QString &name) const { return work.filePath(name); }
+
+private slots:
+    void initTestCase() { registerCommonTypes(); }
+    void init() { QVERIFY(work.enter()); }
+    void cleanup() { work.leave(); }
+
+    void typedNamesGetTheirFormatsSuffix_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("save without suffix") << "save" << "shot" << "shot.jpg";
+        QTest::newRow("save as png") << "save" << "shot.png" << "shot.png";
+        QTest::newRow("save with a trailing dot") << "save" << "shot." << "shot.jpg";
+        QTest::newRow("save with a dotted name") << "save" << "run.2026" << "run.2026.jpg";
+        QTest::newRow("screenshot") << "screenshot" << "view" << "view.jpg";
+        QTest::newRow("live save") << "live" << "live" << "live.jpg";
+        QTest::newRow("export") << "export" << "list" << "list.csv";
+        QTest::newRow("export under another suffix") << "export" << "list.txt" << "list.txt";
+    }
+    void typedNamesGetTheirFormatsSuffix()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        w.saveAnswers << file(typed);
+        if (command == "live") {
+            ShowWidget *live = w.openLivePage("Keltra_A");
+            invoke(&w, "on_save_2_clicked");
+            QCOMPARE(live->pendingSave(), file(written));
+            live->cappix(grey({640, 480}));
+        } else if (command == "save") {
+            addStill(w);
+            child(&w, "save")->click();
+        } else if (command == "screenshot") {
+            addStill(w);
+            child(&w, "capture2Btn")->click();
+        } else {
+            addMeasuredStill(w);
+            child(&w, "export_2")->click();
+        }
+        QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
+        QCOMPARE(QDir(work.path()).entryList({"*" + typed + "*"}, QDir::Files), QStringList{written});
+        if (command != "export")
+            QVERIFY(!QImage(file(written)).isNull());
+    }
+
+    void successIsNoticedInTheStatusRow()
+    {
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *page = addMeasuredStill(w);
+        const auto noticed = [&](const QString &name) {
+            return w.statusNotice().contains(QDir::toNativeSeparators(file(name)));
+        };
+        QVERIFY(w.statusNotice().isEmpty());
+
+        w.saveAnswers << file("list.csv");
+        child(&w, "export_2")->click();
+        QVERIFY2(noticed("list.csv"), qPrintable(w.statusNotice()));
+        QVERIFY(child<QLabel>(&w, "statusNotice")->isVisible());
+
+        w.saveAnswers << file("view.jpg");
+        child(&w, "capture2Btn")->click();
+        QVERIFY(noticed("view.jpg"));
+
+        ShowWidget *captured = addStill(w);
+        w.saveAnswers << file("shot.jpg");
+        child(&w, "save")->click();
+        QVERIFY(!captured->isModified());
+        QVERIFY(noticed("shot.jpg"));
+
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        live->quickSave(file("live.jpg"));
+        live->cappix(grey({640, 480}));
+        QVERIFY(noticed("live.jpg"));
+
+        tabs(&w)->setCurrentWidget(page);
+        w.onDialog = [](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>("lineEdit")->setText("A");
+            dialog->findChild<QLineEdit *>("lineEdit_2")->setText("1");
+            dialog->findChild<QPushButton *>("pushButton")->click();
+        };
+        emit page->caliOver(200);
+        QVERIFY2(w.statusNotice().contains("：A"), qPrintable(w.statusNotice()));
+
+        // No box on top of the notices.
+        QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
+        // The row still shows the page's state beside the notice.
+        QCOMPARE(child<QLabel>(&w, "statusLabel1")->text(), QString("显示图片"));
+    }
+
+    void questionsThatDiscardWorkDefaultToNo()
+    {
+        TestWindow w;
+        w.answer = QMessageBox::No;
+        ShowWidget *page = addMeasuredStill(w);
+        list(page)->setCurrentRow(0);
+        w.delItem();
+        w.delAllItem();
+        page->setModified(true);
+        QMetaObject::invokeMethod(tabs(&w), "tabCloseRequested", Q_ARG(int, 0));
+        w.close();
+        QCOMPARE(w.asked.size(), 4);
+        QCOMPARE(w.askedDefaults,
+                 (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No, QMessageBox::No,
+                                                     QMessageBox::No}));
+        QCOMPARE(list(page)->count(), 2);  // every No kept the work
+
+        // Quitting with nothing unsaved loses nothing: Yes stays the default there.
+        page->setModified(false);
+        w.close();
+        QCOMPARE(w.asked.last(), QString("提醒|是否确定要退出?"));
+        QCOMPARE(w.askedDefaults.last(), QMessageBox::Yes);
+    }
+
+    void qtsOwnTextsFollowTheLanguage()
+    {
+        const QString yes = "&Yes";
+        const auto shown = [&] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+        TestWindow w;
+        if (!QFile::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
+            QSKIP("Qt's Chinese catalogue is not installed (qttranslations5-l10n)");
+        QVERIFY2(shown() != yes, qPrintable(shown()));  // Chinese from the start
+        w.findChild<QAction *>("actionenglish")->trigger();
+        QCOMPARE(shown(), yes);
+        w.findChild<QAction *>("actionchinese")->trigger();
+        QVERIFY(shown() != yes);
+    }
+
+    void comboTextsAreNotClipped_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Chinese") << false;
+        QTest::newRow("English") << true;
+    }
+    void comboTextsAreNotClipped()
+    {
+        QFETCH(bool, english);
+        TestWindow w;
+        w.resize(1600, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        addStill(w);
+        if (english)
+            w.findChild<QAction *>("actionenglish")->trigger();
+        for (const char *name : {"comboBox", "comboBox_2", "zoom"}) {
+            QComboBox *c = combo(&w, name);
+            QTRY_VERIFY2(c->width() >= c->sizeHint().width(),
+                         qPrintable(QString("%1: %2 < %3").arg(name).arg(c->width()).arg(c->sizeHint().width())));
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY(c->sizeHint().width() > c->fontMetrics().horizontalAdvance(c->itemText(i)));
+        }
+        if (english)
+            w.findChild<QAction *>("actionchinese")->trigger();
+    }
+
+    void fitModesServeStillPagesAndApplyAgain()
+    {
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *page = addStill(w, {4000, 3000}, "big.png");
+        QComboBox *fit = combo(&w, "comboBox");
+        QVERIFY(fit->isVisible());
+        QVERIFY(combo(&w, "zoom")->isVisible());
+        QCOMPARE(page->zoomLevel(), 1.0);  // opened at 100 %
+
+        QCOMPARE(fit->currentIndex(), 0);
+        emit fit->activated(0);  // chosen although already shown
+        const double fitted = page->zoomLevel();
+        QVERIFY(fitted > 0 && fitted < 1);
+        QCOMPARE(page->graphicsView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(page->graphicsView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+        combo(&w, "zoom")->setCurrentText("200");
+        QCOMPARE(page->zoomLevel(), 2.0);
+        emit fit->activated(0);  // the same entry chosen again
+        QCOMPARE(page->zoomLevel(), fitted);
+
+        // The same on the live page after zooming in.
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        live->setFrameSize({1920, 1080});
+        QVERIFY(live->liveZoom() < 1);
+        const double liveFit = live->fitScale();
+        live->zoomStep(true);
+        live->zoomStep(true);
+        QVERIFY(live->liveZoom() > liveFit);
+        emit fit->activated(fit->currentIndex());
+        QCOMPARE(live->liveZoom(), liveFit);
+    }
+
+    void sidewaysSwipeDoesNotZoom()
+    {
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *page = addStill(w);
+        connect(page, &ShowWidget::wheelAdd, &w, &ZorvatPlatform::wheelAdd);
+        QComboBox *zoom = combo(&w, "zoom");
+        QCOMPARE(zoom->currentText(), QString("100"));
+        QWidget *viewport = page->graphicsView()->viewport();
+        swipeSideways(viewport, 120);
+        swipeSideways(viewport, -120);
+        QCOMPARE(zoom->currentText(), QString("100"));
+        turnWheel(viewport, -120);
+        QCOMPARE(zoom->currentText(), QString("75"));
+    }
+};
+ZORVAT_TEST(TestFeedback)
+#include "tst_feedback.moc"
