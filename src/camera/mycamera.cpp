@@ -4,11 +4,16 @@
 #include "platform/cameracapture.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <opencv2/videoio.hpp>
 
 namespace {
 constexpr int openAttempts = 7;
+// Longest wait for a frame before the loop looks at its flags again.
+constexpr int frameWaitSliceMs = 100;
 
 QString resolutionText(int width, int height)
 {
@@ -19,6 +24,8 @@ QString resolutionText(int width, int height)
 MyCamera::MyCamera(QObject *parent)
     : QThread(parent)
 {
+    connect(&controller, &Controller::resolutionChange, this, &MyCamera::resolutionChange);
+    connect(&controller, &Controller::settingApplied, this, &MyCamera::settingApplied);
     connect(&detector, &CameraDetect::detect, this, &MyCamera::detect);
     connect(&detector, &CameraDetect::alive, this, &MyCamera::onAlive);
     connect(this, &MyCamera::frameWaiting, this, &MyCamera::deliverFrame, Qt::QueuedConnection);
@@ -30,6 +37,8 @@ MyCamera::~MyCamera()
     requestStop();
     wait();
     std::lock_guard<std::mutex> finished(runGuard);
+    controller.shutDown();
+    controller.wait();
 }
 
 void MyCamera::stopLoop()
@@ -71,10 +80,17 @@ QSize MyCamera::displaySize() const
     return handoff.displaySize();
 }
 
-QImage MyCamera::currentImage() const
+QImage MyCamera::currentImage(quint64 *serial) const
 {
     std::lock_guard<std::mutex> locker(frameLock);
+    if (serial)
+        *serial = latestSerial;
     return matToImage(latestFrameFull);
+}
+
+quint64 MyCamera::frameSerial() const
+{
+    return framesRead;
 }
 
 QPixmap MyCamera::currentPixmap() const
@@ -84,18 +100,77 @@ QPixmap MyCamera::currentPixmap() const
 
 int MyCamera::frameWidth() const
 {
-    return width;
+    return controller.frameWidth();
 }
 
 int MyCamera::frameHeight() const
 {
-    return height;
+    return controller.frameHeight();
 }
 
 bool MyCamera::isCameraOpen() const
 {
-    return cameraOpen;
+    return controller.isCameraOpen();
 }
+
+void MyCamera::setCameraInfo(int type, int num)
+{
+    controller.setInfo(type, num);
+}
+
+void MyCamera::blinkArea(int column, int row)
+{
+    controller.setInfo(64, column * 256 + row);
+}
+
+int MyCamera::readBack(int property)
+{
+    // Controls answer without captureMutex: no read-back waits for a frame.
+    const double v = cameraCapture.get(property);
+    if (!std::isfinite(v))
+        return -1;
+    const double limit = double(std::numeric_limits<int>::max());
+    return int(std::trunc(std::clamp(v, -limit, limit)));
+}
+
+CameraSettings MyCamera::currentSettings() const
+{
+    CameraSettings s;
+    if (!cameraCapture.isOpened())
+        return s;
+    s.brightness = readBack(cv::CAP_PROP_BRIGHTNESS);
+    s.contrast = readBack(cv::CAP_PROP_CONTRAST);
+    s.hue = readBack(cv::CAP_PROP_HUE);
+    s.saturation = readBack(cv::CAP_PROP_SATURATION);
+    s.focus = readBack(cv::CAP_PROP_FOCUS);
+    s.autoFocus = readBack(cv::CAP_PROP_AUTOFOCUS);
+    s.zoom = readBack(cv::CAP_PROP_ZOOM);
+    s.gamma = readBack(cv::CAP_PROP_GAMMA);
+    s.gain = readBack(cv::CAP_PROP_GAIN);
+    s.sharpness = readBack(cv::CAP_PROP_SHARPNESS);
+    s.whiteBalanceRed = readBack(cv::CAP_PROP_WHITE_BALANCE_RED_V);
+    s.backlight = readBack(cv::CAP_PROP_BACKLIGHT);
+    s.roll = readBack(cv::CAP_PROP_ROLL);
+    s.iris = readBack(cv::CAP_PROP_IRIS);
+    s.exposure = readBack(cv::CAP_PROP_EXPOSURE);
+    s.resolution = -1;
+    s.valid = true;
+    return s;
+}
+
+#define ZORVAT_READ_BACK(name, property)                      \
+    int MyCamera::name() const                                \
+    {                                                         \
+        return cameraCapture.isOpened() ? readBack(property) : -1; \
+    }
+ZORVAT_READ_BACK(getFocus, cv::CAP_PROP_FOCUS)
+ZORVAT_READ_BACK(getBrightness, cv::CAP_PROP_BRIGHTNESS)
+ZORVAT_READ_BACK(getGain, cv::CAP_PROP_GAIN)
+ZORVAT_READ_BACK(getExposure, cv::CAP_PROP_EXPOSURE)
+ZORVAT_READ_BACK(getGamma, cv::CAP_PROP_GAMMA)
+ZORVAT_READ_BACK(getRoll, cv::CAP_PROP_ROLL)
+ZORVAT_READ_BACK(getIris, cv::CAP_PROP_IRIS)
+#undef ZORVAT_READ_BACK
 
 CameraDetect &MyCamera::deviceDetector()
 {
@@ -175,7 +250,7 @@ bool MyCamera::openCamera()
         return false;
     }
 
-    const int w = width, h = height;
+    const int w = controller.frameWidth(), h = controller.frameHeight();
     double firmware;
     {
         QMutexLocker locker(&captureMutex);
@@ -187,7 +262,7 @@ bool MyCamera::openCamera()
     emit sendCameraFirmwareVersion(firmware);
     emit cameraStatusChange(true);
     emit resolutionChange(resolutionText(w, h));
-    cameraOpen = true;
+    controller.setCameraOpen(true);
     return true;
 }
 
@@ -195,7 +270,7 @@ void MyCamera::closeCamera()
 {
     emit cameraStatusChange(false);
     emit resolutionChange(QStringLiteral("0x0"));
-    cameraOpen = false;
+    controller.setCameraOpen(false);
     QMutexLocker locker(&captureMutex);
     if (cameraCapture.isOpened())
         cameraCapture.release();
@@ -209,6 +284,16 @@ void MyCamera::run()
             return;
         cv::Mat frame;  // reused by every read until the camera closes
         while (running) {
+            // Wait for the camera outside the lock: nobody waits on a frame for it.
+            // A camera that stalls still lets the loop see a stop or a switch.
+            if (!cameraCapture.waitForFrame(frameWaitSliceMs)) {
+                if (switchRequested.exchange(false)) {
+                    closeCamera();
+                    if (!openCamera())
+                        break;
+                }
+                continue;
+            }
             {
                 QMutexLocker locker(&captureMutex);
                 cameraCapture.read(frame);
@@ -217,10 +302,12 @@ void MyCamera::run()
                 qDebug() << "empty frame";
                 break;
             }
+            const quint64 serial = ++framesRead;
             const bool notify = handoff.publish(frame);
             {
                 std::lock_guard<std::mutex> locker(frameLock);
                 cv::swap(frame, latestFrameFull);
+                latestSerial = serial;
             }
             // Only this thread writes latestFrameFull, so it reads it unlocked.
             if (captureRequested.exchange(false))

@@ -1,6 +1,8 @@
 #pragma once
 #include "camera/cameradetect.h"
+#include "camera/controller.h"
 #include "camera/framehandoff.h"
+#include "common/types.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -19,6 +21,16 @@
 // scaled to the display size; it is not repeated while a notice is still
 // queued, so a busy GUI thread only skips frames. `cappix` carries one full-size
 // frame after each requestCapture().
+//
+// Settings: setCameraInfo(type, value) and blinkArea(column, row) record a change
+// for the property thread (Controller) and return at once; settingApplied(type,
+// value) arrives (queued, in the GUI thread) once that pair has been written to
+// the device. Read-backs (currentSettings(), getFocus(), ...) ask the device's
+// controls directly and never wait for a frame; -1 / an invalid record without a
+// camera.
+//
+// Frames: frameSerial() counts the frames read since construction;
+// currentImage(&serial) gives the newest full-size frame with its serial.
 class MyCamera : public QThread
 {
     Q_OBJECT
@@ -35,8 +47,10 @@ public:
     QImage latestFrame() const;
     void setDisplaySize(const QSize &size);
     QSize displaySize() const;
-    // Newest frame at full size (converted on each call); any thread.
-    QImage currentImage() const;
+    // Newest frame at full size (converted on each call), and its serial; any thread.
+    QImage currentImage(quint64 *serial = nullptr) const;
+    // Frames the capture thread has read since construction; any thread.
+    quint64 frameSerial() const;
     // The same as a pixmap; GUI thread only.
     QPixmap currentPixmap() const;
 
@@ -44,11 +58,25 @@ public:
     int frameHeight() const;
     bool isCameraOpen() const;
 
+    // The camera's current values, read from the device; GUI thread, never waits
+    // for a frame. Invalid record / -1 while no camera is open.
+    CameraSettings currentSettings() const;
+    int getFocus() const;
+    int getBrightness() const;
+    int getGain() const;
+    int getExposure() const;
+    int getGamma() const;
+    int getRoll() const;
+    int getIris() const;
+
     CameraDetect &deviceDetector();
     // Pause between open attempts (1000 ms).
     void setOpenRetryInterval(int ms);
 
 public slots:
+    void setCameraInfo(int type, int num);
+    // A focus-area click on the live picture: column 1...17, row 1...15.
+    void blinkArea(int column, int row);
     void cameraChange(int index, const QString &path);
     void onAlive();
 
@@ -59,6 +87,8 @@ signals:
     void resolutionChange(QString text);
     void detect(QStringList names, QStringList paths);
     void sendCameraFirmwareVersion(double raw);
+    // The property thread wrote this pair to the camera.
+    void settingApplied(int type, int value);
     // Capture thread to this object: a frame waits in the hand-off.
     void frameWaiting(QPrivateSignal);
 
@@ -72,6 +102,9 @@ private:
     void stopLoop();
     void deliverFrame();
 
+    static int readBack(int property);
+
+    Controller controller;
     CameraDetect detector;
     std::atomic<bool> captureRequested{false};
     std::atomic<bool> running{true};
@@ -81,14 +114,13 @@ private:
     int cameraIndex = 0;
     QString cameraPath;
 
-    std::atomic<int> width{1920};
-    std::atomic<int> height{1080};
-    std::atomic<bool> cameraOpen{false};
     std::atomic<int> retryMs{1000};
+    std::atomic<quint64> framesRead{0};
 
     FrameHandoff handoff;
-    mutable std::mutex frameLock;  // latestFrameFull
+    mutable std::mutex frameLock;  // latestFrameFull, latestSerial
     cv::Mat latestFrameFull;
+    quint64 latestSerial = 0;
 
     std::mutex pauseLock;
     std::condition_variable pauseWake;

@@ -36,6 +36,12 @@ bool CameraCapture::isOpened() const
     return device && device->isOpened();
 }
 
+bool CameraCapture::waitForFrame(int timeoutMs)
+{
+    auto device = current();
+    return !device || device->waitForFrame(timeoutMs);
+}
+
 bool CameraCapture::read(cv::Mat &frame)
 {
     auto device = current();

@@ -16,6 +16,7 @@ class CameraCapture : public CaptureDevice
 public:
     bool open(int index, const QString &path) override;
     bool isOpened() const override;
+    bool waitForFrame(int timeoutMs) override;
     bool read(cv::Mat &frame) override;
     bool set(int property, double value) override;
     double get(int property) const override;
@@ -37,8 +38,9 @@ private:
     std::shared_ptr<CaptureDevice> active;
 };
 
-// Every open, read, set, get and release on cameraCapture happens under
-// captureMutex: capture backends are not thread-safe.
+// Open, read, release and the stream properties (frame size, FOURCC) of
+// cameraCapture happen under captureMutex: capture backends are not thread-safe.
+// Controls, isOpened() and waitForFrame() need no lock (see CaptureDevice).
 extern CameraCapture cameraCapture;
 extern QMutex captureMutex;
 

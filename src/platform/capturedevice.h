@@ -2,9 +2,13 @@
 #include <QString>
 #include <opencv2/core.hpp>
 
-// A video capture device as the capture and property threads see it. Callers
-// serialise every call (captureMutex); implementations need no lock of their own
-// for these calls.
+// A video capture device as the capture and property threads see it.
+//
+// Stream calls (open, read, release, and set/get of the frame width, height and
+// FOURCC) are serialised by the caller (captureMutex). Everything else, the
+// camera controls, plus isOpened() and waitForFrame(), may be called from any
+// thread without captureMutex and concurrently with a read: implementations make
+// them safe and quick, so that no caller ever waits for a frame to get at them.
 class CaptureDevice
 {
 public:
@@ -15,6 +19,14 @@ public:
     // devices by name.
     virtual bool open(int index, const QString &path) = 0;
     virtual bool isOpened() const = 0;
+    // Blocks until read() can deliver without waiting for the camera, for at most
+    // `timeoutMs`; returns whether a frame is ready. The capture thread calls it
+    // without captureMutex. Devices that cannot tell return true at once.
+    virtual bool waitForFrame(int timeoutMs)
+    {
+        (void)timeoutMs;
+        return true;
+    }
     // Reads the next frame into `frame` (reusing its buffer when the size fits);
     // on failure `frame` is left empty and false is returned.
     virtual bool read(cv::Mat &frame) = 0;
@@ -22,4 +34,10 @@ public:
     virtual bool set(int property, double value) = 0;
     virtual double get(int property) const = 0;
     virtual void release() = 0;
+
+    // Whether `property` is a stream property (needs captureMutex), not a control.
+    static bool isStreamProperty(int property)
+    {
+        return property == 3 || property == 4 || property == 6;  // width, height, FOURCC
+    }
 };

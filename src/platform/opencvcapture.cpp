@@ -4,15 +4,20 @@
 
 bool OpenCvCapture::open(int index, const QString &path)
 {
+    std::lock_guard<std::mutex> guard(lock);
+    opened = false;
     try {
 #ifdef Q_OS_WIN
         Q_UNUSED(path);
-        return capture.open(index, cv::CAP_DSHOW);
+        opened = capture.open(index, cv::CAP_DSHOW);
+        return opened;
 #else
         // Indices shift when other devices come and go; the node path does not.
         if (!path.isEmpty())
-            return capture.open(path.toStdString(), cv::CAP_V4L2);
-        return capture.open(index, cv::CAP_V4L2);
+            opened = capture.open(path.toStdString(), cv::CAP_V4L2);
+        else
+            opened = capture.open(index, cv::CAP_V4L2);
+        return opened;
 #endif
     } catch (const cv::Exception &) {
         return false;
@@ -21,11 +26,12 @@ bool OpenCvCapture::open(int index, const QString &path)
 
 bool OpenCvCapture::isOpened() const
 {
-    return capture.isOpened();
+    return opened;
 }
 
 bool OpenCvCapture::read(cv::Mat &frame)
 {
+    std::lock_guard<std::mutex> guard(lock);
     try {
         if (capture.read(frame))
             return !frame.empty();
@@ -37,6 +43,7 @@ bool OpenCvCapture::read(cv::Mat &frame)
 
 bool OpenCvCapture::set(int property, double value)
 {
+    std::lock_guard<std::mutex> guard(lock);
     try {
         return capture.set(property, value);
     } catch (const cv::Exception &) {
@@ -46,6 +53,7 @@ bool OpenCvCapture::set(int property, double value)
 
 double OpenCvCapture::get(int property) const
 {
+    std::lock_guard<std::mutex> guard(lock);
     try {
         return capture.get(property);
     } catch (const cv::Exception &) {
@@ -55,6 +63,8 @@ double OpenCvCapture::get(int property) const
 
 void OpenCvCapture::release()
 {
+    std::lock_guard<std::mutex> guard(lock);
+    opened = false;
     try {
         capture.release();
     } catch (const cv::Exception &) {

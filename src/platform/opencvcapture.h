@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/capturedevice.h"
 
+#include <atomic>
+#include <mutex>
 #include <opencv2/videoio.hpp>
 
 // A real camera through cv::VideoCapture: V4L2 by device node on Linux,
@@ -16,5 +18,7 @@ public:
     void release() override;
 
 private:
+    mutable std::mutex lock;  // cv::VideoCapture is not thread-safe
     cv::VideoCapture capture;
+    std::atomic<bool> opened{false};
 };

@@ -29,6 +29,7 @@ const std::map<int, double> &defaults()
         {cv::CAP_PROP_SHARPNESS, 8},
         {cv::CAP_PROP_GAMMA, 2048},
         {cv::CAP_PROP_WHITE_BALANCE_BLUE_U, 4600},
+        {cv::CAP_PROP_WHITE_BALANCE_RED_V, 4600},
         {cv::CAP_PROP_ZOOM, 1},
         {cv::CAP_PROP_FOCUS, 200},
         {cv::CAP_PROP_BACKLIGHT, 4 | 8},  // automatic white balance and exposure
@@ -139,6 +140,9 @@ bool SimulatedCamera::set(int property, double v)
         return false;
     if (property == cv::CAP_PROP_FRAME_WIDTH || property == cv::CAP_PROP_FRAME_HEIGHT)
         v = std::clamp(std::round(v), 16.0, double(maxSide));
+    // Leaving automatic focus keeps the lens where the automatic focus put it.
+    if (property == cv::CAP_PROP_AUTOFOCUS && v == 0 && value(cv::CAP_PROP_AUTOFOCUS) != 0)
+        properties[cv::CAP_PROP_FOCUS] = std::round(lensNow.load());
     properties[property] = v;
     writeLog.emplace_back(property, v);
     return true;
@@ -153,6 +157,8 @@ double SimulatedCamera::get(int property) const
         return firmwareNumber;
     if (property == cv::CAP_PROP_FPS)
         return intervalMs > 0 ? 1000.0 / intervalMs : 0;
+    if (property == cv::CAP_PROP_FOCUS && value(cv::CAP_PROP_AUTOFOCUS) != 0)
+        return std::round(lensNow.load());
     return value(property);
 }
 
@@ -202,6 +208,16 @@ long long SimulatedCamera::framesDelivered() const
     return delivered;
 }
 
+void SimulatedCamera::setLensSpeed(double unitsPerSecond)
+{
+    lensSpeed = unitsPerSecond;
+}
+
+int SimulatedCamera::lastFrameFocus() const
+{
+    return lastFocus;
+}
+
 std::vector<std::pair<int, double>> SimulatedCamera::writes() const
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -228,20 +244,18 @@ bool SimulatedCamera::read(cv::Mat &frame)
         return false;
     }
 
-    {
-        std::unique_lock<std::mutex> hold(holdLock);
-        readerWaiting = held;
-        holdWake.wait(hold, [this] { return !held || !plugged; });
-        readerWaiting = false;
-    }
+    waitForHold(std::chrono::steady_clock::time_point::max());
 
     // Camera pace: a frame every interval, never a burst to catch up.
     const int interval = intervalMs;
     if (interval > 0) {
-        const auto now = std::chrono::steady_clock::now();
-        if (nextFrame > now)
-            std::this_thread::sleep_until(nextFrame);
-        nextFrame = std::max(nextFrame, now) + std::chrono::milliseconds(interval);
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        const auto due = steady_clock::time_point(nanoseconds(nextFrameNs.load()));
+        if (due > now)
+            std::this_thread::sleep_until(due);
+        const auto next = std::max(due, now) + milliseconds(interval);
+        nextFrameNs = duration_cast<nanoseconds>(next.time_since_epoch()).count();
     }
     if (!plugged) {  // pulled out while the frame was on its way
         frame.release();
@@ -252,7 +266,7 @@ bool SimulatedCamera::read(cv::Mat &frame)
                         int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
     if (size != specimenSize)
         renderSpecimen(size.width, size.height);
-    const int focus = effectiveFocus(props);
+    const int focus = moveLens(focusTarget(props));
     if (focus != composedFocus)
         composeFocus(focus);
     finish(props);
@@ -343,7 +357,58 @@ void SimulatedCamera::renderSpecimen(int width, int height)
     }
 }
 
-int SimulatedCamera::effectiveFocus(const std::map<int, double> &props) const
+bool SimulatedCamera::waitForHold(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> hold(holdLock);
+    readerWaiting = held;
+    const auto released = [this] { return !held || !plugged; };
+    bool ok;
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        holdWake.wait(hold, released);
+        ok = true;
+    } else {
+        ok = holdWake.wait_until(hold, deadline, released);
+    }
+    readerWaiting = false;
+    return ok;
+}
+
+bool SimulatedCamera::waitForFrame(int timeoutMs)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(std::max(0, timeoutMs));
+    if (!waitForHold(deadline))
+        return false;
+    if (!plugged || intervalMs <= 0)
+        return true;  // an unplugged camera's read fails at once
+    const auto due = steady_clock::time_point(nanoseconds(nextFrameNs.load()));
+    if (due > deadline) {
+        std::this_thread::sleep_until(deadline);
+        return false;
+    }
+    std::this_thread::sleep_until(due);
+    return true;
+}
+
+int SimulatedCamera::moveLens(int target)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double speed = lensSpeed;
+    if (speed <= 0 || lensTime == std::chrono::steady_clock::time_point()) {
+        lens = target;
+    } else {
+        const double step = speed * std::chrono::duration<double>(now - lensTime).count();
+        lens = target > lens ? std::min(double(target), lens + step)
+                             : std::max(double(target), lens - step);
+    }
+    lensTime = now;
+    lensNow = lens;
+    const int focus = std::clamp(int(std::lround(lens)), 0, 400);
+    lastFocus = focus;
+    return focus;
+}
+
+int SimulatedCamera::focusTarget(const std::map<int, double> &props) const
 {
     if (props.at(cv::CAP_PROP_AUTOFOCUS) == 0)
         return std::clamp(int(props.at(cv::CAP_PROP_FOCUS)), 0, 400);

@@ -15,6 +15,13 @@
 // firmware property, and can be unplugged and replugged (a test, or the
 // simulated-camera switch of the program, drives it).
 //
+// The lens moves like a motor: a focus written (or found by automatic focus)
+// is reached at setLensSpeed() units per second, and lastFrameFocus() tells the
+// lens position the last frame from read() was rendered at. Automatic focus
+// drives the lens to the sharpest position under the focus-area cell (pan);
+// switching it off leaves the lens where it is. With automatic focus on, the
+// focus property reads the lens position.
+//
 // Unlike a real capture backend it is safe to call from several threads.
 class SimulatedCamera : public CaptureDevice
 {
@@ -25,9 +32,11 @@ public:
     static QString devicePath();  // device path in the device list
     static constexpr double firmwareNumber = 12;  // raw value of the tilt property
     static constexpr int defaultFrameIntervalMs = 33;
+    static constexpr double defaultLensSpeed = 500;  // focus units per second
 
     bool open(int index, const QString &path) override;
     bool isOpened() const override;
+    bool waitForFrame(int timeoutMs) override;
     bool read(cv::Mat &frame) override;
     bool set(int property, double value) override;
     double get(int property) const override;
@@ -48,6 +57,10 @@ public:
     void setFrameIntervalMs(int ms);
     // Frames delivered since construction.
     long long framesDelivered() const;
+    // Lens travel in focus units per second; 0 (or less) moves it at once.
+    void setLensSpeed(double unitsPerSecond);
+    // Lens position (0...400) the last frame returned by read() shows.
+    int lastFrameFocus() const;
     // Every value written, in order (property id, value).
     std::vector<std::pair<int, double>> writes() const;
     void clearWrites();
@@ -56,7 +69,9 @@ private:
     double value(int property) const;  // caller holds `lock`
     void renderSpecimen(int width, int height);
     void composeFocus(int focus);
-    int effectiveFocus(const std::map<int, double> &props) const;
+    int focusTarget(const std::map<int, double> &props) const;
+    int moveLens(int target);
+    bool waitForHold(std::chrono::steady_clock::time_point deadline);
     void finish(const std::map<int, double> &props);
 
     mutable std::mutex lock;  // properties, write log, open state
@@ -66,6 +81,11 @@ private:
     std::atomic<bool> plugged{true};
     std::atomic<int> intervalMs{defaultFrameIntervalMs};
     std::atomic<long long> delivered{0};
+    std::atomic<double> lensSpeed{defaultLensSpeed};
+    std::atomic<double> lensNow{200};  // lens position at the last frame
+    std::atomic<int> lastFocus{200};
+    // When the next frame is due (steady clock, nanoseconds).
+    std::atomic<long long> nextFrameNs{0};
 
     mutable std::mutex holdLock;
     std::condition_variable holdWake;
@@ -74,7 +94,8 @@ private:
 
     // Render state, touched by read() only (one reader at a time).
     std::mutex renderLock;
-    std::chrono::steady_clock::time_point nextFrame;
+    std::chrono::steady_clock::time_point lensTime;
+    double lens = 200;
     cv::Size specimenSize;
     cv::Mat depth;                  // CV_16U, focus units 0...400
     std::vector<cv::Mat> blurred;   // sharp first, CV_8UC3

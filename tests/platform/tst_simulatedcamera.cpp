@@ -92,6 +92,7 @@ private slots:
         QFETCH(int, property);
         QFETCH(double, value);
         QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_AUTOFOCUS, 0);  // focus reads the lens under automatic focus
         QVERIFY(camera->set(property, value));
         camera->release();
         QVERIFY(camera->open(0, QString()));  // kept across a reopen, like the device
@@ -137,6 +138,7 @@ private slots:
         camera->set(cv::CAP_PROP_FRAME_WIDTH, 640);
         camera->set(cv::CAP_PROP_FRAME_HEIGHT, 480);
         camera->set(cv::CAP_PROP_AUTOFOCUS, 0);
+        camera->setLensSpeed(0);
         const cv::Rect left(0, 0, 160, 480), right(480, 0, 160, 480);
         // The specimen tilts: near on the left, far on the right.
         camera->set(cv::CAP_PROP_FOCUS, 80);

@@ -1,0 +1,73 @@
+#pragma once
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// Guards Controller's pending-change record; never held together with captureMutex.
+extern QMutex propertyMutex;
+
+// The property thread. Setting changes arrive as (type, value) pairs, `type` one
+// bit naming the setting; setInfo() only records them. The thread writes what is
+// pending to the camera in passes 40 ms apart, each setting once per pass with its
+// latest value, in a fixed order (128 and 256 before 64), every value as a double.
+// Property writes do not wait for frames: controls go to the device without
+// captureMutex; only the resolution change takes it.
+class Controller : public QThread
+{
+    Q_OBJECT
+public:
+    // The types in the order a pass applies them.
+    static constexpr int typeCount = 16;
+    static const int typeOrder[typeCount];
+    static constexpr int passIntervalMs = 40;
+
+    explicit Controller(QObject *parent = nullptr);
+    ~Controller() override;  // ends the passes and waits for them
+
+    // GUI thread: records a change; dropped while no camera is open. Never waits
+    // for the device.
+    void setInfo(int type, int num);
+
+    int frameWidth() const { return width; }
+    int frameHeight() const { return height; }
+    // Set by the capture thread once the open sequence is done, cleared at close.
+    void setCameraOpen(bool open);
+    bool isCameraOpen() const { return cameraOpen; }
+    // Ends the passes (no more starts); used on shut-down.
+    void shutDown();
+
+    // Property thread (public for tests driving a pass by hand).
+    bool applyPending();
+    void setResolution(int width, int height);  // captureMutex held by the caller
+
+signals:
+    void resolutionChange(QString text);
+    // A pair has been written to the device (emitted in the property thread).
+    void settingApplied(int type, int value);
+
+protected:
+    void run() override;
+
+private:
+    static int slotOf(int type);  // position in typeOrder, or -1
+    void applyOne(int type, int value);
+    void startIfNeeded();
+
+    std::atomic<int> width{1920};
+    std::atomic<int> height{1080};
+    unsigned int pendingMask = 0;  // propertyMutex
+    int values[typeCount] = {};    // propertyMutex, in typeOrder
+    bool active = false;           // propertyMutex: a run is under way
+    std::atomic<bool> cameraOpen{false};
+    std::atomic<bool> stopping{false};
+
+    std::mutex sleepLock;  // the pause between passes, ended early by shutDown()
+    std::condition_variable sleepWake;
+    std::mutex startLock;  // start() against a thread just finishing
+    // Held by run(); taking it after wait() orders the thread's last writes before
+    // what the caller does next (also for race checkers).
+    std::mutex runGuard;
+};
