@@ -1,8 +1,5 @@
 #include "camera/framehandoff.h"
 
-#include "fusion/imageconvert.h"
-
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +8,43 @@ namespace {
 constexpr int maxSide = 16384;
 constexpr size_t keptBuffers = 4;
 }  // namespace
+
+// Nearest-neighbour scaling (the pixel choice of OpenCV's INTER_NEAREST_EXACT)
+// and conversion to opaque BGRA in one serial pass. The work is too small to
+// gain from OpenCV's thread pool, whose workers would spin after every frame.
+void scaleIntoBgraSerial(const cv::Mat &src, cv::Mat &dst, std::vector<int> &columns)
+{
+    const int sw = src.cols, sh = src.rows, dw = dst.cols, dh = dst.rows;
+    const int cn = src.channels();
+    // 16.16 fixed point, sampling at pixel centres.
+    const int ifx = int(((int64_t(sw) << 16) + dw / 2) / dw), ifx0 = ifx / 2 - sw % 2;
+    const int ify = int(((int64_t(sh) << 16) + dh / 2) / dh), ify0 = ify / 2 - sh % 2;
+    columns.resize(size_t(dw));
+    for (int x = 0; x < dw; ++x)
+        columns[size_t(x)] = std::min(int((int64_t(ifx) * x + ifx0) >> 16), sw - 1) * cn;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = std::min(int((int64_t(ify) * y + ify0) >> 16), sh - 1);
+        const uchar *in = src.ptr(sy);
+        uint32_t *out = dst.ptr<uint32_t>(y);
+        const int *col = columns.data();
+        if (cn == 3) {
+            for (int x = 0; x < dw; ++x) {
+                const uchar *p = in + col[x];
+                out[x] = 0xff000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            }
+        } else if (cn == 4) {
+            for (int x = 0; x < dw; ++x) {
+                const uchar *p = in + col[x];
+                out[x] = 0xff000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            }
+        } else {
+            for (int x = 0; x < dw; ++x) {
+                const uint32_t g = in[col[x]];
+                out[x] = 0xff000000u | g << 16 | g << 8 | g;
+            }
+        }
+    }
+}
 
 // Frame buffers of one size. Buffers of a large frame come as fresh pages from
 // the kernel on every allocation, so they are kept and handed out again.
@@ -112,7 +146,7 @@ bool FrameHandoff::publish(const cv::Mat &frame)
     if (!data)
         return false;
     cv::Mat out(size, CV_8UC4, data, stride);
-    scaleIntoBgra(frame, out, scaled);
+    scaleIntoBgraSerial(frame, out, columns);
 
     auto *lease = new Lease{pool, data, bytes};
     QImage image(data, size.width, size.height, int(stride), QImage::Format_RGB32, returnLease,

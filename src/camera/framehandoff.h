@@ -5,6 +5,12 @@
 #include <memory>
 #include <mutex>
 #include <opencv2/core.hpp>
+#include <vector>
+
+// Scales `src` (8-bit, 1, 3 or 4 channels, blue-green-red) to the size of `dst`
+// (CV_8UC4, allocated) with OpenCV's INTER_NEAREST_EXACT pixel choice and makes
+// it opaque BGRA, serially on the calling thread. `columns` is scratch.
+void scaleIntoBgraSerial(const cv::Mat &src, cv::Mat &dst, std::vector<int> &columns);
 
 // Passes the newest live frame from the capture thread to the GUI thread through
 // one slot that every frame overwrites, so a busy receiver never makes a queue,
@@ -50,5 +56,5 @@ private:
     mutable std::mutex sizeLock;
     QSize display;
 
-    cv::Mat scaled;  // capture-thread scratch, kept between frames
+    std::vector<int> columns;  // capture-thread scratch, kept between frames
 };

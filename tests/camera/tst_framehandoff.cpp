@@ -3,6 +3,7 @@
 
 #include <QPixmap>
 #include <QtTest>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 cv::Mat solid(int w, int h, const cv::Scalar &bgr)
@@ -47,6 +48,40 @@ private slots:
         QTEST(image.pixel(9, 5), "expected");
         // pixel() of an RGB32 image hides the alpha byte; the pixmap made from it does not.
         QCOMPARE(int(image.constScanLine(5)[4 * 9 + 3]), 255);
+    }
+
+    // The serial scaler picks the same pixels as OpenCV's nearest-exact resize.
+    void scalesLikeOpenCv_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("1920x1080 to the live area") << int(CV_8UC3) << QSize(1920, 1080) << QSize(1500, 843);
+        QTest::newRow("4000x3000 down") << int(CV_8UC3) << QSize(4000, 3000) << QSize(1133, 850);
+        QTest::newRow("odd sizes up") << int(CV_8UC3) << QSize(37, 23) << QSize(101, 64);
+        QTest::newRow("grey") << int(CV_8UC1) << QSize(641, 479) << QSize(320, 241);
+        QTest::newRow("with alpha") << int(CV_8UC4) << QSize(300, 200) << QSize(299, 201);
+        QTest::newRow("same size") << int(CV_8UC3) << QSize(64, 48) << QSize(64, 48);
+    }
+    void scalesLikeOpenCv()
+    {
+        QFETCH(int, type);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        cv::Mat frame(from.height(), from.width(), type);
+        cv::randu(frame, 0, 255);
+        cv::Mat scaled, expected;
+        cv::resize(frame, scaled, cv::Size(to.width(), to.height()), 0, 0, cv::INTER_NEAREST_EXACT);
+        const int code = frame.channels() == 1 ? cv::COLOR_GRAY2BGRA
+                         : frame.channels() == 3 ? cv::COLOR_BGR2BGRA : -1;
+        if (code >= 0)
+            cv::cvtColor(scaled, expected, code);
+        else
+            cv::bitwise_or(scaled, cv::Scalar(0, 0, 0, 255), expected);
+        cv::Mat out(to.height(), to.width(), CV_8UC4);
+        std::vector<int> columns;
+        scaleIntoBgraSerial(frame, out, columns);
+        QCOMPARE(cv::norm(out, expected, cv::NORM_INF), 0.0);
     }
 
     void scalesToTheDisplaySize()
