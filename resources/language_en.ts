@@ -279,6 +279,17 @@
     </message>
 </context>
 <context>
+    <name>MeasureStatus</name>
+    <message>
+        <source>三点共线，无法确定圆</source>
+        <translation>Points on one line: no circle</translation>
+    </message>
+    <message>
+        <source>未标定</source>
+        <translation>Not calibrated</translation>
+    </message>
+</context>
+<context>
     <name>ShowWidget</name>
     <message>
         <source>列表</source>

@@ -1,8 +1,9 @@
 #include "app/zorvatplatform.h"
 
+#include "app/measurestatus.h"
 #include "app/savenames.h"
 #include "app/statusrow.h"
-
+#include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
 #include "camera/devicewidget.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -128,6 +130,15 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->stackedWidget->hide();
 
     statusRow = new StatusRow(ui->statusNotice, this);
+    auto *hint = new QLabel(this);
+    hint->setStyleSheet(ui->statusLabel1->styleSheet());
+    ui->horizontalLayout_4->insertWidget(2, hint);
+    measureStatus = new MeasureStatus(hint, this);
+    // Undo works by key also while its button is hidden (a hidden button's
+    // shortcut is dead).
+    ui->redo->setShortcut(QKeySequence());
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ZorvatPlatform::on_redo_clicked);
+
     refreshState();
 }
 
@@ -228,6 +239,7 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::frameSaved, this, &ZorvatPlatform::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
+    connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
 
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
@@ -296,8 +308,10 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
 void ZorvatPlatform::retranslateAll()
 {
     ui->retranslateUi(this);
+    ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
     ui->page_1->retranslate();
     ui->page_4->retranslate();
+    measureStatus->retranslate();
     for (ShowWidget *page : pages())
         page->retranslate();
 }
@@ -420,6 +434,7 @@ void ZorvatPlatform::calibrateChange(double scale)
     for (ShowWidget *page : pages())
         page->setCalibration(scale);
     calibrationScale = scale;
+    measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
 }
 
 void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
@@ -597,6 +612,7 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
     unit = code;
     for (ShowWidget *page : pages())
         page->setUnit(unit);
+    measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
 }
 
 QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text,

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QVariant>
 
+class MeasureStatus;
 class MyCamera;
 class PicAnalyse;
 class QDialog;
@@ -53,6 +54,7 @@ public:
     // The live picture counts as arriving from the first frame after an open
     // until the camera closes.
     bool liveFramesArrive() const { return framesArrive; }
+    MeasureStatus *measuringStatus() const { return measureStatus; }
 
 signals:
     void setFocusManual();
@@ -173,4 +175,5 @@ private:
     QString baseTitle;
     StatusRow *statusRow = nullptr;
     bool framesArrive = false;
+    MeasureStatus *measureStatus = nullptr;
 };

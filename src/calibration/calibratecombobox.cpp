@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 CaliBrateComboBox::CaliBrateComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -20,6 +21,10 @@ CaliBrateComboBox::CaliBrateComboBox(QWidget *parent) : QComboBox(parent)
     // The text is read-only, so a click on it may as well open the list.
     edit->installEventFilter(this);
     listWidget->setMinimumWidth(130);
+    // The combo box writes the (empty) text of whatever row became current, or
+    // was clicked beside its widget, or confirmed with Enter.
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CaliBrateComboBox::showInUse);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &CaliBrateComboBox::showInUse);
 
     for (const CalibrationRecord &record : readCalibrations())
         addAccount(record, false);
@@ -31,12 +36,11 @@ void CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
     connect(account, &AccountItem::showAccount, this, &CaliBrateComboBox::showAccount);
     connect(account, qOverload<AccountItem *>(&AccountItem::removeAccount), this,
             &CaliBrateComboBox::removeAccount);
-    const QString shown = edit->text();
     auto *item = new QListWidgetItem(listWidget);
     item->setSizeHint(account->sizeHint());
     listWidget->setItemWidget(item, account);
     // Adding the first row makes it current, which must not look like a choice.
-    edit->setText(shown);
+    showInUse();
     if (!save)
         return;
     QString error;
@@ -44,7 +48,7 @@ void CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
         // The list shows only what is on disk.
         delete listWidget->takeItem(listWidget->row(item));
         account->deleteLater();
-        edit->setText(shown);
+        showInUse();
         emit storeFailed(calibrationFilePath(), error);
     }
 }
@@ -77,9 +81,17 @@ QString CaliBrateComboBox::selectedText() const
 
 void CaliBrateComboBox::showAccount(AccountItem *item)
 {
+    inUse = item;
     emit calibrateChange(item->scale());
     hidePopup();
-    edit->setText(item->text());
+    showInUse();
+}
+
+void CaliBrateComboBox::showInUse()
+{
+    const QString text = inUse ? inUse->text() : QString();
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 void CaliBrateComboBox::removeAccount(AccountItem *item)
@@ -101,11 +113,23 @@ void CaliBrateComboBox::removeAccount(AccountItem *item)
         return;
     }
     if (found >= 0) {
-        emit calibrateChange(1.0);
+        // Only the calibration in use takes its scale with it; deleting
+        // another one changes no result.
+        const bool wasInUse = item == inUse;
+        if (wasInUse) {
+            inUse = nullptr;
+            emit calibrateChange(1.0);
+        }
         delete listWidget->takeItem(found);
         item->deleteLater();
-        edit->clear();
+        showInUse();
     }
+}
+
+void CaliBrateComboBox::wheelEvent(QWheelEvent *event)
+{
+    // A wheel turn over the toolbar chooses nothing.
+    event->ignore();
 }
 
 bool CaliBrateComboBox::eventFilter(QObject *watched, QEvent *event)

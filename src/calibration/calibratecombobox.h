@@ -1,16 +1,19 @@
 #pragma once
+#include "calibration/accountitem.h"
 #include "common/types.h"
 
 #include <QComboBox>
 #include <QList>
+#include <QPointer>
 
 class AccountItem;
 class QLineEdit;
 class QListWidget;
 
 // Toolbar selector of the stored calibrations. Choosing a row announces its scale;
-// deleting a row falls back to the uncalibrated scale 1.0. The rows mirror the file:
-// a change that cannot be written is undone and reported with storeFailed().
+// deleting the row in use falls back to the uncalibrated scale 1.0; the text
+// always names the calibration in use. The rows mirror the file: a change that
+// cannot be written is undone and reported with storeFailed().
 class CaliBrateComboBox : public QComboBox
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
     AccountItem *accountAt(int row) const;
     int accountCount() const;
     QString selectedText() const;
+    // The row whose scale is in use, or nullptr.
+    AccountItem *accountInUse() const { return inUse; }
 
 signals:
     void calibrateChange(double scale);
@@ -37,8 +42,13 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // Puts the name of the calibration in use back after the combo box changed it.
+    void showInUse();
+
+    QPointer<AccountItem> inUse;
     QListWidget *listWidget = nullptr;
     QLineEdit *edit = nullptr;
 };

@@ -8,6 +8,7 @@
 
 namespace {
 const char *const invalidShapeText = "标定图形长度无效，请重新绘制";
+const char *const invalidLengthText = "长度应在1到100000之间";
 }
 
 CalibrationWidget::CalibrationWidget(double pixelLength, const QList<CalibrationRecord> &existing,
@@ -71,6 +72,11 @@ void CalibrationWidget::updatePreview()
         ui->label_7->clear();
         return;
     }
+    // No length typed yet: no preview, rather than "0 mm/pixel".
+    if (ui->lineEdit_2->text().isEmpty()) {
+        ui->label_7->clear();
+        return;
+    }
     const double value = ui->lineEdit_2->text().toDouble() / pixelLength;
     ui->label_7->setText(QString::number(value, 'g', 6) + QLatin1Char(' ') + unit + QStringLiteral("/pixel"));
 }
@@ -92,6 +98,11 @@ void CalibrationWidget::on_pushButton_clicked()
     }
     if (name.isEmpty() || length == 0) {
         showError(QStringLiteral("标定参数不能为空"));
+        return;
+    }
+    // A length the field would not take as complete (over 100000, say) is no length.
+    if (!ui->lineEdit_2->hasAcceptableInput()) {
+        showError(QString::fromUtf8(invalidLengthText));
         return;
     }
     for (const CalibrationRecord &r : qAsConst(existing)) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QJsonArray>
+#include <QTextDocument>
 
 namespace {
 int clampedInt(const QVariant &v, int low, int high)
@@ -101,6 +102,14 @@ void Base::addPoint(const QPointF &point, double scale)
     item = createItem();
     scene->addItem(item);
     applyProperties();
+    if (typeId() == ShapeLText) {
+        // Text typed in place reaches the list even when the label sits away
+        // from its arrow and the arrow is not repainted.
+        MainScene *s = scene;
+        QObject::connect(text->document(), &QTextDocument::contentsChanged, text, [s, this] {
+            emit s->itemUpdate(this);
+        });
+    }
 }
 
 int Base::pointCount() const

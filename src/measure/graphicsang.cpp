@@ -14,7 +14,11 @@ QVariant GraphicsAng::updateLabel()
     const bool geometry = !sameLine(candidate, line2);
     line2 = candidate;
     // Recomputed on every step: moving the first line alone changes the angle too.
-    const bool label = text->setValue({QStringLiteral("Ang = %1%2"), line.angleTo(line2), false, true});
+    // The angle between the two rays, whichever line was drawn first.
+    double angle = line.angleTo(line2);
+    if (angle > 180)
+        angle = 360 - angle;
+    const bool label = text->setValue({QStringLiteral("Ang = %1%2"), angle, false, true});
     return geometry || label;
 }
 

@@ -102,7 +102,8 @@ QVariant GraphicsArc::updateLabel()
         p.moveTo(keyPoints[s.startIndex]);
         p.arcTo(QRectF(c.centre.x() - r, c.centre.y() - r, 2 * r - 1, 2 * r - 1), s.startAngle, s.sweep);
         lines = {{QStringLiteral("CLen = %1%2\n"), s.sweep, false, true},
-                 {QStringLiteral("Len = %1%2\n"), p.length(), false, false},
+                 // The swept angle times the radius: the drawn outline is no measure.
+                 {QStringLiteral("Len = %1%2\n"), r * s.sweep * M_PI / 180, false, false},
                  {QStringLiteral("R = %1%2"), r, false, false}};
     });
 }

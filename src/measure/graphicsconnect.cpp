@@ -17,6 +17,28 @@ GraphicsConnect::GraphicsConnect(Base *base, GraphicsText *text, MainScene *scen
     setCursor(Qt::SizeAllCursor);
     for (GraphicsPoint *p : qAsConst(points))
         p->setOwner(this);
+    if (text)
+        text->setOwner(this);
+}
+
+QColor GraphicsConnect::highlightColor()
+{
+    return QColor(0, 120, 215);
+}
+
+void GraphicsConnect::selectionChanged()
+{
+    bool on = isSelected() || (text && text->isSelected());
+    for (GraphicsPoint *p : qAsConst(points))
+        on = on || p->isSelected();
+    if (on == highlighted)
+        return;
+    highlighted = on;
+    update();
+    for (GraphicsPoint *p : qAsConst(points))
+        p->update();
+    if (text)
+        text->update();
 }
 
 QPainterPath GraphicsConnect::shape() const
@@ -42,6 +64,14 @@ void GraphicsConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     else
         followShape();
     placeLabel();
+    if (highlighted) {
+        // A wide translucent band under the outline marks the selection.
+        QColor band = highlightColor();
+        band.setAlpha(90);
+        QPen under(band, linePen.width() + 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(under);
+        drawShape(painter);
+    }
     painter->setPen(linePen);
     drawShape(painter);
     paintExtra(painter);
@@ -116,26 +146,15 @@ QVariant GraphicsConnect::itemChange(GraphicsItemChange change, const QVariant &
     if (change == QGraphicsItem::ItemPositionChange && mainScene && mainScene->hasPicture()) {
         // Stop the whole shape where any handle would leave the picture. The
         // handle that goes furthest out decides, so two handles beyond one
-        // edge do not push the shape back twice.
-        QPointF delta = value.toPointF() - pos();
-        const QRectF r = mainScene->sceneRect();
-        double lowX = -1e300, lowY = -1e300, highX = 1e300, highY = 1e300;
-        for (GraphicsPoint *p : qAsConst(points)) {
-            lowX = qMax(lowX, -p->pos().x());
-            lowY = qMax(lowY, -p->pos().y());
-            highX = qMin(highX, r.width() - p->pos().x());
-            highY = qMin(highY, r.height() - p->pos().y());
-        }
-        if (delta.x() < lowX)
-            delta.setX(lowX);
-        else if (delta.x() > highX)
-            delta.setX(highX);
-        if (delta.y() < lowY)
-            delta.setY(lowY);
-        else if (delta.y() > highY)
-            delta.setY(highY);
-        return pos() + delta;
+        // edge do not push the shape back twice. Several selected shapes
+        // dragged together share one limit and keep their arrangement.
+        MainScene::MoveLimits limits;
+        if (!isSelected() || !mainScene->selectionMoveLimits(&limits))
+            limits.include(points, mainScene->sceneRect());
+        return pos() + limits.clamp(value.toPointF() - pos());
     }
+    if (change == QGraphicsItem::ItemSelectedHasChanged)
+        selectionChanged();
     if (change == QGraphicsItem::ItemPositionHasChanged) {
         // Handles follow at once, so the next step's clamping sees where they are.
         followShape();

@@ -48,6 +48,12 @@ public:
     // ratio; true when the result changed.
     bool refresh();
 
+    // The measurement is selected: its item, one of its handles or its label.
+    // Handles, label and outline are then drawn highlighted.
+    bool isHighlighted() const { return highlighted; }
+    void selectionChanged();
+    static QColor highlightColor();
+
     QList<GraphicsPoint *> pointList() const { return points; }
     GraphicsText *label() const { return text; }
     Base *model() const { return base; }
@@ -71,4 +77,5 @@ protected:
     MainScene *mainScene;
     Base *base;
     QPen linePen;
+    bool highlighted = false;
 };

@@ -4,6 +4,7 @@
 #include "measure/mainscene.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QPen>
 
 GraphicsPoint::GraphicsPoint(const QPointF &position, MainScene *scene, int constraint)
@@ -36,8 +37,26 @@ void GraphicsPoint::setPenColor(const QColor &color)
     setPen(p);
 }
 
+void GraphicsPoint::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    if (!owner || !owner->isHighlighted()) {
+        QGraphicsEllipseItem::paint(painter, option, widget);
+        return;
+    }
+    // Same size as ever, in the selection colour and filled.
+    QPen p = pen();
+    p.setColor(GraphicsConnect::highlightColor());
+    QColor fill = GraphicsConnect::highlightColor();
+    fill.setAlpha(110);
+    painter->setPen(p);
+    painter->setBrush(fill);
+    painter->drawEllipse(rect());
+}
+
 QVariant GraphicsPoint::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == QGraphicsItem::ItemSelectedHasChanged && owner)
+        owner->selectionChanged();
     if (change == QGraphicsItem::ItemPositionChange) {
         QPointF p = value.toPointF();
         if (constraint == YFixed)

@@ -26,6 +26,8 @@ public:
     GraphicsConnect *ownerItem() const { return owner; }
     int constraintCode() const { return constraint; }
 
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 

@@ -1,7 +1,10 @@
 #include "measure/graphicstext.h"
 
 #include "common/types.h"
+#include "measure/graphicsconnect.h"
+#include "measure/mainscene.h"
 
+#include <QPainter>
 #include <QTextCursor>
 #include <cmath>
 
@@ -31,7 +34,30 @@ void GraphicsText::setFactor(double f)
     factor = f;
 }
 
+double GraphicsText::pictureDiagonal() const
+{
+    auto *s = qobject_cast<MainScene *>(scene());
+    if (!s || !s->hasPicture())
+        return 0;
+    const QRectF r = s->sceneRect();
+    return std::hypot(r.width(), r.height());
+}
+
 QString GraphicsText::format(const LabelRecord &r) const
+{
+    LabelRecord shown = r;
+    // Round-off residue of a construction (a point on the centre, say) reads 0,
+    // not 1.79755e-13. Areas are compared with the square of the diagonal.
+    if (!r.isAngle) {
+        const double d = pictureDiagonal();
+        const double limit = r.isArea ? 1e-9 * d * d : 1e-9 * d;
+        if (std::fabs(r.value) < limit)
+            shown.value = 0;
+    }
+    return formatValue(shown);
+}
+
+QString GraphicsText::formatValue(const LabelRecord &r) const
 {
     double v;
     QString suffix;
@@ -138,8 +164,20 @@ void GraphicsText::rescale(double k)
     setPos(pos() * k);
 }
 
+void GraphicsText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    QGraphicsTextItem::paint(painter, option, widget);
+    if (owner && owner->isHighlighted()) {
+        painter->setPen(QPen(GraphicsConnect::highlightColor(), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
 QVariant GraphicsText::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == QGraphicsItem::ItemSelectedHasChanged && owner)
+        owner->selectionChanged();
     if (change == QGraphicsItem::ItemPositionChange) {
         const QPointF p = value.toPointF();
         if (!lastPos.isNull() && isSelected())

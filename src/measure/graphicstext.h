@@ -14,6 +14,8 @@ struct LabelRecord {
     bool isAngle = false;
 };
 
+class GraphicsConnect;
+
 class GraphicsText : public QGraphicsTextItem
 {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
     void setAnchor(const QPointF &point);
     void rescale(double k);
 
+    void setOwner(GraphicsConnect *item) { owner = item; }
+    GraphicsConnect *ownerItem() const { return owner; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
     int unitCode() const { return unit; }
     double scaleValue() const { return labelScale; }
     double factorValue() const { return factor; }
@@ -46,6 +52,9 @@ protected:
 
 private:
     QString build(const QList<LabelRecord> &list) const;
+    QString formatValue(const LabelRecord &record) const;
+    // Diagonal of the page's picture in scene units; 0 while there is none.
+    double pictureDiagonal() const;
     void rebuild();
 
     QPointF lastPos;
@@ -54,4 +63,5 @@ private:
     double labelScale;
     double factor = 1.0;
     QList<LabelRecord> records;
+    GraphicsConnect *owner = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "measure/graphicslcali.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
+#include "measure/measuregeometry.h"
 #include "measure/shapes.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ void MainScene::setDrawType(int t)
     for (QGraphicsItem *i : selected)
         i->setSelected(false);
     discardCurrent();
+    updateCollinearHint(nullptr);
 }
 
 void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
@@ -102,6 +104,9 @@ void MainScene::setDrawProperty(DrawProperty key, QVariant value)
         case LineDistance2: b->setLineDistance2(value); break;
         default: break;
         }
+        // New distances give rings and lines new results; the page compares the text.
+        if (key >= RingDistance1 && key <= LineDistance2)
+            emit itemUpdate(b);
     }
 }
 
@@ -112,6 +117,26 @@ void MainScene::refreshExtras(Base *b)
         b->graphicsItem()->refresh();
 }
 
+void MainScene::updateCollinearHint(Base *b)
+{
+    bool collinear = false;
+    const int t = b ? b->typeId() : 0;
+    const bool circular = t == ShapeArc || t == ShapeCir || t == ShapeRing || t == ShapeLCir || t == ShapeTCir
+                          || t == ShapeCCali;
+    // Right after a click the floating point stands on the last one: no hint yet.
+    if (circular && b->lastPointDistinct()) {
+        const QList<GraphicsPoint *> h = b->pointList();
+        auto undefined = [&h](int i) {
+            return !circleThrough(h[i]->scenePos(), h[i + 1]->scenePos(), h[i + 2]->scenePos()).isValid();
+        };
+        collinear = (h.size() >= 3 && undefined(0)) || (t == ShapeTCir && h.size() == 6 && undefined(3));
+    }
+    if (collinear == collinearShown)
+        return;
+    collinearShown = collinear;
+    emit collinearPoints(collinear);
+}
+
 void MainScene::setCalibration(double c)
 {
     for (Base *b : qAsConst(shapeItems)) {
@@ -120,6 +145,11 @@ void MainScene::setCalibration(double c)
         emit itemUpdate(b);
     }
     calibrationScale = c;
+    // The shape being drawn measures with the same scale as the finished ones.
+    if (current) {
+        current->setScale(c);
+        refreshExtras(current);
+    }
 }
 
 void MainScene::setUnit(int u)
@@ -129,6 +159,10 @@ void MainScene::setUnit(int u)
         b->setUnit(u);
         refreshExtras(b);
         emit itemUpdate(b);
+    }
+    if (current) {
+        current->setUnit(u);
+        refreshExtras(current);
     }
 }
 
@@ -178,11 +212,18 @@ void MainScene::finishCurrent()
         auto *circle = static_cast<GraphicsCCali *>(b->graphicsItem());
         const double radius = circle ? circle->radiusValue() : -1;
         delete b;
-        // Three points on one line give no circle and so no calibration.
-        if (radius > 0 && std::isfinite(radius))
-            emit caliOver(2 * radius);
+        // Three points on one line give no circle: the length 0 is refused with
+        // a message, so the user learns why nothing was calibrated.
+        emit caliOver(radius > 0 && std::isfinite(radius) ? 2 * radius : 0.0);
         return;
     }
+    // Whatever changed while it was drawn, it joins with the page's current
+    // scale, unit and frame factor.
+    b->setScale(calibrationScale);
+    b->setUnit(unit);
+    b->setTextFactor(frameRatio);
+    if (b->graphicsItem())
+        b->graphicsItem()->refresh();
     emit itemInsert(b);
     shapeItems.append(b);
     if (b->typeId() == ShapeLText)
@@ -192,6 +233,7 @@ void MainScene::finishCurrent()
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
+        updateCollinearHint(nullptr);
         if (current)
             discardCurrent();
         else
@@ -230,6 +272,9 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     if (!current->lastPointDistinct())
         return;
     if (current->isComplete()) {
+        // A finished shape that shows nothing keeps saying why.
+        Base *finished = current;
+        updateCollinearHint(finished);
         finishCurrent();
         return;
     }
@@ -239,16 +284,71 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     current->setRingDistance2(properties.value(RingDistance2).toDouble());
     current->setLineDistance1(properties.value(LineDistance1).toDouble());
     current->setLineDistance2(properties.value(LineDistance2).toDouble());
+    updateCollinearHint(current);
+}
+
+void MainScene::MoveLimits::include(const QList<GraphicsPoint *> &handles, const QRectF &picture)
+{
+    for (GraphicsPoint *p : handles) {
+        const QPointF q = p->scenePos();
+        lowX = qMax(lowX, -q.x());
+        lowY = qMax(lowY, -q.y());
+        highX = qMin(highX, picture.width() - q.x());
+        highY = qMin(highY, picture.height() - q.y());
+    }
+}
+
+QPointF MainScene::MoveLimits::clamp(const QPointF &delta) const
+{
+    QPointF d = delta;
+    if (d.x() < lowX)
+        d.setX(lowX);
+    else if (d.x() > highX)
+        d.setX(highX);
+    if (d.y() < lowY)
+        d.setY(lowY);
+    else if (d.y() > highY)
+        d.setY(highY);
+    return d;
+}
+
+bool MainScene::selectionMoveLimits(MoveLimits *limits)
+{
+    if (!selectionDrag || !pictureSet)
+        return false;
+    if (!dragLimitsValid) {
+        // Computed before the first selected shape of this move has moved.
+        dragLimits = MoveLimits();
+        int shapes = 0;
+        const QList<QGraphicsItem *> selected = selectedItems();
+        for (QGraphicsItem *i : selected) {
+            if (i->type() != GraphicsConnect::Type || !(i->flags() & QGraphicsItem::ItemIsMovable))
+                continue;
+            dragLimits.include(static_cast<GraphicsConnect *>(i)->pointList(), sceneRect());
+            ++shapes;
+        }
+        if (shapes < 2)
+            return false;
+        dragLimitsValid = true;
+    }
+    *limits = dragLimits;
+    return true;
 }
 
 void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (drawType == 0) {
+        selectionDrag = event->buttons() & Qt::LeftButton;
+        dragLimitsValid = false;
         QGraphicsScene::mouseMoveEvent(event);
+        selectionDrag = false;
+        dragLimitsValid = false;
         return;
     }
-    if (current)
+    if (current) {
         current->moveLastPoint(event->scenePos());
+        updateCollinearHint(current);
+    }
 }
 
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class Base;
+class GraphicsPoint;
 class QGraphicsRectItem;
 class QPaintDevice;
 
@@ -59,6 +60,16 @@ public:
     QGraphicsRectItem *focusArea() const { return focusRect; }
     QPointF focusPoint() const { return QPointF(areaX, areaY); }
 
+    // Offsets by which a set of shapes may move before a handle leaves the picture.
+    struct MoveLimits {
+        double lowX = -1e300, lowY = -1e300, highX = 1e300, highY = 1e300;
+        void include(const QList<GraphicsPoint *> &handles, const QRectF &picture);
+        QPointF clamp(const QPointF &delta) const;
+    };
+    // While the user drags a selection of several shapes: the limits common to
+    // all of them, so that the arrangement moves by one offset. False otherwise.
+    bool selectionMoveLimits(MoveLimits *limits);
+
 public slots:
     void setDrawProperty(DrawProperty key, QVariant value);
 
@@ -71,6 +82,9 @@ signals:
     void changeProperty(void *item);
     void crossStatusChanged(void *item);
     void clearDrawType();
+    // The circle-based shape being drawn (or just finished) has its defining
+    // points on one line and so shows nothing; false once it has a circle again.
+    void collinearPoints(bool collinear);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -82,6 +96,7 @@ private:
     void finishCurrent();
     void discardCurrent();
     void refreshExtras(Base *b);
+    void updateCollinearHint(Base *b);
 
     int drawType = 0;
     Base *current = nullptr;
@@ -99,4 +114,9 @@ private:
     double areaX = -1;
     double areaY = -1;
     bool pictureSet = false;
+    bool collinearShown = false;
+    // One mouse move of a selection drag: its common limits, computed once.
+    bool selectionDrag = false;
+    bool dragLimitsValid = false;
+    MoveLimits dragLimits;
 };

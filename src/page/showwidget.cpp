@@ -2,6 +2,9 @@
 
 #include "camera/mycamera.h"
 #include "measure/base.h"
+#include "measure/graphicsconnect.h"
+#include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/pictureio.h"
@@ -13,8 +16,10 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QSet>
 #include <QScrollBar>
 #include <QStyle>
+#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
@@ -60,7 +65,12 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     connect(scene, &MainScene::changeProperty, this, &ShowWidget::changeProperty);
     connect(scene, &MainScene::crossStatusChanged, this, &ShowWidget::crossStatusChanged);
     connect(scene, &MainScene::clearDrawType, this, &ShowWidget::clearDrawType);
+    connect(scene, &MainScene::collinearPoints, this, &ShowWidget::collinearPoints);
     view->setScene(scene);
+
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &ShowWidget::deleteSelected);
 
     ui->listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->listWidget, &QListWidget::customContextMenuRequested, this, &ShowWidget::menuRequest);
@@ -351,6 +361,35 @@ void ShowWidget::undo()
     delete ui->listWidget->takeItem(last);
     scene->removeItemAt(last);
     markModified();
+}
+
+void ShowWidget::deleteSelected()
+{
+    QSet<Base *> chosen;
+    for (QGraphicsItem *i : scene->selectedItems()) {
+        if (i->type() == GraphicsConnect::Type)
+            chosen.insert(static_cast<GraphicsConnect *>(i)->model());
+        else if (i->type() == GraphicsPoint::Type && static_cast<GraphicsPoint *>(i)->ownerItem())
+            chosen.insert(static_cast<GraphicsPoint *>(i)->ownerItem()->model());
+        else if (i->type() == GraphicsText::Type && static_cast<GraphicsText *>(i)->ownerItem())
+            chosen.insert(static_cast<GraphicsText *>(i)->ownerItem()->model());
+    }
+    for (QListWidgetItem *row : ui->listWidget->selectedItems()) {
+        const int i = ui->listWidget->row(row);
+        if (i >= 0 && i < scene->itemList().size())
+            chosen.insert(scene->itemList().at(i));
+    }
+    // From the end, so the rows still to go keep their numbers.
+    bool removed = false;
+    for (int i = scene->itemList().size() - 1; i >= 0; --i) {
+        if (!chosen.contains(scene->itemList().at(i)))
+            continue;
+        delete ui->listWidget->takeItem(i);
+        scene->removeItemAt(i);
+        removed = true;
+    }
+    if (removed)
+        markModified();
 }
 
 void ShowWidget::menuRequest(const QPoint &pos)

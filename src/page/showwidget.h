@@ -85,6 +85,9 @@ public:
     void delItem();
     void delAllItem();
     void undo();
+    // The measurements selected in the picture (shape, handle or label) or in
+    // the list; the Delete key.
+    void deleteSelected();
 
     void setDrawType(int type);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &properties);
@@ -114,6 +117,8 @@ signals:
     void saveFailed(const QString &path, const QString &reason);
     // A frame delivered to cappix() was written to `path`.
     void frameSaved(const QString &path);
+    // The circle tool's points lie on one line (see MainScene::collinearPoints).
+    void collinearPoints(bool collinear);
 
 public slots:
     void blinkChange(bool clickFocus, bool big, bool show);

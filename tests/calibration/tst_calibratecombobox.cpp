@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -121,32 +123,87 @@ private slots:
         QCOMPARE(combo.selectedText(), QStringLiteral("A1, 100mm"));
     }
 
+    // Only deleting the calibration in use changes the scale; deleting another
+    // one leaves every result and the selector's text as they are.
     void deletingFallsBackAndRewrites_data()
     {
         QTest::addColumn<int>("chosen");
         QTest::addColumn<int>("removed");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("the chosen one") << 1 << 1 << QStringList({"A1", "C"});
-        QTest::newRow("another one") << 0 << 2 << QStringList({"A1", "B"});
-        QTest::newRow("none chosen") << -1 << 0 << QStringList({"B", "C"});
+        QTest::addColumn<bool>("fallsBack");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the chosen one") << 1 << 1 << QStringList({"A1", "C"}) << true << QString();
+        QTest::newRow("another one") << 0 << 2 << QStringList({"A1", "B"}) << false << "A1, 100mm";
+        QTest::newRow("none chosen") << -1 << 0 << QStringList({"B", "C"}) << false << QString();
     }
     void deletingFallsBackAndRewrites()
     {
         QFETCH(int, chosen);
         QFETCH(int, removed);
         QFETCH(QStringList, left);
+        QFETCH(bool, fallsBack);
+        QFETCH(QString, shown);
         CaliBrateComboBox combo;
         if (chosen >= 0)
             choose(combo.accountAt(chosen));
         QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
         QPointer<AccountItem> gone = combo.accountAt(removed);
         QTest::mouseClick(gone->deleteButton(), Qt::LeftButton);
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toDouble(), 1.0);
-        QCOMPARE(combo.selectedText(), QString());
+        QCOMPARE(spy.count(), fallsBack ? 1 : 0);
+        if (fallsBack)
+            QCOMPARE(spy.at(0).at(0).toDouble(), 1.0);
+        QCOMPARE(combo.selectedText(), shown);
         QCOMPARE(names(combo.accounts()), left);
         QCOMPARE(names(readCalibrations()), left);
         QTRY_VERIFY(gone.isNull());
+    }
+
+    // Whatever the combo box does with its rows, its text names the calibration
+    // whose scale is in use, and nothing when none is.
+    void selectorNamesTheCalibrationInUse_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        for (const char *action : {"wheel", "click beside a row", "Enter in the pop-up"}) {
+            QTest::newRow(qPrintable(QStringLiteral("B chosen, %1").arg(action))) << 1 << action << "B, 2mil";
+            QTest::newRow(qPrintable(QStringLiteral("none chosen, %1").arg(action))) << -1 << action << "";
+        }
+    }
+    void selectorNamesTheCalibrationInUse()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        CaliBrateComboBox combo;
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        if (chosen >= 0)
+            choose(combo.accountAt(chosen));
+        QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
+        auto *list = qobject_cast<QListWidget *>(combo.view());
+        QVERIFY(list);
+        if (action == "wheel") {
+            for (int turn : {-120, -120, 120}) {
+                const QPoint c = combo.rect().center();
+                QWheelEvent wheel(c, combo.mapToGlobal(c), QPoint(), QPoint(0, turn), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(&combo, &wheel);
+            }
+        } else if (action == "click beside a row") {
+            combo.showPopup();
+            QTRY_VERIFY(list->isVisible());
+            const QRect row = list->visualItemRect(list->item(2));
+            QVERIFY(row.width() > 124);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(124, row.center().y()));
+        } else {
+            combo.showPopup();
+            QTRY_VERIFY(list->isVisible());
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QCOMPARE(combo.selectedText(), shown);
+        QCOMPARE(spy.count(), 0);
     }
 
     void removingUnknownRowStillWrites()

@@ -62,6 +62,8 @@ private slots:
         QCOMPARE(w.size(), QSize(324, 187));
         QCOMPARE(f.pixels->text(), QStringLiteral("200 pixel"));
         QVERIFY(f.error->isHidden());
+        // No length yet, no scale: not "0 mm/pixel".
+        QCOMPARE(f.preview->text(), QString());
         QCOMPARE(f.unit->count(), 3);
         QCOMPARE(f.unit->currentText(), QStringLiteral("mm"));
         QCOMPARE(f.unit->itemText(1), QStringLiteral("um"));
@@ -116,6 +118,9 @@ private slots:
         QTest::newRow("empty length") << "A" << "" << "mm" << "标定参数不能为空";
         QTest::newRow("zero length") << "A" << "0" << "mm" << "标定参数不能为空";
         QTest::newRow("duplicate") << "A" << "1" << "mm" << "该标定已存在";
+        // Text the field does not accept as complete (it got there without typing).
+        QTest::newRow("over the limit") << "A" << "999999" << "mm" << "长度应在1到100000之间";
+        QTest::newRow("the limit") << "A" << "100000" << "mm" << "";
         QTest::newRow("other length") << "A" << "2" << "mm" << "";
         QTest::newRow("other unit") << "A" << "1" << "um" << "";
         QTest::newRow("other name") << "B" << "1" << "mm" << "";

@@ -185,9 +185,11 @@ private slots:
         QCOMPARE(cali.count(), 1);
         QVERIFY(qFuzzyCompare(cali.first().first().toDouble(), 40.0));
         QCOMPARE(sv.scene.items().size(), 0);
-        // Collinear points define no circle: no calibration.
+        // Collinear points define no circle: the length 0, which the dialog
+        // refuses with its message, and still no shape left behind.
         sv.draw(17, {{100, 100}, {200, 200}, {300, 300}});
-        QCOMPARE(cali.count(), 1);
+        QCOMPARE(cali.count(), 2);
+        QCOMPARE(cali.at(1).first().toDouble(), 0.0);
         QVERIFY(!sv.scene.currentShape());
         QCOMPARE(sv.scene.items().size(), 0);
     }

@@ -13,13 +13,6 @@ using Points = QList<QPointF>;
 Q_DECLARE_METATYPE(Points)
 
 namespace {
-// Perimeter of the drawn circle outline of radius r.
-QString outline(double r, double scale = 1)
-{
-    QPainterPath p;
-    p.addEllipse(QRectF(0, 0, 2 * r, 2 * r));
-    return QString::number(p.length() * scale, 'g', 6);
-}
 const Points circleA{{100, 110}, {110, 100}, {100, 90}};  // centre (100, 100), r 10
 const Points circleB{{300, 310}, {310, 300}, {300, 290}};  // centre (300, 300), r 10
 const Points collinear{{100, 100}, {200, 200}, {300, 300}};
@@ -64,8 +57,22 @@ private slots:
                                             << 0.0 << 0.0 << "Len = 100px\nDis = 30px";
         const Points right{{100, 100}, {200, 100}, {300, 300}, {300, 200}};
         QTest::newRow("Ang 90") << 6 << right << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "Ang = 90\u00b0";
-        QTest::newRow("Ang swapped 270") << 6 << Points{right[2], right[3], right[0], right[1]} << 1 << 1.0 << 1.0
-                                         << 0.0 << 0.0 << "Ang = 270\u00b0";
+        // The angle between the rays, whichever line comes first: 90, not 270.
+        QTest::newRow("Ang swapped 90") << 6 << Points{right[2], right[3], right[0], right[1]} << 1 << 1.0 << 1.0
+                                        << 0.0 << 0.0 << "Ang = 90\u00b0";
+        // Second ray along (3, -4) on screen: atan(4/3) = 53.1301 degrees from the
+        // first, in either order (counter-clockwise it would be 306.87).
+        const Points acute{{100, 100}, {200, 100}, {100, 100}, {130, 60}};
+        QTest::newRow("Ang acute") << 6 << acute << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "Ang = 53.1301\u00b0";
+        QTest::newRow("Ang acute swapped") << 6 << Points{acute[2], acute[3], acute[0], acute[1]} << 1 << 1.0 << 1.0
+                                           << 0.0 << 0.0 << "Ang = 53.1301\u00b0";
+        // Along (-3, -4): 180 - 53.1301 = 126.87; counter-clockwise the other way 233.13.
+        const Points obtuse{{100, 100}, {200, 100}, {100, 100}, {70, 60}};
+        QTest::newRow("Ang obtuse swapped") << 6 << Points{obtuse[2], obtuse[3], obtuse[0], obtuse[1]} << 1 << 1.0
+                                            << 1.0 << 0.0 << 0.0 << "Ang = 126.87\u00b0";
+        // Opposite rays: a straight angle.
+        QTest::newRow("Ang straight") << 6 << Points{{100, 100}, {200, 100}, {100, 200}, {0, 200}} << 1 << 1.0 << 1.0
+                                      << 0.0 << 0.0 << "Ang = 180\u00b0";
         QTest::newRow("Ang ignores unit") << 6 << right << 4 << 3.0 << 2.0 << 0.0 << 0.0 << "Ang = 90\u00b0";
         const QString rectUm = QStringLiteral("Wid = 200um\nHei = 100um\nCLen = 600um\nArea = 20000um");
         QTest::newRow("Rect um") << 7 << Points{{100, 100}, {200, 150}} << 4 << 2.0 << 1.0 << 0.0 << 0.0 << rectUm;
@@ -73,10 +80,43 @@ private slots:
                                        << rectUm;
         QTest::newRow("Rect mm") << 7 << Points{{0, 0}, {1000, 1000}} << 3 << 1.0 << 1.0 << 0.0 << 0.0
                                  << "Wid = 1mm\nHei = 1mm\nCLen = 4mm\nArea = 1mm";
+        // Circumference 2 pi r = 62.8319 for r = 10 (the drawn outline is 62.8659).
         QTest::newRow("Cir") << 9 << circleA << 1 << 1.0 << 1.0 << 0.0 << 0.0
-                             << QStringLiteral("R = 10px\nCLen = %1px\nArea = 314.159px").arg(outline(10));
+                             << "R = 10px\nCLen = 62.8319px\nArea = 314.159px";
+        // r = 10 px at 2 um per pixel: R 20 um, 2 pi 20 = 125.664, pi 20^2 = 1256.64.
         QTest::newRow("Cir um") << 9 << circleA << 4 << 2.0 << 1.0 << 0.0 << 0.0
-                                << QStringLiteral("R = 20um\nCLen = %1um\nArea = 1256.64um").arg(outline(10, 2));
+                                << "R = 20um\nCLen = 125.664um\nArea = 1256.64um";
+        // r = 100: 2 pi 100 = 628.319, as Ring and LCir through the same points.
+        QTest::newRow("Cir r 100") << 9 << Points{{200, 300}, {300, 200}, {200, 100}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                                   << "R = 100px\nCLen = 628.319px\nArea = 31415.9px";
+        // Live page, 1.5 frame pixels per display pixel: 2 pi 15 = 94.2478.
+        QTest::newRow("Cir factor") << 9 << circleA << 1 << 1.0 << 1.5 << 0.0 << 0.0
+                                    << "R = 15px\nCLen = 94.2478px\nArea = 706.858px";
+        // Arc length r x sweep: half circle of r 10 = 10 pi = 31.4159.
+        QTest::newRow("Arc half") << 8 << Points{{110, 100}, {100, 90}, {90, 100}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                                  << "CLen = 180\u00b0\nLen = 31.4159px\nR = 10px";
+        // Three quarters through 0 degrees: 270 deg of r 10 = 15 pi = 47.1239; at
+        // 3 um per pixel 141.372 um and R 30 um.
+        QTest::newRow("Arc three quarters um") << 8 << Points{{100, 90}, {90, 100}, {110, 100}} << 4 << 3.0 << 1.0
+                                               << 0.0 << 0.0 << "CLen = 270\u00b0\nLen = 141.372um\nR = 30um";
+        // 30 degrees of r 20 (points at 0, 15 and 30 degrees): 20 pi / 6 = 10.472,
+        // not the 11.3395 of the drawn path.
+        QTest::newRow("Arc 30 degrees") << 8
+                                        << Points{{120, 100},
+                                                  {100 + 20 * std::cos(M_PI / 12), 100 - 20 * std::sin(M_PI / 12)},
+                                                  {100 + 20 * std::cos(M_PI / 6), 100 - 20 * std::sin(M_PI / 6)}}
+                                        << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "CLen = 30\u00b0\nLen = 10.472px\nR = 20px";
+        // A fourth point on the centre after a rescale by 0.7: the centre comes out
+        // 4.02e-14 away, far below 1e-9 of the 2828 px diagonal: Len = 0. R is
+        // 28.000000000000014, shown 28; 2 pi 28 = 175.929; pi 28^2 = 2463.01.
+        QTest::newRow("LCir point on centre") << 12
+                                              << Points{{130 * 0.7, 170 * 0.7}, {170 * 0.7, 130 * 0.7},
+                                                        {130 * 0.7, 90 * 0.7}, {130 * 0.7, 130 * 0.7}}
+                                              << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                                              << "R = 28px\nCLen = 175.929px\nArea = 2463.01px\nLen = 0px";
+        // Small but real results stay: 0.001 px is 3.5e-7 of the diagonal.
+        QTest::newRow("Line short") << 1 << Points{{10, 10}, {10.001, 10}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
+                                    << "Len = 0.001px";
         QTest::newRow("Cir collinear") << 9 << collinear << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "";
         QTest::newRow("Ring no distances") << 10 << circleA << 4 << 1.0 << 1.0 << 0.0 << 0.0
                                            << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n";
@@ -191,11 +231,8 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("CLen = %1\u00b0").arg(sweep));
         QCOMPARE(lines[2], QStringLiteral("R = 10px"));
-        // The arc is drawn in a square one unit smaller than the diameter, joined
-        // to its start point by a short line.
-        QVERIFY(lines[1].startsWith("Len = ") && lines[1].endsWith("px"));
-        const double len = lines[1].mid(6, lines[1].size() - 8).toDouble();
-        QVERIFY2(std::fabs(len - sweep / 360 * 2 * M_PI * 9.5) < 1.5, qPrintable(lines[1]));
+        // The length is r times the sweep, whatever outline is drawn.
+        QCOMPARE(lines[1], QStringLiteral("Len = %1px").arg(10 * sweep * M_PI / 180));
         const QPainterPath path = static_cast<GraphicsArc *>(b->graphicsItem())->pathValue();
         QCOMPARE(path.elementAt(0).x, points[startIndex].x());
         QCOMPARE(path.elementAt(0).y, points[startIndex].y());
