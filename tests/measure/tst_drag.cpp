@@ -63,6 +63,73 @@ private slots:
         QCOMPARE(line->plainText(), QStringLiteral("Len = %1px").arg(QLineF(a, b).length()));
     }
 
+    // Two selected lines dragged against the right edge: the one nearer the
+    // edge can go 20 further, so both go 20, and the gap between them stays.
+    void selectionStopsTogetherAtEdge_data()
+    {
+        QTest::addColumn<QPointF>("by");
+        QTest::addColumn<QPointF>("moved");
+        QTest::newRow("right edge") << QPointF(200, 0) << QPointF(20, 0);
+        QTest::newRow("bottom right") << QPointF(200, 400) << QPointF(20, 180);
+        QTest::newRow("inside") << QPointF(10, -30) << QPointF(10, -30);
+    }
+    void selectionStopsTogetherAtEdge()
+    {
+        QFETCH(QPointF, by);
+        QFETCH(QPointF, moved);
+        SceneView sv;  // 640 x 480
+        Base *nearEdge = drawn(sv, 1, {{560, 300}, {620, 300}});
+        Base *inside = drawn(sv, 1, {{100, 100}, {200, 100}});
+        const QPointF gripA(590, 300), gripB(150, 100);
+        sv.click(gripA);
+        QTest::mouseClick(sv.view.viewport(), Qt::LeftButton, Qt::ControlModifier, sv.at(gripB));
+        QVERIFY(nearEdge->graphicsItem()->isSelected());
+        QVERIFY(inside->graphicsItem()->isSelected());
+        dragWithMouse(sv, gripB, gripB + by);
+        QCOMPARE(nearEdge->pointList()[0]->pos(), QPointF(560, 300) + moved);
+        QCOMPARE(nearEdge->pointList()[1]->pos(), QPointF(620, 300) + moved);
+        QCOMPARE(inside->pointList()[0]->pos(), QPointF(100, 100) + moved);
+        QCOMPARE(inside->pointList()[1]->pos(), QPointF(200, 100) + moved);
+    }
+
+    // A selected measurement shows it: its handles and its label are drawn
+    // in the selection colour, whichever part was clicked.
+    void selectedMeasurementIsHighlighted()
+    {
+        SceneView sv;
+        Base *line = drawn(sv, 1, {{100, 100}, {300, 100}});
+        Base *other = drawn(sv, 1, {{100, 300}, {300, 300}});
+        auto *item = line->graphicsItem();
+        QVERIFY(!item->isHighlighted());
+        const QImage before = sv.view.grab().toImage();
+        sv.click(QPointF(200, 100));
+        QVERIFY(item->isSelected());
+        QVERIFY(item->isHighlighted());
+        QVERIFY(!other->graphicsItem()->isHighlighted());
+        sv.paint();
+        const QImage after = sv.view.grab().toImage();
+        const QColor mark = GraphicsConnect::highlightColor();
+        auto tinted = [&mark](const QImage &img, const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (QColor(img.pixel(x, y)).blue() > 150 && QColor(img.pixel(x, y)).red() < 100)
+                        return true;
+            Q_UNUSED(mark);
+            return false;
+        };
+        const QRect handle = QRect(sv.at(QPointF(300, 100)), QSize(1, 1)).adjusted(-7, -7, 7, 7);
+        QVERIFY(!tinted(before, handle));
+        QVERIFY(tinted(after, handle));
+        const QRect label = sv.view.mapFromScene(line->textItem()->sceneBoundingRect()).boundingRect();
+        QVERIFY(tinted(after, label));
+        // A click on empty ground ends it; clicking a handle brings it back.
+        sv.click(QPointF(500, 200));
+        QVERIFY(!item->isHighlighted());
+        sv.click(QPointF(100, 100));
+        QVERIFY(line->pointList()[0]->isSelected());
+        QVERIFY(item->isHighlighted());
+    }
+
     void handleConstraintsAndClamping_data()
     {
         QTest::addColumn<int>("type");

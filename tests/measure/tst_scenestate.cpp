@@ -1,4 +1,5 @@
 // The drawing state machine driven with real mouse events on a view.
+#include "common/types.h"
 #include "measure/graphicsconnect.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
@@ -192,6 +193,73 @@ private slots:
         QCOMPARE(cali.at(1).first().toDouble(), 0.0);
         QVERIFY(!sv.scene.currentShape());
         QCOMPARE(sv.scene.items().size(), 0);
+    }
+
+    // Unit and calibration changed while a line is being drawn: it is finished
+    // with the page's current ones, like the lines drawn before it.
+    void shapeInProgressTakesCurrentScaleAndUnit()
+    {
+        SceneView sv;
+        sv.scene.setUnit(UnitMicrometre);
+        sv.scene.setCalibration(5);
+        sv.draw(1, {{100, 100}, {250, 100}});
+        sv.scene.setDrawType(1);
+        sv.move({100, 200});
+        sv.click({100, 200});
+        sv.move({250, 200});
+        sv.scene.setUnit(UnitMillimetre);
+        sv.scene.setCalibration(2);
+        sv.click({250, 200});
+        QCOMPARE(sv.scene.itemList().size(), 2);
+        // 150 px at 2 um per pixel = 300 um = 0.3 mm, for both.
+        QCOMPARE(sv.scene.itemList().at(0)->plainText(), QStringLiteral("Len = 0.3mm"));
+        QCOMPARE(sv.scene.itemList().at(1)->plainText(), QStringLiteral("Len = 0.3mm"));
+    }
+
+    // The live picture's frame factor changes while a circle is drawn.
+    void shapeInProgressTakesCurrentFrameFactor()
+    {
+        SceneView sv;
+        sv.scene.setDrawType(9);
+        for (const QPointF &p : {QPointF(100, 110), QPointF(110, 100)}) {
+            sv.move(p);
+            sv.click(p);
+        }
+        sv.move({100, 90});
+        // Same display size, a camera twice as wide: 2 frame pixels per scene unit.
+        sv.scene.setDisplayWidth(640, 1280);
+        sv.scene.rescaleItems();
+        sv.click({100, 90});
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        // r = 10 display px = 20 frame px: 2 pi 20 = 125.664, pi 20^2 = 1256.64.
+        QCOMPARE(sv.scene.itemList().at(0)->plainText(),
+                 QStringLiteral("R = 20px\nCLen = 125.664px\nArea = 1256.64px"));
+    }
+
+    // A circle tool with its points on one line says so while they are.
+    void collinearCirclePointsAreReported()
+    {
+        SceneView sv;
+        QSignalSpy hint(&sv.scene, &MainScene::collinearPoints);
+        sv.scene.setDrawType(9);
+        for (const QPointF &p : {QPointF(100, 100), QPointF(200, 200)}) {
+            sv.move(p);
+            sv.click(p);
+        }
+        QCOMPARE(hint.count(), 0);  // the floating point still stands on the second
+        sv.move({300, 300});
+        QCOMPARE(hint.count(), 1);
+        QCOMPARE(hint.last().first().toBool(), true);
+        sv.move({300, 250});
+        QCOMPARE(hint.count(), 2);
+        QCOMPARE(hint.last().first().toBool(), false);
+        sv.move({300, 300});
+        sv.click({300, 300});  // finished on the line: the hint stays
+        QCOMPARE(hint.count(), 3);
+        QCOMPARE(hint.last().first().toBool(), true);
+        sv.scene.setDrawType(0);
+        QCOMPARE(hint.count(), 4);
+        QCOMPARE(hint.last().first().toBool(), false);
     }
 
     void rightClickCancelsThenDropsTool()

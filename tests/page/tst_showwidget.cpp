@@ -1,4 +1,5 @@
 #include "measure/base.h"
+#include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/showlabel.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -261,6 +263,92 @@ private slots:
         QVERIFY(list(&page)->item(0)->text() != before);
         const Base *first = page.measureScene()->itemList().at(0);
         QCOMPARE(list(&page)->item(0)->text(), "Line\n" + first->plainText());
+    }
+
+    // New ring distances give the ring new inner circles: its row says so and
+    // the page counts as modified.
+    void ringDistanceChangeUpdatesRow()
+    {
+        ShowWidget page(nullptr, false);
+        showPicture(&page);
+        page.setUnit(UnitMicrometre);
+        page.setDrawType(ShapeRing);
+        clickOn(&page, {{100, 110}, {110, 100}, {100, 90}});
+        page.setDrawType(ShapeNone);
+        QCOMPARE(list(&page)->count(), 1);
+        page.setModified(false);
+        page.setDrawProperty(RingDistance1, 2.0);
+        const Base *ring = page.measureScene()->itemList().at(0);
+        QVERIFY(ring->plainText().contains("R2 = 8um"));
+        QCOMPARE(list(&page)->item(0)->text(), "Ring\n" + ring->plainText());
+        QVERIFY(page.isModified());
+    }
+
+    // Text typed into a label that was dragged away from its arrow reaches the
+    // list at once, though the arrow is not repainted.
+    void textEditedInPlaceUpdatesRow()
+    {
+        ShowWidget page(nullptr, false);
+        showPicture(&page);
+        page.setDrawType(ShapeLText);
+        clickOn(&page, {{50, 50}, {100, 60}});
+        page.setDrawType(ShapeNone);
+        page.setLastText("abc");
+        QCOMPARE(list(&page)->item(0)->text(), QStringLiteral("LText\nabc"));
+        page.setModified(false);
+        Base *text = page.measureScene()->itemList().at(0);
+        GraphicsView *view = page.graphicsView();
+        view->viewport()->repaint();
+        const QPointF grip = text->textItem()->sceneBoundingRect().center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(grip));
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint to = view->mapFromScene(grip + QPointF(50 * i, 40 * i));
+            QMouseEvent e(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            view->mapFromScene(grip + QPointF(200, 160)));
+        view->viewport()->repaint();
+        const QPoint at = view->mapFromScene(text->textItem()->sceneBoundingRect().center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(text->textItem()->hasFocus());
+        QTest::keyClick(view->viewport(), Qt::Key_End);
+        QTest::keyClicks(view->viewport(), "de");
+        QCOMPARE(text->plainText(), QStringLiteral("abcde"));
+        QCOMPARE(list(&page)->item(0)->text(), QStringLiteral("LText\nabcde"));
+        QVERIFY(page.isModified());
+    }
+
+    // Delete removes the measurements selected in the picture, whichever part
+    // of them was clicked, and keeps list and scene in step.
+    void deleteKeyRemovesSelected()
+    {
+        ShowWidget page(nullptr, false);
+        showPicture(&page);
+        drawLine(&page, QPointF(20, 20), QPointF(120, 20));
+        drawLine(&page, QPointF(20, 100), QPointF(120, 100));
+        drawLine(&page, QPointF(20, 200), QPointF(120, 200));
+        MainScene *scene = page.measureScene();
+        const Base *second = scene->itemList().at(1);
+        page.setModified(false);
+        GraphicsView *view = page.graphicsView();
+        view->viewport()->repaint();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(70, 20)));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view->mapFromScene(QPointF(120, 200)));  // a handle of the third
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        view->setFocus();
+        QTest::keyClick(view->viewport(), Qt::Key_Delete);
+        QCOMPARE(scene->itemList().size(), 1);
+        QCOMPARE(scene->itemList().at(0), second);
+        QCOMPARE(list(&page)->count(), 1);
+        QCOMPARE(list(&page)->item(0)->text(), "Line\n" + second->plainText());
+        QVERIFY(page.isModified());
+        // Nothing selected: nothing happens.
+        QTest::keyClick(view->viewport(), Qt::Key_Delete);
+        QCOMPARE(list(&page)->count(), 1);
     }
 
     void deletingKeepsListAndSceneInStep()
