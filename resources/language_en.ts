@@ -505,4 +505,113 @@
         <translation>Save</translation>
     </message>
 </context>
+<context>
+    <name>DrawChangeDialog</name>
+    <message>
+        <source>属性</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>宽度</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>确认要删除吗</source>
+        <translation>Are you sure you want to delete it?</translation>
+    </message>
+</context>
+<context>
+    <name>CrossDialog</name>
+    <message>
+        <source>十字线</source>
+        <translation>Corss</translation>
+    </message>
+    <message>
+        <source>横向数量：</source>
+        <translation>HorNum:</translation>
+    </message>
+    <message>
+        <source>纵向数量：</source>
+        <translation>VerNum:</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>Hide</translation>
+    </message>
+</context>
+<context>
+    <name>DrawSettingDialog</name>
+    <message>
+        <source>绘制设置</source>
+        <translation>DrawSetting</translation>
+    </message>
+    <message>
+        <source>绘制线配置</source>
+        <translation>DrawingLineConfiguration</translation>
+    </message>
+    <message>
+        <source>点粗</source>
+        <translation>PointWidth:</translation>
+    </message>
+    <message>
+        <source>点颜色</source>
+        <translation>PointColor:</translation>
+    </message>
+    <message>
+        <source>线宽</source>
+        <translation>LineWidth:</translation>
+    </message>
+    <message>
+        <source>线颜色</source>
+        <translation>LineColor:</translation>
+    </message>
+    <message>
+        <source>字体大小</source>
+        <translation>FontSize:</translation>
+    </message>
+    <message>
+        <source>字体颜色</source>
+        <translation>FontColor:</translation>
+    </message>
+    <message>
+        <source>十字线配置</source>
+        <translation>CrossLineConfig</translation>
+    </message>
+    <message>
+        <source>十字线宽</source>
+        <translation>CrossWidth</translation>
+    </message>
+    <message>
+        <source>十字线颜色</source>
+        <translation>CrossColor</translation>
+    </message>
+    <message>
+        <source>快速保存路径设置</source>
+        <translation>QuickSavePath</translation>
+    </message>
+    <message>
+        <source>反走样</source>
+        <translation>Antialiasing</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Choose</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,7 @@
 #include "app/zorvatplatform.h"
 
 #include "app/measurestatus.h"
+#include "app/drawflow.h"
 #include "app/savenames.h"
 #include "app/statusrow.h"
 #include "calibration/calibratecombobox.h"
@@ -71,6 +72,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     , camera(nullptr)
     , itemMenu(new QMenu(this))
     , picAnalyse(nullptr)
+    , drawFlow(nullptr)
 {
     ui->setupUi(this);
 
@@ -140,6 +142,11 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ZorvatPlatform::on_redo_clicked);
 
     refreshState();
+
+    drawFlow = new DrawFlow(this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
+    connect(drawFlow, &DrawFlow::writeFailed, this, &ZorvatPlatform::saveFailed);
+    connect(drawFlow->crossTimer(), &QTimer::timeout, this, &ZorvatPlatform::onCrossChangedTimeOut);
 }
 
 ZorvatPlatform::~ZorvatPlatform()
@@ -213,12 +220,14 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         for (ShowWidget *page : pages())
             page->relayout();
         ui->save_2->setEnabled(true);
+        drawFlow->rebuild(livePage);
         information(kInformation, "连接成功");
     } else {
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
         ui->save_2->setEnabled(false);
+        drawFlow->rebuild(livePage);
         information(kInformation, "断开连接");
     }
     refreshState();
@@ -238,6 +247,9 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::saveFailed, this, &ZorvatPlatform::saveFailed);
     connect(page, &ShowWidget::frameSaved, this, &ZorvatPlatform::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
+    connect(page, &ShowWidget::changeProperty, this, &ZorvatPlatform::drawChangeProperty);
+    // Every page's lines can be restyled; only the live page's grid is stored.
+    connect(page, &ShowWidget::crossStatusChanged, this, &ZorvatPlatform::crossStatusChanged);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
 
@@ -760,6 +772,7 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     if (page == fusionPage)
         fusionPage = nullptr;
     if (page == livePage) {
+        drawFlow->flush(livePage);
         // The device list stops the camera through cameraClose().
         ui->page_1->closeSelected();
         livePage = nullptr;
@@ -848,8 +861,42 @@ void ZorvatPlatform::closeEvent(QCloseEvent *event)
         unsaved = unsaved || page->isModified();
     const QString text = unsaved ? "信息尚未保存，是否确定退出?" : "是否确定要退出?";
     // Only unsaved work makes No the safe answer.
-    if (question(kInformation, text, unsaved ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes)
+    const bool yes = question(kInformation, text, unsaved ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
+    // A plain close stores the grid either way; an accepted close must not lose it.
+    if (!unsaved || yes)
+        drawFlow->flush(livePage);
+    if (yes)
         event->accept();
     else
         event->ignore();
+}
+
+bool ZorvatPlatform::isCrossChanged() const
+{
+    return drawFlow->isCrossChanged();
+}
+
+void ZorvatPlatform::drawChangeProperty(void *item)
+{
+    drawFlow->editItem(item);
+}
+
+void ZorvatPlatform::crossStatusChanged(void *line)
+{
+    drawFlow->editCross(line);
+}
+
+void ZorvatPlatform::onCrossChangedTimeOut()
+{
+    drawFlow->flush(livePage);
+}
+
+void ZorvatPlatform::on_cross_clicked()
+{
+    drawFlow->runCrossDialog(currentPage());
+}
+
+void ZorvatPlatform::on_settingBtn_clicked()
+{
+    drawFlow->runSettings();
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class MeasureStatus;
+class DrawFlow;
 class MyCamera;
 class PicAnalyse;
 class QDialog;
@@ -41,6 +42,8 @@ public:
     ShowWidget *currentPage() const;
     QList<ShowWidget *> pages() const;
     ShowWidget *livePageShown() const { return livePage; }
+    // Crosshair settings of the live page changed and are not stored yet.
+    bool isCrossChanged() const;
     int currentDrawType() const { return drawType; }
     // The capture command waits for the next frame to become a new page.
     bool isCapturePending() const { return capturePending; }
@@ -80,6 +83,9 @@ public slots:
     void cameraChange(int index, const QString &name, const QString &path);
     void cameraClose();
     void cameraStatusChange(bool open);
+    void drawChangeProperty(void *item);
+    void crossStatusChanged(void *line);
+    void onCrossChangedTimeOut();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -142,6 +148,8 @@ private slots:
     // Choosing the entry already shown applies it again (a fit after zooming).
     void on_comboBox_activated(int index);
     void on_zoom_activated(const QString &text);
+    void on_cross_clicked();
+    void on_settingBtn_clicked();
 
 private:
     void selectTool(int type);
@@ -176,4 +184,5 @@ private:
     StatusRow *statusRow = nullptr;
     bool framesArrive = false;
     MeasureStatus *measureStatus = nullptr;
+    DrawFlow *drawFlow;
 };

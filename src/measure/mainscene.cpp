@@ -1,6 +1,9 @@
 #include "measure/mainscene.h"
 
 #include "measure/base.h"
+#include "measure/crossstore.h"
+#include "measure/drawproperties.h"
+#include "measure/graphicscross.h"
 #include "measure/graphicsccali.h"
 #include "measure/graphicsconnect.h"
 #include "measure/graphicslcali.h"
@@ -31,6 +34,8 @@ MainScene::~MainScene()
     current = nullptr;
     qDeleteAll(shapeItems);
     shapeItems.clear();
+    qDeleteAll(crossList);
+    crossList.clear();
 }
 
 void MainScene::setSceneRect(const QRectF &rect)
@@ -84,12 +89,21 @@ void MainScene::setDrawType(int t)
 
 void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
 {
-    properties = map;
+    properties.clear();
+    for (auto i = map.constBegin(); i != map.constEnd(); ++i)
+        properties.insert(i.key(), sanitizedProperty(i.key(), i.value()));
 }
 
 void MainScene::setDrawProperty(DrawProperty key, QVariant value)
 {
+    value = sanitizedProperty(key, value);
     properties[key] = value;
+    if (key == DrawCrossWidth || key == DrawCrossColor) {
+        const QPen pen = crossPen(properties);
+        for (GraphicsCross *line : qAsConst(crossList))
+            line->setPen(pen);
+        return;
+    }
     for (Base *b : qAsConst(shapeItems)) {
         switch (key) {
         case PointWidth: b->setPointWidth(value); break;
@@ -378,9 +392,10 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     if (selected.isEmpty())
         return;
     QGraphicsItem *first = selected.first();
+    // Both travel as QGraphicsItem pointers; the receiver tells them apart by type().
     if (first->type() == GraphicsConnect::Type)
-        emit changeProperty(static_cast<GraphicsConnect *>(first));
-    else if (first->type() == QGraphicsItem::UserType + 4)
+        emit changeProperty(first);
+    else if (first->type() == GraphicsCross::Type)
         emit crossStatusChanged(first);
 }
 
@@ -460,6 +475,7 @@ void MainScene::rescaleItems()
         if (b->graphicsItem() && b->graphicsItem()->refresh())
             emit itemUpdate(b);
     }
+    relayoutCross();
     updateFocusArea();
 }
 
@@ -547,4 +563,150 @@ void MainScene::fromJson(const QByteArray &data)
         emit itemUpdate(b);
     }
     drawType = savedType;
+}
+
+GraphicsCross *MainScene::addCross(int direction, const QPen &pen)
+{
+    auto *line = new GraphicsCross(direction, this);
+    line->setPen(pen);
+    addItem(line);
+    crossList.append(line);
+    extendCross(line);
+    return line;
+}
+
+void MainScene::extendCross(GraphicsCross *line)
+{
+    const QRectF r = sceneRect();
+    if (line->directionValue() == GraphicsCross::Horizontal)
+        line->setLine(0, 0, r.width(), 0);
+    else if (line->directionValue() == GraphicsCross::Vertical)
+        line->setLine(0, 0, 0, r.height());
+}
+
+void MainScene::replaceCrosses(int direction, int n)
+{
+    for (int i = crossList.size() - 1; i >= 0; --i) {
+        if (crossList[i]->directionValue() == direction)
+            delete crossList.takeAt(i);
+    }
+    const QPen pen = crossPen(properties);
+    const QRectF r = sceneRect();
+    for (int i = 1; i <= n; ++i) {
+        GraphicsCross *line = addCross(direction, pen);
+        if (direction == GraphicsCross::Horizontal)
+            line->setPos(0, i * r.height() / (n + 1));
+        else
+            line->setPos(i * r.width() / (n + 1), 0);
+    }
+}
+
+void MainScene::setHorizontalCount(int n)
+{
+    if (!crossVisible || n < 0 || n == horCount)
+        return;
+    horCount = n;
+    replaceCrosses(GraphicsCross::Horizontal, n);
+}
+
+void MainScene::setVerticalCount(int n)
+{
+    if (!crossVisible || n < 0 || n == verCount)
+        return;
+    verCount = n;
+    replaceCrosses(GraphicsCross::Vertical, n);
+}
+
+void MainScene::setCrossVisible(bool visible)
+{
+    crossVisible = visible;
+    // Only re-extended: showing or hiding never moves a line.
+    for (GraphicsCross *line : qAsConst(crossList)) {
+        line->setVisible(visible);
+        extendCross(line);
+    }
+}
+
+void MainScene::relayoutCross()
+{
+    for (GraphicsCross *line : qAsConst(crossList)) {
+        line->setPos(line->pos() * displayRatio);
+        extendCross(line);
+    }
+}
+
+void MainScene::removeCross(GraphicsCross *line)
+{
+    const int i = crossList.indexOf(line);
+    if (i < 0)
+        return;
+    if (line->directionValue() == GraphicsCross::Horizontal)
+        --horCount;
+    else if (line->directionValue() == GraphicsCross::Vertical)
+        --verCount;
+    delete crossList.takeAt(i);
+}
+
+bool MainScene::ownsCross(const QGraphicsItem *line) const
+{
+    for (GraphicsCross *c : crossList) {
+        if (c == line)
+            return true;
+    }
+    return false;
+}
+
+bool MainScene::ownsItem(const QGraphicsItem *item) const
+{
+    for (Base *b : shapeItems) {
+        if (b->graphicsItem() == item)
+            return true;
+    }
+    return false;
+}
+
+QList<CrossLineRecord> MainScene::crossRecords() const
+{
+    QList<CrossLineRecord> records;
+    for (GraphicsCross *line : crossList) {
+        CrossLineRecord r;
+        r.direct = line->directionValue();
+        r.width = line->pen().width();
+        r.color = line->pen().color();
+        r.pos = line->pos() / displayRatio;
+        r.lock = !line->isMovable();
+        r.visible = line->isVisible();
+        records.append(r);
+    }
+    return records;
+}
+
+void MainScene::setCrossRecords(const QList<CrossLineRecord> &records)
+{
+    const QList<GraphicsCross *> old = crossList;
+    crossList.clear();
+    qDeleteAll(old);
+    horCount = 0;
+    verCount = 0;
+    for (const CrossLineRecord &r : records) {
+        GraphicsCross *line = addCross(r.direct, crossPen(r.color, r.width));
+        line->setPos(r.pos * displayRatio);
+        line->setFlag(QGraphicsItem::ItemIsMovable, !r.lock);
+        line->setVisible(r.visible);
+        crossVisible = r.visible;
+        if (r.direct == GraphicsCross::Horizontal)
+            ++horCount;
+        else if (r.direct == GraphicsCross::Vertical)
+            ++verCount;
+    }
+}
+
+void MainScene::loadCross()
+{
+    setCrossRecords(readCrossLines());
+}
+
+bool MainScene::saveCross(QString *error) const
+{
+    return writeCrossLines(crossRecords(), error);
 }

@@ -2,6 +2,7 @@
 // The measurements of one image page: turns clicks into shapes of the selected
 // tool, keeps the finished ones, and paints them into saved pictures.
 #include "common/types.h"
+#include "measure/crossstore.h"
 
 #include <QByteArray>
 #include <QGraphicsScene>
@@ -12,6 +13,8 @@
 
 class Base;
 class GraphicsPoint;
+class GraphicsConnect;
+class GraphicsCross;
 class QGraphicsRectItem;
 class QPaintDevice;
 
@@ -41,6 +44,26 @@ public:
     void setSceneRect(const QRectF &rect);
     void setSceneRect(qreal x, qreal y, qreal w, qreal h) { setSceneRect(QRectF(x, y, w, h)); }
     bool hasPicture() const { return pictureSet; }
+
+    // Crosshair grid. Counts change only while the grid is shown; a new count
+    // replaces the lines of its direction with evenly spaced ones.
+    void setHorizontalCount(int n);
+    void setVerticalCount(int n);
+    void setCrossVisible(bool visible);
+    // Live rescale: positions times the display ratio, lines to the full size.
+    void relayoutCross();
+    void removeCross(GraphicsCross *line);
+    int horizontalCount() const { return horCount; }
+    int verticalCount() const { return verCount; }
+    bool isCrossVisible() const { return crossVisible; }
+    const QList<GraphicsCross *> &crossLines() const { return crossList; }
+    bool ownsCross(const QGraphicsItem *line) const;
+    bool ownsItem(const QGraphicsItem *item) const;
+    // The lines as stored in "./corss.ini", and rebuilding them from such records.
+    QList<CrossLineRecord> crossRecords() const;
+    void setCrossRecords(const QList<CrossLineRecord> &records);
+    void loadCross();
+    bool saveCross(QString *error = nullptr) const;
 
     // Model for the current tool, or null for tools without a shape.
     Base *createShape();
@@ -97,6 +120,9 @@ private:
     void discardCurrent();
     void refreshExtras(Base *b);
     void updateCollinearHint(Base *b);
+    GraphicsCross *addCross(int direction, const QPen &pen);
+    void extendCross(GraphicsCross *line);
+    void replaceCrosses(int direction, int n);
 
     int drawType = 0;
     Base *current = nullptr;
@@ -105,6 +131,10 @@ private:
     QMap<DrawProperty, QVariant> properties;
     double calibrationScale = 1.0;
     int unit = UnitPixel;
+    QList<GraphicsCross *> crossList;
+    bool crossVisible = false;
+    int horCount = 0;
+    int verCount = 0;
     QGraphicsRectItem *focusRect = nullptr;
     double displayRatio = 1.0;
     double frameRatio = 1.0;

@@ -21,10 +21,10 @@ IniGroup readGroup(const char *group)
     return file.value(QString::fromLatin1(group));
 }
 
-bool writeValue(const char *group, const QString &key, const QString &stored)
+bool writeValue(const char *group, const QString &key, const QString &stored, QString *error = nullptr)
 {
     return updateIniFile(QString::fromLatin1(configFile),
-                         [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); });
+                         [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); }, error);
 }
 
 // The value of one drawing property, typed and checked; an invalid variant when
@@ -90,12 +90,12 @@ DrawProperties readDrawSettings()
     return map;
 }
 
-bool writeDrawSetting(DrawProperty property, const QVariant &value)
+bool writeDrawSetting(DrawProperty property, const QVariant &value, QString *error)
 {
     const QString key = drawSettingKey(property);
     if (key.isEmpty())
         return false;
-    return writeValue("draw", key, iniFromVariant(value));
+    return writeValue("draw", key, iniFromVariant(value), error);
 }
 
 bool readIsDebug()

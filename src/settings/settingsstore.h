@@ -17,7 +17,8 @@ QString drawSettingKey(DrawProperty property);
 DrawProperties readDrawSettings();
 
 // Writes only the key of `property`; an index outside 0..13 writes nothing.
-bool writeDrawSetting(DrawProperty property, const QVariant &value);
+// False with the reason in `error` when the file could not be replaced.
+bool writeDrawSetting(DrawProperty property, const QVariant &value, QString *error = nullptr);
 
 // True when base/isDebug contains "true" (case-sensitive); hand-edited only.
 bool readIsDebug();

@@ -1,0 +1,69 @@
+#include "app/drawflow.h"
+
+#include "measure/crossdialog.h"
+#include "measure/crossstore.h"
+#include "measure/drawchangedialog.h"
+#include "measure/mainscene.h"
+#include "page/showwidget.h"
+#include "settings/drawsettingdialog.h"
+
+#include <QGraphicsItem>
+
+DrawFlow::DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent)
+    : QObject(parent), window(window), run(std::move(run))
+{
+    timer.setInterval(1000);
+    timer.start();
+}
+
+void DrawFlow::editItem(void *item)
+{
+    if (!item)
+        return;
+    DrawChangeDialog dialog(static_cast<QGraphicsItem *>(item), DrawChangeDialog::MeasurementItem, window);
+    run(&dialog);
+}
+
+void DrawFlow::editCross(void *line)
+{
+    if (line) {
+        DrawChangeDialog dialog(static_cast<QGraphicsItem *>(line), DrawChangeDialog::CrossLine, window);
+        run(&dialog);
+    }
+    crossChanged = true;
+}
+
+void DrawFlow::runCrossDialog(ShowWidget *page)
+{
+    if (!page)
+        return;
+    CrossDialog dialog(page->measureScene(), window);
+    run(&dialog);
+    crossChanged = true;
+}
+
+void DrawFlow::runSettings()
+{
+    DrawSettingDialog dialog;
+    connect(&dialog, &DrawSettingDialog::drawChange, this, &DrawFlow::drawChange);
+    connect(&dialog, &DrawSettingDialog::writeFailed, this, &DrawFlow::writeFailed);
+    run(&dialog);
+}
+
+void DrawFlow::flush(ShowWidget *live)
+{
+    if (!crossChanged || !live)
+        return;
+    crossChanged = false;
+    QString error;
+    if (!live->measureScene()->saveCross(&error))
+        emit writeFailed(crossFilePath(), error);
+}
+
+void DrawFlow::rebuild(ShowWidget *live)
+{
+    if (!live)
+        return;
+    flush(live);
+    live->measureScene()->loadCross();
+}

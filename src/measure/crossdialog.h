@@ -1,0 +1,29 @@
+#pragma once
+// Numbers and visibility of a page's crosshair grid; changes apply at once.
+#include <QDialog>
+#include <QPointer>
+
+class MainScene;
+
+namespace Ui {
+class CrossDialog;
+}
+
+class CrossDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // `scene` is the scene of the page whose grid the dialog drives.
+    explicit CrossDialog(MainScene *scene, QWidget *parent = nullptr);
+    ~CrossDialog() override;
+
+private slots:
+    void on_spinBox_valueChanged(int n);
+    void on_spinBox_2_valueChanged(int n);
+    void on_pushButton_clicked();
+    void on_pushButton_2_clicked();
+
+private:
+    Ui::CrossDialog *ui;
+    QPointer<MainScene> scene;
+};

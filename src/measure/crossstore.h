@@ -1,0 +1,24 @@
+#pragma once
+// The crosshair grid's lines in "./corss.ini" (working directory), array "corss".
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+struct CrossLineRecord {
+    int direct = 0;  // 2 horizontal, 1 vertical
+    int width = 0;   // pen width
+    QColor color;    // pen colour
+    QPointF pos;     // position divided by the scene's display ratio
+    bool lock = false;
+    bool visible = false;
+};
+
+QString crossFilePath();
+
+// Missing keys read as 0, false, (0, 0) or an invalid colour; an unreadable file
+// gives no lines. Widths are kept to what the dialogs offer, positions finite.
+QList<CrossLineRecord> readCrossLines(const QString &path = crossFilePath());
+// Replaces the whole array; the previous file survives a failed write.
+bool writeCrossLines(const QList<CrossLineRecord> &records, QString *error = nullptr,
+                     const QString &path = crossFilePath());

@@ -1,0 +1,67 @@
+#include "measure/graphicscross.h"
+
+#include "measure/mainscene.h"
+
+#include <QCursor>
+#include <QPainter>
+
+GraphicsCross::GraphicsCross(int direction, MainScene *scene) : direction(direction), mainScene(scene)
+{
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
+             | QGraphicsItem::ItemSendsGeometryChanges);
+    setCursor(Qt::SizeAllCursor);
+}
+
+void GraphicsCross::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    // No selection outline: the line itself is what the user sees and drags.
+    painter->setPen(pen());
+    painter->drawLine(line());
+}
+
+bool GraphicsCross::isMovable() const
+{
+    return flags() & QGraphicsItem::ItemIsMovable;
+}
+
+void GraphicsCross::setPenWidth(int width)
+{
+    QPen p = pen();
+    p.setWidth(width);
+    setPen(p);
+}
+
+void GraphicsCross::setPenColor(const QColor &color)
+{
+    QPen p = pen();
+    p.setColor(color);
+    setPen(p);
+}
+
+void GraphicsCross::remove()
+{
+    if (mainScene)
+        mainScene->removeCross(this);
+}
+
+QVariant GraphicsCross::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change != QGraphicsItem::ItemPositionChange || !mainScene)
+        return QGraphicsLineItem::itemChange(change, value);
+    emit mainScene->crossStatusChanged(nullptr);
+    QPointF p = value.toPointF();
+    if (direction == Horizontal)
+        p.setX(0);
+    else if (direction == Vertical)
+        p.setY(0);
+    const QRectF r = mainScene->sceneRect();
+    if (p.x() < 0)
+        p.setX(0);
+    if (p.y() < 0)
+        p.setY(0);
+    if (r.width() > 0 && p.x() >= r.width())
+        p.setX(r.width() - 1);
+    if (r.height() > 0 && p.y() >= r.height())
+        p.setY(r.height() - 1);
+    return p;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One full-length line of the crosshair grid: a horizontal line slides only up
+// and down, a vertical one only sideways, both within the picture.
+#include <QGraphicsLineItem>
+
+class MainScene;
+
+class GraphicsCross : public QGraphicsLineItem
+{
+public:
+    enum { Type = QGraphicsItem::UserType + 4 };
+    enum Direction { Vertical = 1, Horizontal = 2 };
+
+    GraphicsCross(int direction, MainScene *scene);
+    int type() const override { return Type; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    int directionValue() const { return direction; }
+    bool isMovable() const;
+    void setPenWidth(int width);
+    void setPenColor(const QColor &color);
+    // Asks the scene to remove and destroy this line.
+    void remove();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    int direction;
+    MainScene *mainScene;
+};

@@ -1,0 +1,139 @@
+#include "settings/drawsettingdialog.h"
+
+#include "platform/defaultdirs.h"
+#include "settings/settingsstore.h"
+#include "ui_drawsettingdialog.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <cmath>
+
+namespace {
+const char *const kConfigFile = "./config.ini";
+
+// A stored spacing that is no number shows as 0 rather than the range's end.
+double storedDistance(const QVariant &value)
+{
+    const double d = value.toDouble();
+    return std::isfinite(d) ? d : 0.0;
+}
+}  // namespace
+
+QString colorSwatchStyle(const QColor &color)
+{
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    return QString("background-color: rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+DrawSettingDialog::DrawSettingDialog(QWidget *parent) : QDialog(parent), ui(new Ui::DrawSettingDialog)
+{
+    ui->setupUi(this);
+    setAutoFillBackground(true);
+    load();
+}
+
+DrawSettingDialog::~DrawSettingDialog()
+{
+    delete ui;
+}
+
+void DrawSettingDialog::load()
+{
+    // The slots are connected already: a stored value the widgets clamp, or one
+    // that differs from a widget's start value, is written straight back.
+    const DrawProperties p = readDrawSettings();
+    ui->spinBox->setValue(p.value(PointWidth).toInt());
+    ui->spinBox_2->setValue(p.value(LineWidth).toInt());
+    ui->spinBox_3->setValue(p.value(TextSize).toInt());
+    ui->spinBox_4->setValue(p.value(DrawCrossWidth).toInt());
+    ui->pushButton->setStyleSheet(colorSwatchStyle(p.value(PointColor).value<QColor>()));
+    ui->pushButton_2->setStyleSheet(colorSwatchStyle(p.value(LineColor).value<QColor>()));
+    ui->pushButton_3->setStyleSheet(colorSwatchStyle(p.value(TextColor).value<QColor>()));
+    ui->pushButton_5->setStyleSheet(colorSwatchStyle(p.value(DrawCrossColor).value<QColor>()));
+    ui->checkBox->setChecked(p.value(Antialiasing).toBool());
+    ui->lineEdit->setText(p.value(QuickSavePath).toString());
+    ui->doubleSpinBox->setValue(storedDistance(p.value(RingDistance1)));
+    ui->doubleSpinBox_2->setValue(storedDistance(p.value(RingDistance2)));
+    ui->doubleSpinBox_3->setValue(storedDistance(p.value(LineDistance1)));
+    ui->doubleSpinBox_4->setValue(storedDistance(p.value(LineDistance2)));
+}
+
+void DrawSettingDialog::change(DrawProperty key, const QVariant &value)
+{
+    QString error;
+    if (!writeDrawSetting(key, value, &error))
+        tellFailure(error);
+    emit drawChange(key, value);
+}
+
+void DrawSettingDialog::tellFailure(const QString &reason)
+{
+    if (failureTold)
+        return;
+    failureTold = true;
+    // While loading nobody listens yet.
+    if (isVisible())
+        emit writeFailed(QString::fromLatin1(kConfigFile), reason);
+    else {
+        pendingFailure = reason;
+        failurePending = true;
+    }
+}
+
+void DrawSettingDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (failurePending) {
+        failurePending = false;
+        emit writeFailed(QString::fromLatin1(kConfigFile), pendingFailure);
+    }
+}
+
+void DrawSettingDialog::chooseColor(QPushButton *swatch, DrawProperty key)
+{
+    const QColor color = askColor();
+    if (!color.isValid())
+        return;
+    swatch->setStyleSheet(colorSwatchStyle(color));
+    change(key, color);
+}
+
+void DrawSettingDialog::on_spinBox_valueChanged(int value) { change(PointWidth, value); }
+void DrawSettingDialog::on_spinBox_2_valueChanged(int value) { change(LineWidth, value); }
+void DrawSettingDialog::on_spinBox_3_valueChanged(int value) { change(TextSize, value); }
+void DrawSettingDialog::on_spinBox_4_valueChanged(int value) { change(DrawCrossWidth, value); }
+void DrawSettingDialog::on_doubleSpinBox_valueChanged(double value) { change(RingDistance1, value); }
+void DrawSettingDialog::on_doubleSpinBox_2_valueChanged(double value) { change(RingDistance2, value); }
+void DrawSettingDialog::on_doubleSpinBox_3_valueChanged(double value) { change(LineDistance1, value); }
+void DrawSettingDialog::on_doubleSpinBox_4_valueChanged(double value) { change(LineDistance2, value); }
+void DrawSettingDialog::on_checkBox_clicked(bool checked) { change(Antialiasing, checked); }
+void DrawSettingDialog::on_pushButton_clicked() { chooseColor(ui->pushButton, PointColor); }
+void DrawSettingDialog::on_pushButton_2_clicked() { chooseColor(ui->pushButton_2, LineColor); }
+void DrawSettingDialog::on_pushButton_3_clicked() { chooseColor(ui->pushButton_3, TextColor); }
+void DrawSettingDialog::on_pushButton_5_clicked() { chooseColor(ui->pushButton_5, DrawCrossColor); }
+
+void DrawSettingDialog::on_pushButton_4_clicked()
+{
+    const QString dir = askDirectory(ui->lineEdit->text());
+    if (dir.isEmpty())
+        return;
+    // Written first, then shown and announced.
+    QString error;
+    if (!writeDrawSetting(QuickSavePath, dir, &error))
+        tellFailure(error);
+    ui->lineEdit->setText(dir);
+    emit drawChange(QuickSavePath, dir);
+}
+
+QColor DrawSettingDialog::askColor()
+{
+    return QColorDialog::getColor(Qt::white, this, QString());
+}
+
+QString DrawSettingDialog::askDirectory(const QString &start)
+{
+    // A folder of another system (the Windows default "D:/", say) is no place to start.
+    const QString from = QDir(start).exists() ? start : platformDefaultDir("D:/");
+    return QFileDialog::getExistingDirectory(this, "选择", from, QFileDialog::ShowDirsOnly);
+}

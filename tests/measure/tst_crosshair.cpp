@@ -1,0 +1,297 @@
+// The crosshair grid: evenly spaced lines per count, dragging within the
+// picture, its pen from the drawing properties, and "./corss.ini".
+#include "measure/crossdialog.h"
+#include "measure/crossstore.h"
+#include "measure/graphicscross.h"
+#include "measurefixture.h"
+#include "testregistry.h"
+#include "workdir.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+QList<double> positions(const MainScene &scene, int direction)
+{
+    QList<double> list;
+    for (GraphicsCross *c : scene.crossLines()) {
+        if (c->directionValue() == direction)
+            list.append(direction == GraphicsCross::Horizontal ? c->pos().y() : c->pos().x());
+    }
+    return list;
+}
+
+GraphicsCross *firstOf(const MainScene &scene, int direction)
+{
+    for (GraphicsCross *c : scene.crossLines()) {
+        if (c->directionValue() == direction)
+            return c;
+    }
+    return nullptr;
+}
+}  // namespace
+
+class TestCrosshair : public QObject
+{
+    Q_OBJECT
+private slots:
+    void countsSpaceLinesEvenly_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("3 horizontal on 400 high") << 2 << 3 << QList<double>({100, 200, 300});
+        QTest::newRow("1 horizontal") << 2 << 1 << QList<double>({200});
+        QTest::newRow("none") << 2 << 0 << QList<double>();
+        QTest::newRow("3 vertical on 640 wide") << 1 << 3 << QList<double>({160, 320, 480});
+    }
+    void countsSpaceLinesEvenly()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, count);
+        QFETCH(QList<double>, expected);
+        SceneView sv(640, 400);
+        sv.scene.setCrossVisible(true);
+        if (direction == GraphicsCross::Horizontal)
+            sv.scene.setHorizontalCount(count);
+        else
+            sv.scene.setVerticalCount(count);
+        QCOMPARE(positions(sv.scene, direction), expected);
+        for (GraphicsCross *c : sv.scene.crossLines()) {
+            QCOMPARE(c->type(), QGraphicsItem::UserType + 4);
+            QVERIFY(c->isMovable());
+            QVERIFY(c->isVisible());
+            QCOMPARE(c->line(), direction == GraphicsCross::Horizontal ? QLineF(0, 0, 640, 0) : QLineF(0, 0, 0, 400));
+        }
+        QCOMPARE(direction == GraphicsCross::Horizontal ? sv.scene.horizontalCount() : sv.scene.verticalCount(),
+                 count);
+    }
+
+    void countChangeKeepsTheOtherDirection()
+    {
+        SceneView sv(640, 400);
+        sv.scene.setCrossVisible(true);
+        sv.scene.setVerticalCount(2);
+        sv.scene.setHorizontalCount(1);
+        GraphicsCross *vertical = firstOf(sv.scene, GraphicsCross::Vertical);
+        vertical->setPos(50, 0);  // as a drag leaves it
+        sv.scene.setHorizontalCount(3);
+        QCOMPARE(positions(sv.scene, GraphicsCross::Vertical), QList<double>({50, 640.0 * 2 / 3}));
+        QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100, 200, 300}));
+        QCOMPARE(sv.scene.crossLines().size(), 5);
+    }
+
+    void hiddenGridIgnoresCountsUntilShown()
+    {
+        SceneView sv(640, 400);
+        CrossDialog dialog(&sv.scene);
+        QCOMPARE(dialog.windowTitle(), QString("十字线"));
+        auto *horizontal = dialog.findChild<QSpinBox *>("spinBox");
+        auto *vertical = dialog.findChild<QSpinBox *>("spinBox_2");
+        QCOMPARE(horizontal->maximum(), 20);
+        horizontal->setValue(3);
+        vertical->setValue(1);
+        QVERIFY(sv.scene.crossLines().isEmpty());
+        QCOMPARE(sv.scene.horizontalCount(), 0);
+        dialog.findChild<QPushButton *>("pushButton")->click();
+        QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100, 200, 300}));
+        QCOMPARE(positions(sv.scene, GraphicsCross::Vertical), QList<double>({320}));
+        // Hiding keeps the lines where they are.
+        dialog.findChild<QPushButton *>("pushButton_2")->click();
+        QVERIFY(!sv.scene.isCrossVisible());
+        for (GraphicsCross *c : sv.scene.crossLines())
+            QVERIFY(!c->isVisible());
+        horizontal->setValue(5);
+        QCOMPARE(sv.scene.horizontalCount(), 3);
+        QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100, 200, 300}));
+        // A second dialog starts from the scene's counts and changes nothing by opening.
+        CrossDialog again(&sv.scene);
+        QCOMPARE(again.findChild<QSpinBox *>("spinBox")->value(), 3);
+        QCOMPARE(again.findChild<QSpinBox *>("spinBox_2")->value(), 1);
+        QCOMPARE(sv.scene.crossLines().size(), 4);
+    }
+
+    void dragStaysInsideThePicture_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("vertical beyond the right edge") << 1 << QPointF(700, 300) << QPointF(639, 0);
+        QTest::newRow("vertical left of the picture") << 1 << QPointF(-30, 100) << QPointF(0, 0);
+        QTest::newRow("vertical inside") << 1 << QPointF(100, 300) << QPointF(100, 0);
+        QTest::newRow("horizontal below the picture") << 2 << QPointF(300, 520) << QPointF(0, 479);
+        QTest::newRow("horizontal inside") << 2 << QPointF(10, 55) << QPointF(0, 55);
+    }
+    void dragStaysInsideThePicture()
+    {
+        QFETCH(int, direction);
+        QFETCH(QPointF, to);
+        QFETCH(QPointF, expected);
+        SceneView sv(640, 480);
+        sv.scene.setCrossVisible(true);
+        if (direction == GraphicsCross::Horizontal)
+            sv.scene.setHorizontalCount(1);
+        else
+            sv.scene.setVerticalCount(1);
+        GraphicsCross *line = sv.scene.crossLines().first();
+        QSignalSpy moved(&sv.scene, &MainScene::crossStatusChanged);
+        // Grab the line where it crosses the picture's middle and drag it.
+        const QPointF grab = line->mapToScene(line->line().center());
+        sv.press(grab);
+        sv.drag(grab + QPointF(1, 1));
+        sv.drag(to);
+        sv.release(to);
+        QCOMPARE(line->pos(), expected);
+        QVERIFY(moved.count() > 0);
+        QCOMPARE(moved.last().first().value<void *>(), nullptr);
+    }
+
+    void crossPenFollowsDrawProperties()
+    {
+        SceneView sv;
+        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
+        sv.scene.setCrossVisible(true);
+        sv.scene.setHorizontalCount(2);
+        // The width is absent: Qt's cosmetic one-pixel pen.
+        QPen pen = sv.scene.crossLines().first()->pen();
+        QCOMPARE(pen.width(), 0);
+        QCOMPARE(pen.color(), QColor(Qt::red));
+        QCOMPARE(pen.capStyle(), Qt::SquareCap);
+        QCOMPARE(pen.joinStyle(), Qt::BevelJoin);
+        sv.scene.setDrawProperty(DrawCrossWidth, 2);
+        for (GraphicsCross *c : sv.scene.crossLines())
+            QCOMPARE(c->pen(), QPen(QBrush(Qt::red), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        // Lines are not measurements: shape properties leave them alone.
+        sv.scene.setDrawProperty(LineWidth, 3);
+        QCOMPARE(sv.scene.crossLines().first()->pen().width(), 2);
+    }
+
+    void removingALineCountsIt()
+    {
+        SceneView sv;
+        sv.scene.setCrossVisible(true);
+        sv.scene.setHorizontalCount(3);
+        sv.scene.setVerticalCount(2);
+        firstOf(sv.scene, GraphicsCross::Vertical)->remove();
+        QCOMPARE(sv.scene.verticalCount(), 1);
+        QCOMPARE(sv.scene.horizontalCount(), 3);
+        QCOMPARE(sv.scene.crossLines().size(), 4);
+        QCOMPARE(sv.scene.items().size(), 4);
+    }
+
+    void liveRescaleMovesLines()
+    {
+        SceneView sv(640, 400);
+        sv.scene.setCrossVisible(true);
+        sv.scene.setVerticalCount(1);
+        sv.scene.setHorizontalCount(1);
+        sv.scene.setDisplayWidth(320, 1280);
+        sv.scene.setSceneRect(0, 0, 320, 200);
+        sv.scene.rescaleItems();
+        QCOMPARE(positions(sv.scene, GraphicsCross::Vertical), QList<double>({160}));
+        QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100}));
+        QCOMPARE(firstOf(sv.scene, GraphicsCross::Horizontal)->line(), QLineF(0, 0, 320, 0));
+        QCOMPARE(firstOf(sv.scene, GraphicsCross::Vertical)->line(), QLineF(0, 0, 0, 200));
+    }
+
+    void fileRoundTrip()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        {
+            SceneView sv(640, 400);
+            sv.scene.setCrossVisible(true);
+            sv.scene.setHorizontalCount(2);
+            sv.scene.setVerticalCount(1);
+            QList<GraphicsCross *> lines = sv.scene.crossLines();
+            lines[0]->setPen(QPen(QBrush(QColor(1, 2, 3)), 3));
+            lines[1]->setFlag(QGraphicsItem::ItemIsMovable, false);
+            lines[1]->setVisible(false);
+            lines[1]->setPos(0, 250.5);
+            lines[2]->setPenColor(Qt::blue);
+            QString error;
+            QVERIFY2(sv.scene.saveCross(&error), qPrintable(error));
+        }
+        SceneView other(640, 400);
+        other.scene.loadCross();
+        const QList<GraphicsCross *> lines = other.scene.crossLines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0]->directionValue(), 1 + 1);
+        QCOMPARE(lines[0]->pen().width(), 3);
+        QCOMPARE(lines[0]->pen().color(), QColor(1, 2, 3));
+        QCOMPARE(lines[0]->pos(), QPointF(0, 400.0 / 3));
+        QVERIFY(lines[0]->isMovable());
+        QCOMPARE(lines[1]->pos(), QPointF(0, 250.5));
+        QVERIFY(!lines[1]->isMovable());
+        QVERIFY(!lines[1]->isVisible());
+        QCOMPARE(lines[2]->directionValue(), 1);
+        QCOMPARE(lines[2]->pen().color(), QColor(Qt::blue));
+        QCOMPARE(lines[2]->line(), QLineF(0, 0, 0, 400));
+        QCOMPARE(other.scene.horizontalCount(), 2);
+        QCOMPARE(other.scene.verticalCount(), 1);
+        // The last record decides whether the grid is shown.
+        QVERIFY(other.scene.isCrossVisible());
+    }
+
+    void missingFileLoadsNoLines()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        SceneView sv;
+        sv.scene.setCrossVisible(true);
+        sv.scene.setHorizontalCount(2);
+        sv.scene.loadCross();
+        QVERIFY(sv.scene.crossLines().isEmpty());
+        QCOMPARE(sv.scene.horizontalCount(), 0);
+        QVERIFY(sv.scene.items().isEmpty());
+        QVERIFY(!QFile::exists("corss.ini"));
+    }
+
+    void hostileFileStaysInRange()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        QFile f("corss.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[corss]\nsize=1000000\n1\\direct=2\n1\\width=400\n1\\visible=true\n"
+                "2\\direct=7\n2\\width=-3\n2\\pos=nonsense\n3\\direct=1\n3\\color=#00ff00\n");
+        f.close();
+        const QList<CrossLineRecord> records = readCrossLines();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0].width, 3);
+        QCOMPARE(records[1].width, 0);
+        QCOMPARE(records[1].pos, QPointF());
+        QCOMPARE(records[2].color, QColor(0, 255, 0));
+        SceneView sv;
+        sv.scene.setCrossRecords(records);
+        QCOMPARE(sv.scene.horizontalCount(), 1);
+        QCOMPARE(sv.scene.verticalCount(), 1);
+        // An unknown direction gives a line of no length that counts as neither.
+        QCOMPARE(sv.scene.crossLines()[1]->line(), QLineF());
+    }
+
+    void failedWriteKeepsThePreviousFile()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        const QByteArray old = "[corss]\nsize=1\n1\\direct=2\n";
+        QVERIFY(QDir().mkdir("corss.ini.d"));
+        QFile f("corss.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        // A folder where the file should be cannot be replaced.
+        QString error;
+        QVERIFY(!writeCrossLines({CrossLineRecord()}, &error, "corss.ini.d"));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo("corss.ini.d").isDir());
+        QVERIFY(writeCrossLines({}, &error));
+        QCOMPARE(readCrossLines().size(), 0);
+    }
+};
+
+ZORVAT_TEST(TestCrosshair)
+#include "tst_crosshair.moc"
