@@ -10,10 +10,11 @@
 #include <QGraphicsItem>
 
 DrawFlow::DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent)
-    : QObject(parent), window(window), run(std::move(run))
+    : QObject(parent), window(window), run(std::move(run)), timer(new QTimer(this))
 {
-    timer.setInterval(1000);
-    timer.start();
+    timer->setObjectName("crossTimer");
+    timer->setInterval(1000);
+    timer->start();
 }
 
 void DrawFlow::editItem(void *item)

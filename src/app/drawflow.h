@@ -21,7 +21,7 @@ public:
     DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent = nullptr);
 
     // The 1000 ms check; the window connects its slot to it.
-    QTimer *crossTimer() { return &timer; }
+    QTimer *crossTimer() { return timer; }
 
     // Property dialog of a measurement item (a QGraphicsItem pointer).
     void editItem(void *item);
@@ -45,5 +45,5 @@ private:
     QWidget *window;
     std::function<int(QDialog *)> run;
     bool crossChanged = false;
-    QTimer timer;
+    QTimer *timer;
 };

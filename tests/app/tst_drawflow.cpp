@@ -1,0 +1,310 @@
+// The window's drawing dialogs and the live page's crosshair file: the settings
+// button, the crosshair button, double clicks on items and lines, the 1000 ms
+// check that stores the grid, and the grid the live page loads.
+#include "app/zorvatplatform.h"
+#include "measure/base.h"
+#include "measure/crossdialog.h"
+#include "measure/crossstore.h"
+#include "measure/drawchangedialog.h"
+#include "measure/graphicsconnect.h"
+#include "measure/graphicscross.h"
+#include "measure/graphicsview.h"
+#include "measure/mainscene.h"
+#include "page/showwidget.h"
+#include "pagehelpers.h"
+#include "settings/drawsettingdialog.h"
+#include "settings/settingsstore.h"
+#include "testregistry.h"
+#include "unprivileged.h"
+#include "windowfixture.h"
+#include "workdir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+void showWindow(TestWindow &w)
+{
+    w.resize(1400, 800);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qFatal("window not exposed");
+}
+
+// The live page without a camera: 1920x1080 frames shown at half size.
+ShowWidget *livePage(TestWindow &w)
+{
+    ShowWidget *live = w.openLivePage("cam");
+    live->setFrameSize({1920, 1080});
+    live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
+    live->layout()->activate();
+    live->relayout();
+    return live;
+}
+
+ShowWidget *addStill(ZorvatPlatform &w)
+{
+    auto *page = new ShowWidget(nullptr, false, tabs(&w));
+    w.addPage(page, "a.png");
+    QPixmap picture(400, 300);
+    picture.fill(Qt::gray);
+    page->setPixmap(picture);
+    w.refreshState();
+    return page;
+}
+
+// Shows the grid with these counts through the crosshair button.
+void showGrid(TestWindow &w, int horizontal, int vertical)
+{
+    w.onDialog = [&](QDialog *d) {
+        auto *dialog = qobject_cast<CrossDialog *>(d);
+        QVERIFY(dialog);
+        dialog->findChild<QSpinBox *>("spinBox")->setValue(horizontal);
+        dialog->findChild<QSpinBox *>("spinBox_2")->setValue(vertical);
+        dialog->findChild<QPushButton *>("pushButton")->click();
+    };
+    child(&w, "cross")->click();
+    w.onDialog = nullptr;
+}
+
+// The window's 1000 ms crosshair check, stopped by tests that run it themselves.
+QTimer *crossTimer(QWidget &w)
+{
+    auto *timer = w.findChild<QTimer *>("crossTimer");
+    if (!timer)
+        qFatal("no crosshair timer");
+    return timer;
+}
+
+// The live page's grid as the crosshair dialog makes it (its button needs a
+// streaming camera); new lines report themselves as moved.
+void liveGrid(ShowWidget *live, int horizontal, int vertical)
+{
+    MainScene *scene = live->measureScene();
+    scene->setCrossVisible(true);
+    scene->setHorizontalCount(horizontal);
+    scene->setVerticalCount(vertical);
+}
+
+QPoint viewPoint(ShowWidget *page, const QPointF &scenePos)
+{
+    return page->graphicsView()->mapFromScene(scenePos);
+}
+
+void doubleClick(ShowWidget *page, const QPointF &scenePos)
+{
+    QWidget *viewport = page->graphicsView()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(page, scenePos));
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(page, scenePos));
+}
+}  // namespace
+
+class TestDrawFlow : public QObject
+{
+    Q_OBJECT
+    WorkDir work;
+
+private slots:
+    void initTestCase() { registerCommonTypes(); }
+    void init() { QVERIFY(work.enter()); }
+    void cleanup() { work.leave(); }
+
+    void settingsButtonChangesPagesAndDefaults()
+    {
+        TestWindow w;
+        showWindow(w);
+        ShowWidget *page = addStill(w);
+        drawLine(page, QPointF(10, 10), QPointF(200, 10));
+        QWidget *parent = reinterpret_cast<QWidget *>(1);
+        w.onDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<DrawSettingDialog *>(d);
+            QVERIFY(dialog);
+            parent = dialog->parentWidget();
+            dialog->findChild<QSpinBox *>("spinBox_2")->setValue(3);
+            dialog->findChild<QCheckBox *>("checkBox")->click();
+        };
+        child(&w, "settingBtn")->click();
+        QCOMPARE(parent, nullptr);
+        Base *line = page->measureScene()->itemList().first();
+        QCOMPARE(line->graphicsItem()->pen().width(), 3);
+        QVERIFY(page->graphicsView()->renderHints() & QPainter::Antialiasing);
+        QCOMPARE(readDrawSettings().value(LineWidth).toInt(), 3);
+        // A new page starts with the new defaults.
+        ShowWidget *second = addStill(w);
+        QVERIFY(second->graphicsView()->renderHints() & QPainter::Antialiasing);
+        QCOMPARE(second->measureScene()->drawProperties().value(LineWidth), QVariant(3));
+    }
+
+    void crossButtonDrivesTheCurrentPage()
+    {
+        TestWindow w;
+        showWindow(w);
+        ShowWidget *page = addStill(w);
+        QVERIFY(!w.isCrossChanged());
+        showGrid(w, 2, 1);
+        QCOMPARE(page->measureScene()->horizontalCount(), 2);
+        QCOMPARE(page->measureScene()->verticalCount(), 1);
+        QVERIFY(w.isCrossChanged());
+        // Without a live page there is nothing to store, and the change waits.
+        w.onCrossChangedTimeOut();
+        QVERIFY(w.isCrossChanged());
+        QVERIFY(!QFile::exists("corss.ini"));
+    }
+
+    void liveGridIsStoredByThePeriodicCheck()
+    {
+        TestWindow w;
+        showWindow(w);
+        liveGrid(livePage(w), 3, 2);
+        QVERIFY(w.isCrossChanged());
+        // The window's own 1000 ms timer stores it.
+        QTRY_VERIFY(QFile::exists("corss.ini"));
+        QVERIFY(!w.isCrossChanged());
+        const QList<CrossLineRecord> records = readCrossLines();
+        QCOMPARE(records.size(), 5);
+        QCOMPARE(records.first().direct, 2);
+        QCOMPARE(records.last().direct, 1);
+        QVERIFY(w.told.isEmpty());
+    }
+
+    void doubleClicksOpenThePropertyDialog()
+    {
+        TestWindow w;
+        showWindow(w);
+        ShowWidget *live = livePage(w);
+        liveGrid(live, 0, 1);
+        w.onCrossChangedTimeOut();
+        QVERIFY(!w.isCrossChanged());
+        GraphicsCross *line = live->measureScene()->crossLines().first();
+        const double x = line->pos().x();
+
+        int kind = -1;
+        w.onDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<DrawChangeDialog *>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&w));
+            kind = dialog->crossTarget() ? 1 : dialog->itemTarget() ? 0 : -1;
+            dialog->findChild<QCheckBox *>("checkBox")->click();
+        };
+        doubleClick(live, QPointF(x, 100));
+        QCOMPARE(kind, 1);
+        QVERIFY(!line->isMovable());
+        QVERIFY(w.isCrossChanged());
+
+        // A measurement on a still page gets the same dialog for its item.
+        ShowWidget *still = addStill(w);
+        drawLine(still, QPointF(50, 50), QPointF(250, 50));
+        kind = -1;
+        doubleClick(still, QPointF(150, 50));
+        QCOMPARE(kind, 0);
+        QVERIFY(!still->measureScene()->itemList().first()->graphicsItem()->isMovable());
+    }
+
+    void livePageLoadsTheStoredGrid()
+    {
+        CrossLineRecord horizontal;
+        horizontal.direct = 2;
+        horizontal.width = 2;
+        horizontal.color = Qt::yellow;
+        horizontal.pos = QPointF(0, 100);
+        horizontal.visible = true;
+        CrossLineRecord vertical = horizontal;
+        vertical.direct = 1;
+        vertical.pos = QPointF(300, 0);
+        vertical.lock = true;
+        QVERIFY(writeCrossLines({horizontal, vertical}));
+
+        TestWindow w;
+        showWindow(w);
+        ShowWidget *live = livePage(w);
+        QVERIFY(live->measureScene()->crossLines().isEmpty());
+        // A camera that reports itself open (or closed) makes the live page rebuild its grid.
+        w.cameraStatusChange(true);
+        QVERIFY(w.told.contains("提醒|连接成功"));
+        const QList<GraphicsCross *> lines = live->measureScene()->crossLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0]->pos(), QPointF(0, 100));
+        QCOMPARE(lines[0]->pen().color(), QColor(Qt::yellow));
+        QCOMPARE(lines[1]->pos(), QPointF(300, 0));
+        QVERIFY(!lines[1]->isMovable());
+        QVERIFY(live->measureScene()->isCrossVisible());
+    }
+
+    void closingTheLiveTabStoresPendingChanges()
+    {
+        TestWindow w;
+        showWindow(w);
+        liveGrid(livePage(w), 1, 1);
+        // Before the periodic check has run.
+        crossTimer(w)->stop();
+        QVERIFY(w.isCrossChanged());
+        w.onDialog = nullptr;
+        QMetaObject::invokeMethod(tabs(&w), "tabCloseRequested", Q_ARG(int, 0));
+        QCOMPARE(readCrossLines().size(), 2);
+        QVERIFY(!w.isCrossChanged());
+    }
+
+    void failedStoreIsToldOnceAndKeepsTheFile()
+    {
+        QVERIFY(writeCrossLines({CrossLineRecord()}));
+        const QByteArray before = readAll("corss.ini");
+        TestWindow w;
+        showWindow(w);
+        crossTimer(w)->stop();
+        liveGrid(livePage(w), 2, 0);
+        QVERIFY(QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::ExeOwner));
+        {
+            Unprivileged guard;
+            if (!guard.isActive()) {
+                QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("cannot give up the permission override of this user");
+            }
+            w.onCrossChangedTimeOut();
+            w.onCrossChangedTimeOut();
+        }
+        QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(w.told.size(), 1);
+        QVERIFY2(w.told.first().startsWith("提醒|保存失败：./corss.ini\n"), qPrintable(w.told.first()));
+        QCOMPARE(readAll("corss.ini"), before);
+    }
+
+    void dialogsInEnglish()
+    {
+        TestWindow w;
+        showWindow(w);
+        ShowWidget *page = addStill(w);
+        drawLine(page, QPointF(50, 50), QPointF(250, 50));
+        w.findChild<QAction *>("actionenglish")->trigger();
+        QStringList titles;
+        QStringList texts;
+        w.onDialog = [&](QDialog *d) {
+            titles << d->windowTitle();
+            for (QLabel *label : d->findChildren<QLabel *>())
+                texts << label->text();
+            for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+                texts << b->text();
+        };
+        child(&w, "settingBtn")->click();
+        child(&w, "cross")->click();
+        doubleClick(page, QPointF(150, 50));
+        w.findChild<QAction *>("actionchinese")->trigger();
+        QCOMPARE(titles, QStringList({"DrawSetting", "Corss", "Property"}));
+        for (const char *text : {"DrawingLineConfiguration", "PointWidth:", "FontColor:", "CrossLineConfig",
+                                 "CrossColor", "QuickSavePath", "Antialiasing", "HorNum:", "VerNum:", "Show",
+                                 "Hide", "Width", "Color", "Lock", "Delete"})
+            QVERIFY2(texts.contains(text), text);
+        // Without a catalogue entry these stay Chinese.
+        QVERIFY(texts.contains("同心圆间距配置"));
+    }
+};
+
+ZORVAT_TEST(TestDrawFlow)
+#include "tst_drawflow.moc"
