@@ -7,7 +7,9 @@
 #include "testregistry.h"
 #include "workdir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -271,6 +273,43 @@ private slots:
         QCOMPARE(sv.scene.verticalCount(), 1);
         // An unknown direction gives a line of no length that counts as neither.
         QCOMPARE(sv.scene.crossLines()[1]->line(), QLineF());
+    }
+
+    void fileIsTheOneQSettingsWrites()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        {
+            QSettings settings("./corss.ini", QSettings::IniFormat);
+            settings.beginWriteArray("corss");
+            settings.setArrayIndex(0);
+            settings.setValue("direct", 1);
+            settings.setValue("width", 2);
+            settings.setValue("color", QColor(200, 100, 50));
+            settings.setValue("pos", QPointF(123.25, 0));
+            settings.setValue("lock", true);
+            settings.setValue("visible", false);
+            settings.endArray();
+        }
+        QList<CrossLineRecord> records = readCrossLines();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].direct, 1);
+        QCOMPARE(records[0].width, 2);
+        QCOMPARE(records[0].color, QColor(200, 100, 50));
+        QCOMPARE(records[0].pos, QPointF(123.25, 0));
+        QVERIFY(records[0].lock);
+        QVERIFY(!records[0].visible);
+
+        records[0].pos = QPointF(7.5, -2);
+        records[0].color = Qt::cyan;
+        QVERIFY(writeCrossLines(records));
+        QSettings settings("./corss.ini", QSettings::IniFormat);
+        QCOMPARE(settings.beginReadArray("corss"), 1);
+        settings.setArrayIndex(0);
+        QCOMPARE(settings.value("pos").toPointF(), QPointF(7.5, -2));
+        QCOMPARE(settings.value("color").value<QColor>(), QColor(Qt::cyan));
+        QCOMPARE(settings.value("lock").toBool(), true);
+        QCOMPARE(settings.value("width").toInt(), 2);
     }
 
     void failedWriteKeepsThePreviousFile()
