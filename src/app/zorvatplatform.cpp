@@ -1,7 +1,7 @@
 #include "app/zorvatplatform.h"
 
-#include "app/measurestatus.h"
 #include "app/drawflow.h"
+#include "app/measurestatus.h"
 #include "app/savenames.h"
 #include "app/statusrow.h"
 #include "calibration/calibratecombobox.h"
