@@ -1,6 +1,7 @@
 #include "app/zorvatplatform.h"
 
 #include "app/drawflow.h"
+#include "app/focusseries.h"
 #include "app/measurestatus.h"
 #include "app/savenames.h"
 #include "app/statusrow.h"
@@ -101,6 +102,19 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
 
     picAnalyse = new PicAnalyse(this);
+    series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
+    series->setPageFactory([this] {
+        auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
+        addPage(page, QString());
+        connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
+        return page;
+    });
+    connect(series->startDelay(), &QTimer::timeout, this, &ZorvatPlatform::fusionWork);
+    connect(picAnalyse, &QThread::finished, this, &ZorvatPlatform::AnalyseOver, Qt::QueuedConnection);
+    connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
+    // After the step's slot has returned: the box runs an event loop.
+    connect(series, &FocusSeries::completed, this, [this] { information(kInformation, "融合完成"); },
+            Qt::QueuedConnection);
 
     ui->comboBox->hide();
     ui->save_2->hide();
@@ -120,6 +134,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
     connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);
+    connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
+    ui->page_4->setFocusReader([this] { return camera->getFocus(); });
 
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
@@ -151,6 +167,10 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
 ZorvatPlatform::~ZorvatPlatform()
 {
+    // No step may report to a window half destroyed.
+    series->stop();
+    disconnect(picAnalyse, nullptr, this, nullptr);
+    picAnalyse->wait();
     // The capture thread goes first: nothing may reach the window half destroyed.
     camera->requestStop();
     camera->wait();
@@ -223,6 +243,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         drawFlow->rebuild(livePage);
         information(kInformation, "连接成功");
     } else {
+        series->stop();
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
@@ -726,6 +747,22 @@ void ZorvatPlatform::on_compose_clicked()
 {
     ui->stackedWidget->setCurrentIndex(2);
     ui->stackedWidget->show();
+    ui->page_4->setSliders(camera->currentSettings().focus);
+}
+
+void ZorvatPlatform::startFusion(FusionData d)
+{
+    series->start(d);
+}
+
+void ZorvatPlatform::fusionWork()
+{
+    series->work();
+}
+
+void ZorvatPlatform::AnalyseOver()
+{
+    series->analyseOver();
 }
 
 void ZorvatPlatform::on_leftHide_clicked()
@@ -769,9 +806,9 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     if (page->isModified()
         && question(kInformation, "修改尚未保存，确定要退出吗？", QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (page == fusionPage)
-        fusionPage = nullptr;
+    series->forgetPage(page);
     if (page == livePage) {
+        series->stop();
         drawFlow->flush(livePage);
         // The device list stops the camera through cameraClose().
         ui->page_1->closeSelected();
@@ -865,9 +902,10 @@ void ZorvatPlatform::closeEvent(QCloseEvent *event)
     // A plain close stores the grid either way; an accepted close must not lose it.
     if (!unsaved || yes)
         drawFlow->flush(livePage);
-    if (yes)
+    if (yes) {
+        series->stop();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 

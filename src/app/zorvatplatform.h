@@ -11,6 +11,7 @@
 
 class MeasureStatus;
 class DrawFlow;
+class FocusSeries;
 class MyCamera;
 class PicAnalyse;
 class QDialog;
@@ -34,6 +35,7 @@ public:
     ShowWidget *openLivePage(const QString &name);
     MyCamera *liveCamera() const { return camera; }
     PicAnalyse *fusionWorker() const { return picAnalyse; }
+    FocusSeries *focusSeries() const { return series; }
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
     void setDrawType(int t);
@@ -86,6 +88,10 @@ public slots:
     void drawChangeProperty(void *item);
     void crossStatusChanged(void *line);
     void onCrossChangedTimeOut();
+    // The focus series, run by `series`.
+    void startFusion(FusionData d);
+    void fusionWork();
+    void AnalyseOver();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -168,7 +174,7 @@ private:
     QMenu *itemMenu;
     PicAnalyse *picAnalyse;
     ShowWidget *livePage = nullptr;
-    ShowWidget *fusionPage = nullptr;
+    FocusSeries *series = nullptr;
     int drawType = 0;
     QMap<DrawProperty, QVariant> drawProperties;
     bool capturePending = false;

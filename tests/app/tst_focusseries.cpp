@@ -1,0 +1,350 @@
+// Focus series through the real window, the simulated camera (whose lens takes
+// time to move) and the real fusion worker, driven from the panel.
+#include "app/focusseries.h"
+#include "app/zorvatplatform.h"
+#include "camera/mycamera.h"
+#include "fusion/fusion.h"
+#include "fusion/fusionwidget.h"
+#include "fusion/imageconvert.h"
+#include "fusion/picanalyse.h"
+#include "page/showwidget.h"
+#include "platform/simulatedcamera.h"
+#include "cameradevices.h"
+#include "testregistry.h"
+#include "windowfixture.h"
+#include "workdir.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+#include <opencv2/videoio.hpp>
+
+namespace {
+constexpr int focusPosition = 16;
+constexpr int focusMode = 32;
+
+FusionWidget *panel(QWidget *w) { return child<FusionWidget>(w, "page_4"); }
+QPushButton *startButton(QWidget *w) { return child(panel(w), "pushButton"); }
+QString countText(QWidget *w) { return child<QLineEdit>(panel(w), "lineEdit")->text(); }
+
+// What one series did, as seen from outside.
+struct Run {
+    QList<int> positions;     // focus of each frame handed to the worker
+    QList<int> lensAt;        // the simulated lens when it was taken
+    QList<QImage> frames;
+    QStringList progress;     // texts of the progress field, in order
+    bool startBusy = true;    // Start stayed disabled while frames were taken
+};
+}  // namespace
+
+class TestFocusSeries : public QObject
+{
+    Q_OBJECT
+    WorkDir work;
+    std::shared_ptr<SimulatedCamera> sim;
+
+    std::unique_ptr<TestWindow> openWindow()
+    {
+        auto w = std::make_unique<TestWindow>();
+        w->liveCamera()->deviceDetector().setPollInterval(20);
+        w->liveCamera()->setOpenRetryInterval(20);
+        w->resize(1600, 1000);
+        w->show();
+        w->cameraChange(0, SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
+        [&] {
+            QTRY_VERIFY(w->liveCamera()->isCameraOpen());
+            QTRY_VERIFY(startButton(w.get())->isEnabled() && panel(w.get())->isEnabled());
+        }();
+        return w;
+    }
+
+    // The lens at `focus` and at rest, auto-focus off, the write log empty.
+    void parkLens(TestWindow &w, int focus)
+    {
+        w.liveCamera()->setCameraInfo(focusMode, 0);
+        w.liveCamera()->setCameraInfo(focusPosition, focus);
+        [&] { QTRY_COMPARE(sim->lastFrameFocus(), focus); }();
+        sim->clearWrites();
+    }
+
+    // Sets the panel as a user does (the slider named last moved last) and starts.
+    void startFromPanel(TestWindow &w, int start, int end, int step, int waitMs, bool endLast,
+                        Run &run)
+    {
+        child(&w, "compose")->click();
+        FusionWidget *p = panel(&w);
+        auto *first = child<QSlider>(p, "horizontalSlider");
+        auto *last = child<QSlider>(p, "horizontalSlider_2");
+        child<QSpinBox>(p, "spinBox_3")->setValue(step);
+        child<QSpinBox>(p, "spinBox_4")->setValue(waitMs);
+        if (endLast) {
+            first->setValue(start);
+            last->setValue(end);
+        } else {
+            last->setValue(end);
+            first->setValue(start);
+        }
+        parkLens(w, endLast ? end : start);
+        auto *progress = child<QLineEdit>(p, "lineEdit_4");
+        connect(progress, &QLineEdit::textChanged, this, [&run](const QString &t) { run.progress << t; });
+        connect(w.focusSeries(), &FocusSeries::frameTaken, this,
+                [this, &run, &w](int position, quint64, const QImage &frame) {
+                    run.positions << position;
+                    run.lensAt << sim->lastFrameFocus();
+                    run.frames << frame;
+                    run.startBusy = run.startBusy && !startButton(&w)->isEnabled();
+                });
+        QTest::mouseClick(startButton(&w), Qt::LeftButton);
+    }
+
+    void waitForEnd(TestWindow &w)
+    {
+        [&] { QTRY_VERIFY(!w.focusSeries()->isRunning()); }();
+        [&] { QTRY_VERIFY(!w.fusionWorker()->isRunning()); }();
+        disconnect(w.focusSeries(), &FocusSeries::frameTaken, this, nullptr);
+        disconnect(child<QLineEdit>(panel(&w), "lineEdit_4"), nullptr, this, nullptr);
+    }
+
+    QList<int> focusWrites() const
+    {
+        QList<int> list;
+        for (const auto &write : sim->writes())
+            if (write.first == cv::CAP_PROP_FOCUS)
+                list << int(write.second);
+        return list;
+    }
+
+    static QList<int> range(int from, int to, int step)
+    {
+        QList<int> list;
+        for (int v = from; step > 0 ? v <= to : v >= to; v += step)
+            list << v;
+        return list;
+    }
+
+    // Still pages other than the live one.
+    static QList<ShowWidget *> stills(TestWindow &w)
+    {
+        QList<ShowWidget *> list;
+        for (ShowWidget *page : w.pages())
+            if (!page->isLive())
+                list << page;
+        return list;
+    }
+
+private slots:
+    void initTestCase() { registerCommonTypes(); }
+    void init()
+    {
+        QVERIFY(work.enter());
+        sim = installSimulator(10);
+    }
+    void cleanup()
+    {
+        removeCameras();
+        sim.reset();
+        work.leave();
+    }
+
+    void upwardsSeries()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 10, 20, 2, 50, false, run);
+        QCOMPARE(countText(w.get()), QString("6"));
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(10, 20, 2));
+        QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "6", "0"}));
+        // Past the last frame the lens is not moved to 22.
+        QCOMPARE(focusWrites(), range(10, 20, 2));
+        QVERIFY(run.startBusy);
+        QVERIFY(startButton(w.get())->isEnabled());
+        QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+
+        // The result is an ordinary still page.
+        const QList<ShowWidget *> pages = stills(*w);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(w->currentPage(), pages.first());
+        QCOMPARE(pages.first()->picture().size(), QSize(1920, 1080));
+        QVERIFY(pages.first()->isModified());
+        QCOMPARE(child<QLabel>(w.get(), "statusLabel1")->text(), QString("显示图片"));
+        QVERIFY(child(w.get(), "line")->isEnabled());
+        QCOMPARE(w->focusSeries()->page(), nullptr);
+    }
+
+    void endNotReachedByTheStep()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 0, 9, 2, 50, false, run);
+        QCOMPARE(countText(w.get()), QString("6"));
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(0, 8, 2));
+        QCOMPARE(focusWrites(), range(0, 8, 2));
+        QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "0"}));
+    }
+
+    void oneFramewhenStartIsEnd()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 50, 50, 2, 50, false, run);
+        QCOMPARE(countText(w.get()), QString("1"));
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, QList<int>({50}));
+        // The first frame always moves the lens one step on.
+        QCOMPARE(focusWrites(), QList<int>({50, 52}));
+        QCOMPARE(stills(*w).size(), 1);
+        QVERIFY(!stills(*w).first()->picture().isNull());
+    }
+
+    void seriesRunsFromTheSliderMovedLast_data()
+    {
+        QTest::addColumn<bool>("endLast");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("start slider last") << false << QList<int>({40, 35, 30});
+        QTest::newRow("end slider last") << true << QList<int>({30, 35, 40});
+    }
+    void seriesRunsFromTheSliderMovedLast()
+    {
+        QFETCH(bool, endLast);
+        QFETCH(QList<int>, positions);
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 40, 30, 5, 50, endLast, run);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, positions);
+    }
+
+    // Each frame shows its own focus: taken once the lens was written, had its
+    // wait interval to settle, and a frame came after that.
+    void eachFrameAtItsOwnFocus()
+    {
+        sim->setLensSpeed(100);  // 10 focus units take 100 ms, the wait 150
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 160, 10, 150, false, run);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(100, 160, 10));
+        QCOMPARE(run.lensAt, run.positions);
+        const SeriesTimes t = w->focusSeries()->times();
+        QCOMPARE(t.frames, 7);
+        QVERIFY(t.lensMs >= 6 * 150);
+    }
+
+    void closingTheResultPageMidSeries()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 140, 2, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->page());
+        QPointer<ShowWidget> first = w->focusSeries()->page();
+        QTabWidget *tabWidget = tabs(w.get());
+        QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
+                                          Q_ARG(int, tabWidget->indexOf(first))));
+        QVERIFY(w->asked.contains("提醒|修改尚未保存，确定要退出吗？"));
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(100, 140, 2));
+        // A new page took the running result from the next step on.
+        const QList<ShowWidget *> pages = stills(*w);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(!pages.first()->picture().isNull());
+        QCOMPARE(tabWidget->count(), 2);
+    }
+
+    void closingTheLivePageMidSeries()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 200, 2, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->count() >= 3);
+        QTabWidget *tabWidget = tabs(w.get());
+        QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
+                                          Q_ARG(int, tabWidget->indexOf(w->livePageShown()))));
+        waitForEnd(*w);
+        QVERIFY(run.positions.size() < 51);
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        // The partial result stays; the panel is ready for the next camera.
+        const QList<ShowWidget *> pages = stills(*w);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(!pages.first()->picture().isNull());
+        QVERIFY(startButton(w.get())->isEnabled());
+        QCOMPARE(child<QLineEdit>(panel(w.get()), "lineEdit_4")->text(), QString("0"));
+    }
+
+    void cameraUnpluggedMidSeries()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 200, 2, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->count() >= 3);
+        sim->unplug();
+        QTRY_VERIFY(w->told.contains("提醒|断开连接"));
+        waitForEnd(*w);
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        const QList<ShowWidget *> pages = stills(*w);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(!pages.first()->picture().isNull());
+        QVERIFY(startButton(w.get())->isEnabled());
+
+        // Back again, a new series runs.
+        sim->replug();
+        QTRY_VERIFY(w->liveCamera()->isCameraOpen());
+        QTRY_VERIFY(panel(w.get())->isEnabled());
+        Run again;
+        startFromPanel(*w, 60, 64, 2, 50, false, again);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(again.positions, range(60, 64, 2));
+    }
+
+    void closingTheWindowMidSeries()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 200, 2, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        QPointer<PicAnalyse> worker = w->fusionWorker();
+        QVERIFY(w->close());
+        QVERIFY(!w->focusSeries()->isRunning() || w->fusionWorker()->isRunning());
+        // Destroyed at once, possibly with a step in flight.
+        w.reset();
+        QVERIFY(!worker);
+        QVERIFY(run.positions.size() < 51);
+    }
+
+    // Over the specimen's whole depth the result is sharper than any frame.
+    void wholeDepthIsSharperThanEveryFrame()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 40, 380, 20, 50, false, run);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(40, 380, 20));
+        const QList<ShowWidget *> pages = stills(*w);
+        QCOMPARE(pages.size(), 1);
+        const double fused = imageSharpness(imageToMat(pages.first()->picture().toImage()));
+        double best = 0;
+        for (const QImage &frame : run.frames)
+            best = std::max(best, imageSharpness(imageToMat(frame)));
+        qDebug() << "sharpness: fused" << fused << "best frame" << best;
+        QVERIFY2(fused > best, qPrintable(QString("fused %1, best frame %2").arg(fused).arg(best)));
+    }
+};
+
+ZORVAT_TEST(TestFocusSeries)
+#include "tst_focusseries.moc"
