@@ -36,6 +36,11 @@ FocusSeries::FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *pan
     connect(camera, &MyCamera::putpix, this, &FocusSeries::tryTake);
 }
 
+ShowWidget *FocusSeries::page() const
+{
+    return resultPage.data();
+}
+
 void FocusSeries::setPageFactory(std::function<ShowWidget *()> make)
 {
     makePage = std::move(make);

@@ -43,7 +43,7 @@ public:
     void setPageFactory(std::function<ShowWidget *()> make);
 
     bool isRunning() const { return phase != Phase::Idle; }
-    ShowWidget *page() const { return resultPage.data(); }
+    ShowWidget *page() const;
     // The running series; its start is the current position.
     FusionData data() const { return fusionData; }
     int count() const { return fusionCount; }

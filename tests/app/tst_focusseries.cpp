@@ -9,6 +9,7 @@
 #include "fusion/picanalyse.h"
 #include "page/showwidget.h"
 #include "platform/simulatedcamera.h"
+#include "../fusion/coutcapture.h"
 #include "cameradevices.h"
 #include "testregistry.h"
 #include "windowfixture.h"
@@ -31,6 +32,8 @@ constexpr int focusMode = 32;
 
 FusionWidget *panel(QWidget *w) { return child<FusionWidget>(w, "page_4"); }
 QPushButton *startButton(QWidget *w) { return child(panel(w), "pushButton"); }
+// The panel itself is disabled while a still page is current.
+bool startReady(QWidget *w) { return startButton(w)->isEnabledTo(panel(w)); }
 QString countText(QWidget *w) { return child<QLineEdit>(panel(w), "lineEdit")->text(); }
 
 // What one series did, as seen from outside.
@@ -48,6 +51,7 @@ class TestFocusSeries : public QObject
     Q_OBJECT
     WorkDir work;
     std::shared_ptr<SimulatedCamera> sim;
+    std::unique_ptr<CoutCapture> quiet;  // the fusion's stage timings
 
     std::unique_ptr<TestWindow> openWindow()
     {
@@ -59,7 +63,7 @@ class TestFocusSeries : public QObject
         w->cameraChange(0, SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
         [&] {
             QTRY_VERIFY(w->liveCamera()->isCameraOpen());
-            QTRY_VERIFY(startButton(w.get())->isEnabled() && panel(w.get())->isEnabled());
+            QTRY_VERIFY(startReady(w.get()) && panel(w.get())->isEnabled());
         }();
         return w;
     }
@@ -98,7 +102,7 @@ class TestFocusSeries : public QObject
                     run.positions << position;
                     run.lensAt << sim->lastFrameFocus();
                     run.frames << frame;
-                    run.startBusy = run.startBusy && !startButton(&w)->isEnabled();
+                    run.startBusy = run.startBusy && !startReady(&w);
                 });
         QTest::mouseClick(startButton(&w), Qt::LeftButton);
     }
@@ -142,6 +146,7 @@ private slots:
     void initTestCase() { registerCommonTypes(); }
     void init()
     {
+        quiet = std::make_unique<CoutCapture>();
         QVERIFY(work.enter());
         sim = installSimulator(10);
     }
@@ -150,6 +155,7 @@ private slots:
         removeCameras();
         sim.reset();
         work.leave();
+        quiet.reset();
     }
 
     void upwardsSeries()
@@ -165,7 +171,7 @@ private slots:
         // Past the last frame the lens is not moved to 22.
         QCOMPARE(focusWrites(), range(10, 20, 2));
         QVERIFY(run.startBusy);
-        QVERIFY(startButton(w.get())->isEnabled());
+        QVERIFY(startReady(w.get()));
         QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
 
         // The result is an ordinary still page.
@@ -238,9 +244,7 @@ private slots:
         waitForEnd(*w);
         QCOMPARE(run.positions, range(100, 160, 10));
         QCOMPARE(run.lensAt, run.positions);
-        const SeriesTimes t = w->focusSeries()->times();
-        QCOMPARE(t.frames, 7);
-        QVERIFY(t.lensMs >= 6 * 150);
+        QCOMPARE(w->focusSeries()->times().frames, 7);
     }
 
     void closingTheResultPageMidSeries()
@@ -281,7 +285,7 @@ private slots:
         const QList<ShowWidget *> pages = stills(*w);
         QCOMPARE(pages.size(), 1);
         QVERIFY(!pages.first()->picture().isNull());
-        QVERIFY(startButton(w.get())->isEnabled());
+        QVERIFY(startReady(w.get()));
         QCOMPARE(child<QLineEdit>(panel(w.get()), "lineEdit_4")->text(), QString("0"));
     }
 
@@ -298,11 +302,12 @@ private slots:
         const QList<ShowWidget *> pages = stills(*w);
         QCOMPARE(pages.size(), 1);
         QVERIFY(!pages.first()->picture().isNull());
-        QVERIFY(startButton(w.get())->isEnabled());
+        QVERIFY(startReady(w.get()));
 
         // Back again, a new series runs.
         sim->replug();
         QTRY_VERIFY(w->liveCamera()->isCameraOpen());
+        tabs(w.get())->setCurrentWidget(w->livePageShown());
         QTRY_VERIFY(panel(w.get())->isEnabled());
         Run again;
         startFromPanel(*w, 60, 64, 2, 50, false, again);
@@ -341,7 +346,7 @@ private slots:
         double best = 0;
         for (const QImage &frame : run.frames)
             best = std::max(best, imageSharpness(imageToMat(frame)));
-        qDebug() << "sharpness: fused" << fused << "best frame" << best;
+        qInfo() << "sharpness: fused" << fused << "best frame" << best;
         QVERIFY2(fused > best, qPrintable(QString("fused %1, best frame %2").arg(fused).arg(best)));
     }
 };

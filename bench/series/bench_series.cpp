@@ -1,0 +1,127 @@
+// A focus series of 20 frames at 1920x1080 through the real window, the
+// simulated camera (30 frames a second, lens at its default speed) and the real
+// fusion worker, started from the panel as a user does. Its wall time is split
+// along the path that paces it:
+//   start   the fixed delay before the first frame
+//   lens    the focus write not yet applied, or the wait interval running
+//   frame   the lens settled, no frame read after that moment yet
+//   fusion  a worker step running (the lens moves meanwhile)
+// Times in milliseconds per series.
+#include "app/focusseries.h"
+#include "app/zorvatplatform.h"
+#include "camera/mycamera.h"
+#include "fusion/fusionwidget.h"
+#include "platform/cameracapture.h"
+#include "platform/simulatedcamera.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QSpinBox>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Message boxes answered at once.
+class QuietWindow : public ZorvatPlatform
+{
+protected:
+    QMessageBox::StandardButton question(const QString &, const QString &) override
+    {
+        return QMessageBox::Yes;
+    }
+    void information(const QString &, const QString &) override {}
+};
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(name);
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 120000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void BM_Series(benchmark::State &state)
+{
+    const int start = 100, step = 10, frames = 20, waitMs = int(state.range(0));
+    auto sim = std::make_shared<SimulatedCamera>();
+    cameraCapture.setSimulatedCamera(sim);
+    QuietWindow w;
+    w.cameraChange(0, SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
+    if (!waitFor([&] { return w.liveCamera()->isCameraOpen(); })) {
+        state.SkipWithError("camera did not open");
+        return;
+    }
+    auto *panel = child<FusionWidget>(&w, "page_4");
+    child<QSpinBox>(panel, "spinBox_3")->setValue(step);
+    child<QSpinBox>(panel, "spinBox_4")->setValue(waitMs);
+    child<QSlider>(panel, "horizontalSlider_2")->setValue(start + step * (frames - 1));
+    child<QSlider>(panel, "horizontalSlider")->setValue(start);
+
+    SeriesTimes sum;
+    std::ostringstream timings;  // the fusion's stage timings, kept out of the report
+    std::streambuf *old = std::cout.rdbuf(timings.rdbuf());
+    for (auto _ : state) {
+        // The lens waits at the start, as the panel's slider left it.
+        w.liveCamera()->setCameraInfo(32, 0);
+        w.liveCamera()->setCameraInfo(16, start);
+        waitFor([&] { return sim->lastFrameFocus() == start; });
+        FocusSeries *series = w.focusSeries();
+        w.startFusion(FusionData{start, start + step * (frames - 1), step, waitMs});
+        if (!waitFor([&] { return !series->isRunning(); })) {
+            state.SkipWithError("series did not end");
+            break;
+        }
+        const SeriesTimes t = series->times();
+        if (t.frames != frames)
+            state.SkipWithError("frames missing");
+        state.SetIterationTime(t.totalMs / 1000.0);
+        sum.startMs += t.startMs;
+        sum.lensMs += t.lensMs;
+        sum.frameMs += t.frameMs;
+        sum.fusionMs += t.fusionMs;
+        sum.totalMs += t.totalMs;
+    }
+    std::cout.rdbuf(old);
+    const double n = double(state.iterations());
+    state.counters["total_ms"] = sum.totalMs / n;
+    state.counters["start_ms"] = sum.startMs / n;
+    state.counters["lens_ms"] = sum.lensMs / n;
+    state.counters["frame_ms"] = sum.frameMs / n;
+    state.counters["fusion_ms"] = sum.fusionMs / n;
+    cameraCapture.setSimulatedCamera(nullptr);
+}
+// Argument: the panel's wait interval (its default, 100 ms, and its minimum).
+BENCHMARK(BM_Series)->Arg(100)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    registerCommonTypes();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
