@@ -30,7 +30,8 @@ namespace {
 class QuietWindow : public ZorvatPlatform
 {
 protected:
-    QMessageBox::StandardButton question(const QString &, const QString &) override
+    QMessageBox::StandardButton question(const QString &, const QString &,
+                                         QMessageBox::StandardButton) override
     {
         return QMessageBox::Yes;
     }
