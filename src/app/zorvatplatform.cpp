@@ -100,6 +100,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::resolutionChange, ui->statusLabel2, &QLabel::setText);
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
+    connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox("相机没有画面"); });
 
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
@@ -233,23 +234,24 @@ void ZorvatPlatform::cameraStatusChange(bool open)
     ui->page_2->setEnabled(open);
     ui->page_4->setEnabled(open);
     // Saving waits for frames of this opening; a frozen last frame is not live.
+    // The connection is announced with its first frame, so an opening that
+    // delivers nothing announces neither a connection nor its end.
+    const bool announced = framesArrive;
     framesArrive = false;
     if (!open && livePage)
         livePage->setLiveStopped();
     if (open) {
         for (ShowWidget *page : pages())
             page->relayout();
-        ui->save_2->setEnabled(true);
         drawFlow->rebuild(livePage);
-        information(kInformation, "连接成功");
     } else {
         series->stop();
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
-        ui->save_2->setEnabled(false);
         drawFlow->rebuild(livePage);
-        information(kInformation, "断开连接");
+        if (announced)
+            showStatusBox("断开连接");
     }
     refreshState();
 }
@@ -435,6 +437,7 @@ void ZorvatPlatform::getpix(const QImage &frame)
     if (!framesArrive && livePage && cameraOpen()) {
         framesArrive = true;
         refreshState();
+        showStatusBox("连接成功");
     }
     if (livePage) {
         QPixmap shown = QPixmap::fromImage(frame);
@@ -657,6 +660,17 @@ QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const
 void ZorvatPlatform::information(const QString &title, const QString &text)
 {
     QMessageBox::information(this, title, text, QMessageBox::Ok);
+}
+
+void ZorvatPlatform::showStatusBox(const QString &text)
+{
+    if (!statusBox) {
+        statusBox = new QMessageBox(QMessageBox::Information, kInformation, QString(), QMessageBox::Ok, this);
+        statusBox->setWindowModality(Qt::NonModal);
+    }
+    statusBox->setText(text);
+    statusBox->show();
+    statusBox->raise();
 }
 
 QString ZorvatPlatform::askText()

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVariant>
 
 class MeasureStatus;
@@ -103,6 +104,8 @@ protected:
     virtual QMessageBox::StandardButton question(const QString &title, const QString &text,
                                                  QMessageBox::StandardButton safe = QMessageBox::NoButton);
     virtual void information(const QString &title, const QString &text);
+    // The camera's state: one box, not modal, reused, always telling the newest state.
+    virtual void showStatusBox(const QString &text);
     virtual QString askText();
     // File dialogs, modal dialogs and the clock, answered by tests.
     virtual QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter);
@@ -188,6 +191,7 @@ private:
     int screenHeight = 0;
     QString baseTitle;
     StatusRow *statusRow = nullptr;
+    QPointer<QMessageBox> statusBox;
     bool framesArrive = false;
     MeasureStatus *measureStatus = nullptr;
     DrawFlow *drawFlow;

@@ -15,6 +15,13 @@ constexpr int openAttempts = 7;
 // Longest wait for a frame before the loop looks at its flags again.
 constexpr int frameWaitSliceMs = 100;
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 QString resolutionText(int width, int height)
 {
     return QString::number(width) + "*" + QString::number(height);
@@ -182,12 +189,27 @@ void MyCamera::setOpenRetryInterval(int ms)
     retryMs = qMax(0, ms);
 }
 
+void MyCamera::setNoFrameTimeout(int ms)
+{
+    noFrameMs = qMax(0, ms);
+}
+
 void MyCamera::cameraChange(int index, const QString &path)
 {
     detector.setWatchedPath(path);
+    const bool busy = isRunning();
+    {
+        std::lock_guard<std::mutex> locker(selectionLock);
+        // The camera that streams already: choosing it again changes nothing.
+        if (busy && running && !switchRequested && controller.isCameraOpen() && index == cameraIndex
+            && path == cameraPath)
+            return;
+    }
     // Also cancels a stop that the loop has not seen yet: the user chose a camera.
     running = true;
-    const bool busy = isRunning();
+    barrenRuns = 0;
+    noFramesReported = false;
+    restartNotBefore = 0;
     {
         std::lock_guard<std::mutex> locker(selectionLock);
         cameraIndex = index;
@@ -204,7 +226,7 @@ void MyCamera::onAlive()
     // An alive notice queued before stopCamera() must not reopen the camera.
     if (detector.watched().isEmpty())
         return;
-    if (!isRunning()) {
+    if (!isRunning() && steadyMs() >= restartNotBefore) {
         running = true;
         start(QThread::InheritPriority);
     }
@@ -276,12 +298,32 @@ void MyCamera::closeCamera()
         cameraCapture.release();
 }
 
+int MyCamera::restartBackoff() const
+{
+    const int runs = qMin(int(barrenRuns), 15);
+    return runs == 0 ? 0 : int(qMin<qint64>(qint64(qMax(int(retryMs), 1)) << runs, 30000));
+}
+
+void MyCamera::openingFailedToDeliver()
+{
+    ++barrenRuns;
+    restartNotBefore = steadyMs() + restartBackoff();
+    if (!noFramesReported.exchange(true))
+        emit noFrames();
+}
+
 void MyCamera::run()
 {
     std::lock_guard<std::mutex> guard(runGuard);
     do {
-        if (!openCamera())
+        if (!openCamera()) {
+            // A camera chosen during the last attempt is tried now.
+            if (switchRequested && running)
+                continue;
             return;
+        }
+        bool delivered = false;  // by this opening
+        qint64 openedAt = steadyMs();
         cv::Mat frame;  // reused by every read until the camera closes
         while (running) {
             // Wait for the camera outside the lock: nobody waits on a frame for it.
@@ -291,6 +333,10 @@ void MyCamera::run()
                     closeCamera();
                     if (!openCamera())
                         break;
+                    delivered = false;
+                    openedAt = steadyMs();
+                } else if (!delivered && steadyMs() - openedAt >= noFrameMs) {
+                    break;  // opened, but no picture comes
                 }
                 continue;
             }
@@ -301,6 +347,11 @@ void MyCamera::run()
             if (frame.empty()) {
                 qDebug() << "empty frame";
                 break;
+            }
+            if (!delivered) {
+                delivered = true;
+                barrenRuns = 0;
+                noFramesReported = false;
             }
             const quint64 serial = ++framesRead;
             const bool notify = handoff.publish(frame);
@@ -318,9 +369,13 @@ void MyCamera::run()
                 closeCamera();
                 if (!openCamera())
                     break;
+                delivered = false;
+                openedAt = steadyMs();
             }
         }
         closeCamera();
+        if (!delivered && running && !switchRequested)
+            openingFailedToDeliver();
         // A camera chosen while the loop was already ending is opened now.
     } while (switchRequested && running);
 }

@@ -72,6 +72,12 @@ public:
     CameraDetect &deviceDetector();
     // Pause between open attempts (1000 ms).
     void setOpenRetryInterval(int ms);
+    // An opening that delivers no frame for this long (4000 ms) is given up: the
+    // camera closes, noFrames() tells it once per choice of camera, and the
+    // automatic restarts back off (the retry interval, doubling, at most 30 s).
+    void setNoFrameTimeout(int ms);
+    // The wait before the next automatic restart, 0 while openings deliver.
+    int restartBackoff() const;
 
 public slots:
     void setCameraInfo(int type, int num);
@@ -87,6 +93,8 @@ signals:
     void resolutionChange(QString text);
     void detect(QStringList names, QStringList paths);
     void sendCameraFirmwareVersion(double raw);
+    // The chosen camera opened but delivered no frame (see setNoFrameTimeout).
+    void noFrames();
     // The property thread wrote this pair to the camera.
     void settingApplied(int type, int value);
     // Capture thread to this object: a frame waits in the hand-off.
@@ -101,6 +109,7 @@ private:
     void pause(int ms);  // returns early when stopped
     void stopLoop();
     void deliverFrame();
+    void openingFailedToDeliver();
 
     static int readBack(int property);
 
@@ -115,6 +124,10 @@ private:
     QString cameraPath;
 
     std::atomic<int> retryMs{1000};
+    std::atomic<int> noFrameMs{4000};
+    std::atomic<int> barrenRuns{0};             // runs in a row that delivered no frame
+    std::atomic<bool> noFramesReported{false};  // since the camera was chosen
+    std::atomic<qint64> restartNotBefore{0};    // steady clock, ms
     std::atomic<quint64> framesRead{0};
 
     FrameHandoff handoff;

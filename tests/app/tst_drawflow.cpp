@@ -228,7 +228,6 @@ private slots:
         QVERIFY(live->measureScene()->crossLines().isEmpty());
         // A camera that reports itself open (or closed) makes the live page rebuild its grid.
         w.cameraStatusChange(true);
-        QVERIFY(w.told.contains("提醒|连接成功"));
         const QList<GraphicsCross *> lines = live->measureScene()->crossLines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0]->pos(), QPointF(0, 100));

@@ -18,6 +18,8 @@
 #include "workdir.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +240,56 @@ private slots:
         sim->replug();
         QTRY_VERIFY_WITH_TIMEOUT(!liveLabel(live)->isStale(), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(child(w.get(), "save_2")->isEnabled(), waitMs);
+    }
+
+    void choosingTheStreamingCameraAgainChangesNothing()
+    {
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        QSignalSpy status(w->liveCamera(), &MyCamera::cameraStatusChange);
+        const QStringList told = w->told;
+        emit devices(w.get())->cameraWork(0, SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
+        const long long delivered = sim->framesDelivered();
+        QTRY_VERIFY_WITH_TIMEOUT(sim->framesDelivered() >= delivered + 5, waitMs);
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(w->told, told);
+        QCOMPARE(::status(w.get()), QString("连接成功"));
+        QCOMPARE(w->livePageShown(), live);
+    }
+
+    void cameraWithoutPictureIsReportedOnceInOneBox()
+    {
+        auto w = makeWindow();
+        w->realStatusBoxes = true;
+        w->liveCamera()->setNoFrameTimeout(30);
+        sim->setFramesHeld(true);
+        QSignalSpy status(w->liveCamera(), &MyCamera::cameraStatusChange);
+        child(w.get(), "deviceManager")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(w.get()), waitMs);
+        auto *radio = simulatorRow(w.get())->findChild<QRadioButton *>("radioButton");
+        QTRY_VERIFY_WITH_TIMEOUT(radio->isVisible(), waitMs);
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+
+        // Opened and closed again and again, told once, and never as connected.
+        QTRY_VERIFY_WITH_TIMEOUT(status.count() >= 6, waitMs);
+        QCOMPARE(w->told, QStringList{"提醒|相机没有画面"});
+        const auto shownBoxes = [&] {
+            QList<QMessageBox *> shown;
+            for (QMessageBox *box : w->findChildren<QMessageBox *>())
+                if (box->isVisible())
+                    shown << box;
+            return shown;
+        };
+        QCOMPARE(shownBoxes().size(), 1);
+        QCOMPARE(shownBoxes().first()->text(), QString("相机没有画面"));
+        QVERIFY(!child(w.get(), "save_2")->isEnabled());
+
+        // Pictures at last: the same box tells the new state.
+        sim->setFramesHeld(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|连接成功"), waitMs);
+        QCOMPARE(shownBoxes().size(), 1);
+        QCOMPARE(shownBoxes().first()->text(), QString("连接成功"));
     }
 
     void closingTheLiveTabStopsTheCamera()

@@ -16,6 +16,13 @@ void TestWindow::information(const QString &title, const QString &text)
     told << title + "|" + text;
 }
 
+void TestWindow::showStatusBox(const QString &text)
+{
+    told << QString("提醒|") + text;
+    if (realStatusBoxes)
+        ZorvatPlatform::showStatusBox(text);
+}
+
 QString TestWindow::askText()
 {
     return QString();

@@ -16,7 +16,8 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::Yes;  // to every question
     QStringList asked;        // "title|text" of every question
     QList<QMessageBox::StandardButton> askedDefaults;  // the default answer of each question
-    QStringList told;         // "title|text" of every message
+    QStringList told;         // "title|text" of every message, camera state boxes too
+    bool realStatusBoxes = false;  // also show the window's own camera state box
     QStringList openAnswers;  // file dialogs take the next answer; none: cancelled
     QStringList saveAnswers;
     QList<int> saveFilterAnswers;  // filter chosen with each save answer; none: the first
@@ -28,6 +29,7 @@ protected:
     QMessageBox::StandardButton question(const QString &title, const QString &text,
                                          QMessageBox::StandardButton safe) override;
     void information(const QString &title, const QString &text) override;
+    void showStatusBox(const QString &text) override;
     QString askText() override;
     QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,

@@ -1,0 +1,119 @@
+// Choosing cameras as a user does: the streaming camera chosen again, a camera
+// that opens but shows nothing, a camera chosen while another fails to open.
+#include "camerafixture.h"
+#include "testregistry.h"
+
+#include <QtTest>
+#include <functional>
+#include <mutex>
+
+namespace {
+// Opens only `good`; the seventh open calls `onSeventhOpen` first. Records the
+// paths it was asked to open.
+class ScriptedDevice : public FixedSizeDevice
+{
+public:
+    bool open(int, const QString &path) override
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            paths << path;
+            if (paths.size() == 7)
+                hook = onSeventhOpen;
+        }
+        if (hook)
+            hook();
+        return path == good && FixedSizeDevice::open(0, path);
+    }
+    QStringList opened() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return paths;
+    }
+
+    QString good;
+    std::function<void()> onSeventhOpen;
+
+private:
+    mutable std::mutex lock;
+    QStringList paths;
+};
+}  // namespace
+
+class TestCameraChoice : public QObject
+{
+    Q_OBJECT
+    std::shared_ptr<SimulatedCamera> sim;
+    std::unique_ptr<MyCamera> camera;
+    std::unique_ptr<EventLog> log;
+
+private slots:
+    void init()
+    {
+        sim = installSimulator();
+        camera = std::make_unique<MyCamera>();
+        camera->deviceDetector().setPollInterval(10);
+        camera->setOpenRetryInterval(10);
+        camera->setDisplaySize(QSize(320, 180));
+        log = std::make_unique<EventLog>(*camera);
+    }
+    void cleanup()
+    {
+        sim->setFramesHeld(false);
+        camera.reset();
+        log.reset();
+        removeCameras();
+    }
+
+    void choosingTheStreamingCameraAgainChangesNothing()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        const int frames = log->frames;
+        QTRY_VERIFY(log->frames >= frames + 5);
+        QCOMPARE(log->count("open:1"), 1);
+        QCOMPARE(log->count("open:0"), 0);
+    }
+
+    void openingWithoutFramesIsReportedOnceAndRetriesBackOff()
+    {
+        QSignalSpy reported(camera.get(), &MyCamera::noFrames);
+        sim->setFramesHeld(true);
+        camera->setNoFrameTimeout(30);
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_COMPARE(log->count("open:0"), 1);
+        QTRY_COMPARE(reported.count(), 1);
+        QCOMPARE(camera->restartBackoff(), 20);
+        // The listed camera is tried again, each time after a longer wait.
+        QTRY_VERIFY(log->count("open:0") >= 3);
+        QTRY_VERIFY(camera->restartBackoff() >= 80);
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(log->count("frame"), 0);
+
+        // Once it delivers, it streams, and waits are back to none.
+        sim->setFramesHeld(false);
+        QTRY_VERIFY(log->frames >= 2);
+        QCOMPARE(camera->restartBackoff(), 0);
+        QCOMPARE(reported.count(), 1);
+    }
+
+    void cameraChosenDuringTheLastOpenAttemptIsOpenedNext()
+    {
+        auto device = std::make_shared<ScriptedDevice>();
+        device->good = "/dev/v4l/by-id/second";
+        MyCamera *cam = camera.get();
+        device->onSeventhOpen = [cam, device] { cam->cameraChange(1, device->good); };
+        cameraCapture.setDevice(device);
+        camera->cameraChange(0, "/dev/v4l/by-id/first");
+        QTRY_VERIFY(log->frames >= 1);
+        const QStringList paths = device->opened();
+        QCOMPARE(paths.size(), 8);
+        QCOMPARE(paths.count("/dev/v4l/by-id/first"), 7);
+        QCOMPARE(paths.last(), device->good);
+        QCOMPARE(log->count("open:1"), 1);
+    }
+};
+ZORVAT_TEST(TestCameraChoice)
+#include "tst_camerachoice.moc"
