@@ -4,58 +4,60 @@
 #include "measure/graphicspoint.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "page/showlabel.h"
+#include "page/showwidget.h"
+#include "page/videowidget.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
 const int kShapes = 500;
 const QSize kSize(1920, 1080);
 
-// The measurement list of a page: one row per shape, refreshed on itemUpdate.
+// A page of the program with its measurement list, refreshed on itemUpdate.
 struct Page {
-    MainScene scene;
-    GraphicsView view;
-    QListWidget list;
+    ShowWidget widget;
+    MainScene &scene;
+    GraphicsView &view;
+    QListWidget &list;
     int rowUpdates = 0;
 
-    Page()
+    explicit Page(bool live = false, int shapes = kShapes)
+        : widget(nullptr, live),
+          scene(*widget.measureScene()),
+          view(*widget.graphicsView()),
+          list(*widget.findChild<QListWidget *>("listWidget"))
     {
-        scene.setSceneRect(0, 0, kSize.width(), kSize.height());
-        scene.setCalibration(1.0);
-        scene.setUnit(4);
-        scene.setDrawProperty(LineColor, QColor(Qt::green));
-        scene.setDrawProperty(LineWidth, 2);
-        scene.setDrawProperty(PointColor, QColor(Qt::red));
-        scene.setDrawProperty(TextColor, QColor(Qt::yellow));
-        scene.setDrawProperty(TextSize, 16);
-        QObject::connect(&scene, &MainScene::itemInsert, &list, [this](Base *b) {
-            list.addItem(b->typeName() + "\n" + b->plainText());
-        });
-        QObject::connect(&scene, &MainScene::itemUpdate, &list, [this](Base *b) {
-            const int i = scene.indexOf(b);
-            if (i < 0)
-                return;
-            const QString text = b->typeName() + "\n" + b->plainText();
-            if (list.item(i)->text() != text) {
-                list.item(i)->setText(text);
-                ++rowUpdates;
-            }
-        });
-        view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        view.resize(kSize);
-        view.show();
-        list.show();
-        fill();
-        scene.setDrawType(0);
+        widget.findChild<QWidget *>("widget")->setFixedSize(kSize);
+        widget.resize(kSize.width() + 300, kSize.height());
+        widget.setCalibration(1.0);
+        widget.setUnit(4);
+        widget.setDrawProperty(LineColor, QColor(Qt::green));
+        widget.setDrawProperty(LineWidth, 2);
+        widget.setDrawProperty(PointColor, QColor(Qt::red));
+        widget.setDrawProperty(TextColor, QColor(Qt::yellow));
+        widget.setDrawProperty(TextSize, 16);
+        QObject::connect(&scene, &MainScene::itemUpdate, &list, [this](Base *) { ++rowUpdates; });
+        if (live) {
+            widget.setFrameSize(kSize);
+        } else {
+            QPixmap picture(kSize);
+            picture.fill(Qt::darkGray);
+            widget.setPixmap(picture);
+        }
+        widget.show();
+        widget.layout()->activate();
+        widget.relayout();
+        fill(shapes);
+        widget.setDrawType(0);
         QCoreApplication::processEvents();
         view.viewport()->repaint();
     }
@@ -74,11 +76,11 @@ struct Page {
         mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
     }
 
-    // 500 shapes on a 25 x 20 grid of 76 x 54 cells, cycling through the tools.
-    void fill()
+    // Up to 500 shapes on a 25 x 20 grid of 76 x 54 cells, cycling through the tools.
+    void fill(int shapes)
     {
         const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
-        for (int n = 0; n < kShapes; ++n) {
+        for (int n = 0; n < shapes; ++n) {
             const int type = types[n % 14];
             const QPointF o(8 + (n % 25) * 76, 8 + (n / 25) * 54);
             QList<QPointF> pts;
@@ -94,7 +96,7 @@ struct Page {
                 break;
             default: pts = {o, o + QPointF(55, 35)}; break;
             }
-            scene.setDrawType(type);
+            widget.setDrawType(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
                 if (type == 11 && i == pts.size() - 1) {
@@ -117,7 +119,7 @@ Page &page()
 }
 
 // One drag step of a handle: the handle moves, its shape and label follow, the
-// list row is rewritten. arg: index of the shape (its type cycles with it).
+// list row is told. arg: index of the shape (its type cycles with it).
 void BM_HandleDragStep(benchmark::State &state)
 {
     Page &p = page();
@@ -133,7 +135,7 @@ void BM_HandleDragStep(benchmark::State &state)
         ++i;
     }
     p.mouse(QEvent::MouseButtonRelease, h->pos(), Qt::NoButton);
-    state.counters["rows/step"] = double(p.rowUpdates - before) / double(i);
+    state.counters["updates/step"] = double(p.rowUpdates - before) / double(i);
     state.SetLabel(b->typeName().toStdString());
     QCoreApplication::processEvents();
 }
@@ -191,6 +193,30 @@ void BM_RenderItems(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RenderItems)->Unit(benchmark::kMillisecond);
+
+// GUI time of one live frame on a 1920x1080 live page carrying 0, 100 or 500
+// measurements: the frame is handed to the page and the picture repainted, as
+// the window does for every frame. arg: number of shapes.
+void BM_LiveFrame(benchmark::State &state)
+{
+    static std::map<int, std::unique_ptr<Page>> pages;
+    std::unique_ptr<Page> &p = pages[int(state.range(0))];
+    if (!p)
+        p.reset(new Page(true, int(state.range(0))));
+    QPixmap frames[2] = {QPixmap(kSize), QPixmap(kSize)};
+    frames[0].fill(Qt::darkGray);
+    frames[1].fill(Qt::gray);
+    ShowLabel *label = p->widget.display()->showLabel();
+    int i = 0;
+    for (auto _ : state) {
+        p->widget.setLiveFrame(&frames[i++ & 1]);
+        label->repaint();
+    }
+    state.SetLabel(std::to_string(p->scene.itemList().size()) + " shapes");
+    if (state.range(0) == kShapes)
+        pages.clear();
+}
+BENCHMARK(BM_LiveFrame)->Arg(0)->Arg(100)->Arg(kShapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QGraphicsView>
+#include <QPixmap>
 
 // View of a page's measurement scene. The wheel is left to the page (zoom, focus).
 class GraphicsView : public QGraphicsView
@@ -8,6 +9,31 @@ class GraphicsView : public QGraphicsView
 public:
     explicit GraphicsView(QWidget *parent = nullptr);
 
+    // On the live picture the view is repainted with every camera frame beneath
+    // it. With the cache on, the shapes are drawn into a transparent picture only
+    // when the scene changes, and each frame just lays that picture on top.
+    void setOverlayCache(bool on);
+    bool overlayCache() const { return cacheOn; }
+    // How often the shapes were drawn into the cache (for tests).
+    int overlayRenders() const { return renders; }
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
+    // With the cache on, the view's own paint lays the cached shapes on top.
+    void drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
+                   const QStyleOptionGraphicsItem options[]) override;
+
+private:
+    void sceneChanged(const QList<QRectF> &region);
+
+    bool cacheOn = false;
+    bool stale = true;
+    QPixmap overlay;
+    QPainter::RenderHints overlayHints;
+    QMetaObject::Connection changes;
+    int renders = 0;
+    bool rendering = false;
+    QRect content;  // where the cache holds anything, in viewport pixels
 };

@@ -14,6 +14,8 @@ void ShowLabel::setPixmap(const QPixmap &frame)
     else
         pixmap = frame.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     stale = false;
+    // A frame covers the whole label: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !pixmap.hasAlphaChannel() && pixmap.size() == size());
     update();
 }
 

@@ -7,6 +7,7 @@
 #include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "page/measurelist.h"
 #include "page/pictureio.h"
 #include "page/showlabel.h"
 #include "page/videowidget.h"
@@ -319,7 +320,7 @@ void ShowWidget::markModified()
 
 void ShowWidget::itemInsert(Base *b)
 {
-    ui->listWidget->addItem(rowText(b));
+    ui->listWidget->addRow(rowText(b));
     markModified();
 }
 
@@ -332,7 +333,7 @@ void ShowWidget::itemUpdate(Base *b)
     QListWidgetItem *row = ui->listWidget->item(i);
     if (row->text() == text)
         return;
-    row->setText(text);
+    ui->listWidget->setRowText(row, text);
     markModified();
 }
 
@@ -467,6 +468,8 @@ void ShowWidget::resizeEvent(QResizeEvent *event)
 
 void ShowWidget::relayout()
 {
+    // The live picture repaints the view with every frame; still pictures do not.
+    view->setOverlayCache(live);
     if (live)
         relayoutLive();
     else

@@ -1,4 +1,5 @@
 #include "measure/base.h"
+#include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
@@ -349,6 +350,49 @@ private slots:
         // Nothing selected: nothing happens.
         QTest::keyClick(view->viewport(), Qt::Key_Delete);
         QCOMPARE(list(&page)->count(), 1);
+    }
+
+    // Camera frames repaint the picture beneath the shapes; the shapes are drawn
+    // again only when they change, and stay on top of every frame.
+    void liveShapesAreDrawnOnlyWhenTheyChange()
+    {
+        ShowWidget page(nullptr, true);
+        page.setFrameSize({640, 480});
+        setDisplayArea(&page, 640, 480);
+        page.setDrawProperty(LineColor, QColor(Qt::red));
+        page.setDrawProperty(LineWidth, 3);
+        drawLine(&page, QPointF(100, 100), QPointF(300, 100));
+        ShowLabel *label = page.display()->showLabel();
+        QCOMPARE(label->size(), QSize(640, 480));
+        GraphicsView *view = page.graphicsView();
+        QVERIFY(view->overlayCache());
+        QPixmap frame(label->size());
+        frame.fill(Qt::gray);
+        page.setLiveFrame(&frame);
+        QCoreApplication::processEvents();
+        label->repaint();
+        const int renders = view->overlayRenders();
+        QVERIFY(renders > 0);
+        for (int i = 0; i < 5; ++i) {
+            page.setLiveFrame(&frame);
+            label->repaint();
+        }
+        QCOMPARE(view->overlayRenders(), renders);
+        QImage shot = label->grab().toImage();
+        QVERIFY(isNearRed(shot, 200, 100));
+        QVERIFY(!isNearRed(shot, 200, 200));
+
+        // The line moves: the next frame shows it where it is now.
+        Base *line = page.measureScene()->itemList().at(0);
+        line->pointList()[0]->setBasePos(QPointF(100, 200));
+        line->moveLastPoint(QPointF(300, 200));
+        QCoreApplication::processEvents();
+        page.setLiveFrame(&frame);
+        label->repaint();
+        QVERIFY(view->overlayRenders() > renders);
+        shot = label->grab().toImage();
+        QVERIFY(isNearRed(shot, 200, 200));
+        QVERIFY(!isNearRed(shot, 200, 100));
     }
 
     void deletingKeepsListAndSceneInStep()
