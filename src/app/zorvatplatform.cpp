@@ -524,9 +524,15 @@ void ZorvatPlatform::on_open_clicked()
         return;
     const QString name = path.mid(path.lastIndexOf('/') + 1);
     rememberDir(path);
+    PictureFile file;
+    QString reason;
+    if (!readPictureFile(path, &file, &reason)) {
+        information(kInformation, QString("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        return;
+    }
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
     addPage(page, name);
-    page->loadImage(path);
+    page->loadPicture(path, file);
     connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
     refreshState();
 }

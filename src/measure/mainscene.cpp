@@ -12,10 +12,12 @@
 #include "measure/measuregeometry.h"
 #include "measure/shapes.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDebug>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -188,18 +190,21 @@ void MainScene::setLastText(const QString &s)
 
 int MainScene::indexOf(Base *b) const
 {
-    return shapeItems.indexOf(b);
+    // From the end: the shape asked about is mostly the newest one.
+    return shapeItems.lastIndexOf(b);
 }
 
 void MainScene::removeItemAt(int i)
 {
     if (i < 0 || i >= shapeItems.size())
         return;
+    cancelRestore();
     delete shapeItems.takeAt(i);
 }
 
 void MainScene::clearItems()
 {
+    cancelRestore();
     const QList<Base *> old = shapeItems;
     shapeItems.clear();
     qDeleteAll(old);
@@ -511,58 +516,130 @@ QByteArray MainScene::toJson() const
 
 void MainScene::fromJson(const QByteArray &data)
 {
+    cancelRestore();
+    int refused = 0;
+    if (data.size() > maxRestoreDocumentBytes) {
+        emit restoreRefused(QStringLiteral("测量记录过大（%1 字节，上限 %2 字节），未载入")
+                                .arg(data.size())
+                                .arg(maxRestoreDocumentBytes));
+        emit restoreFinished();
+        return;
+    }
     const QJsonArray records = QJsonDocument::fromJson(data).array();
-    const int savedType = drawType;
     for (const QJsonValue &value : records) {
         const QJsonObject record = value.toObject();
         const int type = record.value(QStringLiteral("type")).toInt(0);
-        const QJsonArray pointValues = record.value(QStringLiteral("point")).toArray();
         // Calibration shapes are never kept as measurements.
         if (type == ShapeLCali || type == ShapeCCali)
             continue;
-        QList<QPointF> pts;
+        const QJsonArray pointValues = record.value(QStringLiteral("point")).toArray();
+        if (pendingRecords.size() >= maxRestoreRecords || pointValues.size() > maxRestorePoints) {
+            ++refused;
+            continue;
+        }
+        PendingRecord pending;
+        pending.type = type;
         bool finite = true;
         for (const QJsonValue &pv : pointValues) {
             const QJsonObject po = pv.toObject();
             const double x = po.value(QStringLiteral("x")).toDouble(0);
             const double y = po.value(QStringLiteral("y")).toDouble(0);
             finite = finite && std::isfinite(x) && std::isfinite(y);
-            pts.append(QPointF(x, y));
+            pending.points.append(QPointF(x, y));
         }
-        if (!finite || pts.isEmpty())
+        if (!finite || pending.points.isEmpty())
             continue;
-        drawType = type;
-        Base *b = createShape();
-        if (!b)
-            continue;
-        for (int i = 0; i < pts.size(); ++i) {
-            if (i == 1)
-                b->moveLastPoint(pts[i]);
-            else
-                b->addPoint(pts[i], calibrationScale);
-            if (i == 0) {
-                b->setTextFactor(frameRatio);
-                emit itemInsert(b);
-                shapeItems.append(b);
-                QCoreApplication::processEvents();
-            }
-            if (b->isComplete()) {
-                if (b->pointCount() == 2) {
-                    QCoreApplication::processEvents();
-                    emit itemUpdate(b);
-                }
-                b->moveLastPoint(pts[i]);
-            }
-        }
-        if (b->typeId() == ShapeLText)
-            b->setText(record.value(QStringLiteral("text")).toString());
-        // Shapes that never completed (a polygon, a short record) still show their
-        // latest geometry without waiting for a paint.
-        if (b->graphicsItem())
-            b->graphicsItem()->updateGeometry();
-        emit itemUpdate(b);
+        if (type == ShapeLText)
+            pending.text = record.value(QStringLiteral("text")).toString();
+        pendingRecords.append(pending);
     }
+    if (refused > 0)
+        emit restoreRefused(QStringLiteral("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
+                                .arg(refused)
+                                .arg(maxRestoreRecords)
+                                .arg(maxRestorePoints));
+    if (pendingRecords.isEmpty()) {
+        emit restoreFinished();
+        return;
+    }
+    setViewsPainting(false);
+    restoreSlice();
+}
+
+void MainScene::setViewsPainting(bool on)
+{
+    // A view repainting every shape after each slice made the restore quadratic;
+    // it paints once, when the restore ends.
+    for (QGraphicsView *view : views())
+        view->viewport()->setUpdatesEnabled(on);
+}
+
+bool MainScene::isRestoring() const
+{
+    return applyingRecords || !pendingRecords.isEmpty();
+}
+
+void MainScene::cancelRestore()
+{
+    if (pendingRecords.isEmpty())
+        return;
+    pendingRecords.clear();
+    setViewsPainting(true);
+    emit restoreFinished();
+}
+
+void MainScene::restoreSlice()
+{
+    // Applied in slices between which the event loop runs, none of it inside a
+    // shape: a deletion or a closed page in between stops the rest cleanly.
+    if (pendingRecords.isEmpty())
+        return;  // cancelled since this slice was queued
+    QElapsedTimer clock;
+    clock.start();
+    const int savedType = drawType;
+    applyingRecords = true;
+    while (!pendingRecords.isEmpty() && clock.elapsed() < restoreSliceMs)
+        applyRecord(pendingRecords.takeFirst());
+    applyingRecords = false;
     drawType = savedType;
+    if (pendingRecords.isEmpty()) {
+        setViewsPainting(true);
+        emit restoreFinished();
+    }
+    else
+        QTimer::singleShot(0, this, &MainScene::restoreSlice);
+}
+
+void MainScene::applyRecord(const PendingRecord &record)
+{
+    drawType = record.type;
+    Base *b = createShape();
+    if (!b)
+        return;
+    const QList<QPointF> &pts = record.points;
+    for (int i = 0; i < pts.size(); ++i) {
+        if (i == 1)
+            b->moveLastPoint(pts[i]);
+        else
+            b->addPoint(pts[i], calibrationScale);
+        if (i == 0) {
+            b->setTextFactor(frameRatio);
+            emit itemInsert(b);
+            shapeItems.append(b);
+        }
+        if (b->isComplete()) {
+            if (b->pointCount() == 2)
+                emit itemUpdate(b);
+            b->moveLastPoint(pts[i]);
+        }
+    }
+    if (b->typeId() == ShapeLText)
+        b->setText(record.text);
+    // Shapes that never completed (a polygon, a short record) still show their
+    // latest geometry without waiting for a paint.
+    if (b->graphicsItem())
+        b->graphicsItem()->updateGeometry();
+    emit itemUpdate(b);
 }
 
 GraphicsCross *MainScene::addCross(int direction, const QPen &pen)

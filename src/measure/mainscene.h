@@ -70,7 +70,21 @@ public:
 
     // Measurement document: a JSON array of records in list order.
     QByteArray toJson() const;
+    // Rebuilds the records of `data`: what fits in one short slice at once, the rest
+    // in further slices from the event loop, until restoreFinished(). Deleting
+    // shapes (or clearing) meanwhile stops the rest. Records beyond the bounds below
+    // are refused with one restoreRefused().
     void fromJson(const QByteArray &data);
+    bool isRestoring() const;
+    void cancelRestore();
+
+    // Bounds on a measurement document. No shape takes more than 10 points; a page
+    // holds far fewer measurements than this in practice.
+    static constexpr int maxRestoreRecords = 10000;
+    static constexpr int maxRestorePoints = 64;
+    static constexpr int maxRestoreDocumentBytes = 16 * 1024 * 1024;
+    // Longest stretch one restore slice keeps the window busy.
+    static constexpr int restoreSliceMs = 30;
 
     int currentDrawType() const { return drawType; }
     Base *currentShape() const { return current; }
@@ -108,6 +122,9 @@ signals:
     // The circle-based shape being drawn (or just finished) has its defining
     // points on one line and so shows nothing; false once it has a circle again.
     void collinearPoints(bool collinear);
+    void restoreFinished();
+    // Part of a document was not loaded; `reason` is the text for the user.
+    void restoreRefused(const QString &reason);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -116,6 +133,14 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    struct PendingRecord {
+        int type = 0;
+        QList<QPointF> points;
+        QString text;
+    };
+    void restoreSlice();
+    void setViewsPainting(bool on);
+    void applyRecord(const PendingRecord &record);
     void finishCurrent();
     void discardCurrent();
     void refreshExtras(Base *b);
@@ -149,4 +174,6 @@ private:
     bool selectionDrag = false;
     bool dragLimitsValid = false;
     MoveLimits dragLimits;
+    QList<PendingRecord> pendingRecords;  // restore still to do, in order
+    bool applyingRecords = false;
 };

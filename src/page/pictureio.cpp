@@ -2,12 +2,14 @@
 
 #include "platform/safefile.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QTextStream>
@@ -68,6 +70,62 @@ QByteArray readMeasurementTrailer(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return readMeasurementTrailer(&file);
+}
+
+QByteArray pictureFormatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    return QByteArray();
+}
+
+bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *error)
+{
+    const QByteArray format = pictureFormatOf(bytes);
+    if (format.isEmpty()) {
+        setError(error, QStringLiteral("不是 BMP、JPEG 或 PNG 图片"));
+        return false;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        setError(error, QStringLiteral("无法读取图片尺寸"));
+        return false;
+    }
+    if (size.width() > maxPictureSide || size.height() > maxPictureSide
+        || qint64(size.width()) * size.height() > maxPicturePixels) {
+        setError(error, QStringLiteral("图片过大（%1×%2 像素，上限 %3 像素）")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(maxPicturePixels));
+        return false;
+    }
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        setError(error, QStringLiteral("图片无法解码：%1").arg(reader.errorString()));
+        return false;
+    }
+    if (file) {
+        file->picture = std::move(picture);
+        file->measurements = readMeasurementTrailer(&buffer);
+    }
+    return true;
+}
+
+bool readPictureFile(const QString &path, PictureFile *file, QString *error)
+{
+    QByteArray bytes;
+    if (!readRegularFile(path, maxPictureFileBytes, &bytes, error))
+        return false;
+    return decodePictureFile(bytes, file, error);
 }
 
 QString nextCaptureName(const QString &dir)

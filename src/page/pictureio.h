@@ -3,13 +3,13 @@
 // file, file names for captures and quick saves, picture and CSV writing. Writes
 // go through QSaveFile, so a failed write never destroys the previous file.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 class QDateTime;
 class QIODevice;
-class QImage;
 
 // Last four bytes of a picture that carries measurements.
 constexpr quint32 measurementTrailerMagic = 0x001FF8D8;
@@ -23,6 +23,27 @@ QByteArray measurementTrailer(const QByteArray &document);
 // fit in the file, or an inconsistent byte array. Any bytes are safe to pass.
 QByteArray readMeasurementTrailer(QIODevice *device);
 QByteArray readMeasurementTrailer(const QString &path);
+
+// Pictures are opened only within these bounds, checked on the header before any
+// decoding: the camera's largest frame is 4000x3000 (12 million pixels).
+constexpr qint64 maxPicturePixels = 40000000;
+constexpr int maxPictureSide = 20000;
+constexpr qint64 maxPictureFileBytes = 256 * 1024 * 1024;
+
+// A picture file as opened: the picture and the measurement document at its end,
+// both taken from the same bytes.
+struct PictureFile {
+    QImage picture;
+    QByteArray measurements;  // empty when the file carries none
+};
+
+// "bmp", "jpeg" or "png" by the first bytes of `bytes`; empty for anything else.
+QByteArray pictureFormatOf(const QByteArray &bytes);
+// Decodes the bytes of a picture file: BMP, JPEG or PNG by content, no larger than
+// maxPicturePixels by its header. False with the reason for the user otherwise.
+bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *error = nullptr);
+// One read of `path` (a regular file of at most maxPictureFileBytes), decoded as above.
+bool readPictureFile(const QString &path, PictureFile *file, QString *error = nullptr);
 
 // "captureNNNNN.jpg", one more than the largest such number in `dir` (0 when none);
 // empty when the number would need more than five digits.

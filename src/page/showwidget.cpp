@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QMenu>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QSet>
 #include <QScrollBar>
@@ -67,6 +68,18 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     connect(scene, &MainScene::crossStatusChanged, this, &ShowWidget::crossStatusChanged);
     connect(scene, &MainScene::clearDrawType, this, &ShowWidget::clearDrawType);
     connect(scene, &MainScene::collinearPoints, this, &ShowWidget::collinearPoints);
+    // Rows of restored shapes are listed in one go once the restore ends: a list
+    // growing row by row lays all its rows out again each time.
+    connect(scene, &MainScene::restoreFinished, this, &ShowWidget::listRestoredRows);
+    ui->listWidget->setLayoutMode(QListView::Batched);
+    // One box for a refused part of a document; open() runs no loop of its own
+    // inside the restore.
+    connect(scene, &MainScene::restoreRefused, this, [this](const QString &reason) {
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("提醒"), reason, QMessageBox::Ok,
+                                    this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     view->setScene(scene);
 
     auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
@@ -144,21 +157,28 @@ int ShowWidget::displayWidth() const
     return videoWidget->showLabel()->width();
 }
 
-void ShowWidget::loadImage(const QString &path)
+bool ShowWidget::loadImage(const QString &path, QString *error)
+{
+    PictureFile file;
+    if (!readPictureFile(path, &file, error))
+        return false;
+    loadPicture(path, file);
+    return true;
+}
+
+void ShowWidget::loadPicture(const QString &path, const PictureFile &file)
 {
     filePath = path;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    pixmap = QPixmap::fromImage(reader.read());
+    pixmap = QPixmap::fromImage(file.picture);
     live = false;
-    const QByteArray document = readMeasurementTrailer(path);
+    const QByteArray document = file.measurements;
     if (!document.isEmpty()) {
-        // Rebuilt once the page is laid out; the scene lets events run meanwhile,
-        // so the arming timer below may fire before it is done.
+        // Rebuilt once the page is laid out, in slices (the scene says when it is
+        // done); the arming timer below may fire before then.
         restoring = true;
         QTimer::singleShot(0, this, [this, document] {
-            scene->fromJson(document);
             restoring = false;
+            scene->fromJson(document);
         });
     }
     relayout();
@@ -314,12 +334,21 @@ bool ShowWidget::hasRows() const
 
 void ShowWidget::markModified()
 {
-    if (armed && !restoring && !modifiedState)
+    if (armed && !restoring && !scene->isRestoring() && !modifiedState)
         setModified(true);
+}
+
+void ShowWidget::listRestoredRows()
+{
+    const QList<Base *> &shapes = scene->itemList();
+    for (int i = ui->listWidget->count(); i < shapes.size(); ++i)
+        ui->listWidget->addRow(rowText(shapes.at(i)));
 }
 
 void ShowWidget::itemInsert(Base *b)
 {
+    if (scene->isRestoring())
+        return;  // listed by listRestoredRows()
     ui->listWidget->addRow(rowText(b));
     markModified();
 }
@@ -342,6 +371,8 @@ void ShowWidget::delItem()
     const int row = ui->listWidget->currentRow();
     if (row < 0)
         return;
+    // What the user acts on is what is listed: the rest of a restore is dropped.
+    scene->cancelRestore();
     delete ui->listWidget->takeItem(row);
     scene->removeItemAt(row);
     markModified();
@@ -349,6 +380,7 @@ void ShowWidget::delItem()
 
 void ShowWidget::delAllItem()
 {
+    scene->cancelRestore();
     ui->listWidget->clear();
     scene->clearItems();
     markModified();
@@ -356,6 +388,7 @@ void ShowWidget::delAllItem()
 
 void ShowWidget::undo()
 {
+    scene->cancelRestore();
     const int last = ui->listWidget->count() - 1;
     if (last < 0)
         return;
@@ -366,6 +399,7 @@ void ShowWidget::undo()
 
 void ShowWidget::deleteSelected()
 {
+    scene->cancelRestore();
     QSet<Base *> chosen;
     for (QGraphicsItem *i : scene->selectedItems()) {
         if (i->type() == GraphicsConnect::Type)

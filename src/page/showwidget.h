@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class Base;
+struct PictureFile;
 class GraphicsView;
 class MainScene;
 class MyCamera;
@@ -48,9 +49,12 @@ public:
     // Width of the live picture as shown (the label), in display pixels.
     int displayWidth() const;
 
-    // Still page: the picture of `path` and the measurements stored at its end.
+    // Still page: the picture of `path` and the measurements stored at its end,
+    // from one read of the file (readPictureFile). False with the reason when the
+    // file was refused; the page is then unchanged.
+    bool loadImage(const QString &path, QString *error = nullptr);
     // Restored measurements do not mark the page modified.
-    void loadImage(const QString &path);
+    void loadPicture(const QString &path, const PictureFile &file);
     // Still page: paints the measurements into the picture and writes it to `path`,
     // else to the page's own file, else to the next free capture name in the
     // working directory. Only once the file is written do the measurements become
@@ -126,6 +130,8 @@ public slots:
     void itemUpdate(Base *b);
     void menuRequest(const QPoint &pos);
     void relayout();
+    // Lists the shapes restored from a file that have no row yet.
+    void listRestoredRows();
     // Saves a requested frame with the live measurements painted in.
     void cappix(const QImage &frame);
 

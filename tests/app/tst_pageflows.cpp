@@ -150,6 +150,22 @@ private slots:
         QVERIFY(child(&w, "save")->isEnabled());
     }
 
+    void refusedPictureOpensNoPage()
+    {
+        QFile gif(pic("x.jpg"));
+        QVERIFY(gif.open(QIODevice::WriteOnly));
+        gif.write(QByteArray("GIF89a\x30\x75\x30\x75\xf0\0\0", 13));
+        gif.close();
+        TestWindow w;
+        w.show();
+        w.openAnswers << pic("x.jpg");
+        child(&w, "open")->click();
+        QCOMPARE(tabs(&w)->count(), 0);
+        QCOMPARE(w.told.size(), 1);
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|无法打开图片：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().endsWith(QString::fromUtf8("不是 BMP、JPEG 或 PNG 图片")), qPrintable(w.told.first()));
+    }
+
     void savingAnOpenedPageOverwritesIt()
     {
         QString error;

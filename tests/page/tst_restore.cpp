@@ -1,0 +1,168 @@
+// Restoring the measurements of a picture while the user acts: deleting, undoing
+// and closing the page arrive as real events in the middle of a large document.
+#include "measure/base.h"
+#include "measure/mainscene.h"
+#include "page/pictureio.h"
+#include "page/showwidget.h"
+#include "pagehelpers.h"
+#include "testregistry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+// `count` records cycling through lines, circles and polygons.
+QByteArray document(int count, int pointsPerRecord = 0)
+{
+    QJsonArray records;
+    for (int i = 0; i < count; ++i) {
+        const int kind = i % 3;
+        const int type = kind == 0 ? ShapeLine : kind == 1 ? ShapeCir : ShapePoly;
+        const int n = pointsPerRecord ? pointsPerRecord : kind == 0 ? 2 : kind == 1 ? 3 : 5;
+        QJsonArray points;
+        for (int p = 0; p < n; ++p)
+            points.append(QJsonObject{{"x", 20 + (i * 7 + p * 31) % 900}, {"y", 20 + (i * 3 + p * 17) % 600}});
+        records.append(QJsonObject{{"type", type}, {"point", points}});
+    }
+    return QJsonDocument(records).toJson(QJsonDocument::Compact);
+}
+
+ShowWidget *stillPage()
+{
+    auto *page = new ShowWidget(nullptr, false);
+    page->setPixmap(QPixmap::fromImage(grey({1000, 700})));
+    page->setModified(false);
+    page->resize(1200, 800);
+    page->show();
+    return page;
+}
+}  // namespace
+
+class TestRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void largeDocumentRestoresInSlices()
+    {
+        QScopedPointer<ShowWidget> page(stillPage());
+        MainScene *scene = page->measureScene();
+        QSignalSpy finished(scene, &MainScene::restoreFinished);
+        const int count = 3000;
+        scene->fromJson(document(count));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(scene->itemList().size(), count);
+        QCOMPARE(list(page.data())->count(), count);
+        QVERIFY(!page->isModified());
+    }
+
+    // Each of these freed the shape or the scene the reader was still using.
+    void actingDuringRestoreIsSafe_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete all") << "delete all";
+        QTest::newRow("undo") << "undo";
+        QTest::newRow("delete with no row listed yet") << "delete one";
+        QTest::newRow("close the page") << "close";
+    }
+    void actingDuringRestoreIsSafe()
+    {
+        QFETCH(QString, action);
+        QPointer<ShowWidget> page(stillPage());
+        auto cleanup = qScopeGuard([&] { delete page; });
+        MainScene *scene = page->measureScene();
+        QSignalSpy finished(scene, &MainScene::restoreFinished);
+        const int count = 3000;
+        // The action is queued before the restore starts, so it arrives between slices.
+        QTimer::singleShot(0, page, [&] {
+            if (action == "delete all")
+                page->delAllItem();
+            else if (action == "undo")
+                page->undo();
+            else if (action == "delete one")
+                page->delItem();
+            else
+                page->deleteLater();
+        });
+        scene->fromJson(document(count));
+        QVERIFY(scene->isRestoring());
+        if (action == "close") {
+            QTRY_VERIFY(page.isNull());
+            return;
+        }
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!scene->isRestoring());
+        QCOMPARE(list(page)->count(), scene->itemList().size());
+        QTRY_VERIFY(page->isArmed());
+        if (action == "delete one") {
+            // Nothing listed, nothing chosen: the restore goes on to the end.
+            QCOMPARE(scene->itemList().size(), count);
+            QVERIFY(!page->isModified());
+            return;
+        }
+        // The rest of the restore is dropped; the user's change counts.
+        QVERIFY(scene->itemList().size() < count - 1);
+        if (action == "delete all")
+            QCOMPARE(scene->itemList().size(), 0);
+        QVERIFY(page->isModified());
+    }
+
+    void openedPictureRestoresWithoutMarkingModified()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("many.png");
+        QString error;
+        QVERIFY(writePicture(grey({1000, 700}), path, 100, &error, QByteArray(), document(2000)));
+        ShowWidget page(nullptr, false);
+        page.resize(1200, 800);
+        page.show();
+        QSignalSpy finished(page.measureScene(), &MainScene::restoreFinished);
+        QVERIFY(page.loadImage(path, &error));
+        QTRY_COMPARE(finished.count(), 1);
+        QTRY_VERIFY(page.isArmed());
+        QCOMPARE(list(&page)->count(), 2000);
+        QVERIFY(!page.isModified());
+    }
+
+    void beyondTheBoundsIsRefusedWithOneMessage_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("too many records") << document(MainScene::maxRestoreRecords + 7) << MainScene::maxRestoreRecords;
+        QJsonArray mixed = QJsonDocument::fromJson(document(3)).array();
+        QJsonArray many;
+        for (int p = 0; p <= MainScene::maxRestorePoints; ++p)
+            many.append(QJsonObject{{"x", p}, {"y", p}});
+        mixed.insert(1, QJsonObject{{"type", ShapePoly}, {"point", many}});
+        QTest::newRow("too many points") << QJsonDocument(mixed).toJson() << 3;
+        QTest::newRow("document too large")
+            << QByteArray("[") + QByteArray(MainScene::maxRestoreDocumentBytes, ' ') + "]" << 0;
+    }
+    void beyondTheBoundsIsRefusedWithOneMessage()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(int, kept);
+        QScopedPointer<ShowWidget> page(stillPage());
+        MainScene *scene = page->measureScene();
+        QSignalSpy refused(scene, &MainScene::restoreRefused);
+        QSignalSpy finished(scene, &MainScene::restoreFinished);
+        scene->fromJson(doc);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(scene->itemList().size(), kept);
+        const QList<QMessageBox *> boxes = page->findChildren<QMessageBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->windowTitle(), QString::fromUtf8("提醒"));
+        QVERIFY(!boxes.first()->text().isEmpty());
+    }
+};
+ZORVAT_TEST(TestRestore)
+#include "tst_restore.moc"
