@@ -544,10 +544,11 @@ void ZorvatPlatform::on_save_clicked()
     QPointer<ShowWidget> page = currentPage();
     if (page && !page->isLive() && page->isModified()) {
         QString path, name;
-        if (!page->hasFilePath() && (!askSavePath(path, name) || !page))
+        bool editable = page->keepsMeasurements();
+        if (!page->hasFilePath() && (!askSavePath(path, name, true, &editable) || !page))
             return;
         QString error;
-        if (!page->save(path, &error)) {
+        if (!page->save(path, &error, editable)) {
             // Nothing was written: the page keeps its measurements and its star.
             saveFailed(path.isEmpty() ? page->currentFilePath() : path, error);
             return;
@@ -574,9 +575,10 @@ void ZorvatPlatform::on_save_2_clicked()
     if (!page)
         return;
     QString path, name;
-    if (!askSavePath(path, name) || !page)
+    bool editable = false;
+    if (!askSavePath(path, name, true, &editable) || !page)
         return;
-    page->quickSave(path);
+    page->quickSave(path, editable);
 }
 
 void ZorvatPlatform::on_captureBtn_clicked()
@@ -857,6 +859,7 @@ void ZorvatPlatform::on_tabWidget_currentChanged(int index)
         ui->save->show();
         ui->save_2->hide();
     }
+    showFitChoice();
     refreshState();
 }
 
@@ -864,14 +867,24 @@ void ZorvatPlatform::on_zoom_currentIndexChanged(const QString &text)
 {
     zoomFactor = text.toDouble() / 100;
     ShowWidget *page = currentPage();
-    if (page && !page->isLive())
+    if (page && !page->isLive()) {
         page->setZoomLevel(zoomFactor);
+        showFitChoice();
+    }
 }
 
 void ZorvatPlatform::on_comboBox_currentIndexChanged(int index)
 {
     if (ShowWidget *page = currentPage())
         page->setFitMode(index);
+}
+
+void ZorvatPlatform::showFitChoice()
+{
+    if (ShowWidget *page = currentPage()) {
+        const QSignalBlocker blocker(ui->comboBox);
+        ui->comboBox->setCurrentIndex(page->fitChoice());
+    }
 }
 
 void ZorvatPlatform::on_comboBox_activated(int index)
@@ -892,8 +905,10 @@ void ZorvatPlatform::wheelEvent(QWheelEvent *event)
         return;
     }
     // A sideways swipe neither zooms nor focuses.
-    if (ctrlPressed && event->angleDelta().y() != 0)
+    if (ctrlPressed && event->angleDelta().y() != 0) {
         page->zoomStep(event->angleDelta().y() > 0);
+        showFitChoice();
+    }
     event->accept();
 }
 

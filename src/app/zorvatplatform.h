@@ -171,6 +171,8 @@ private:
     void frameWaiting();
     void frameSaved(const QString &path);
     void installQtCatalogue(bool chinese);
+    // The fit combo names the current page's mode, or nothing after a zoom.
+    void showFitChoice();
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera;

@@ -50,6 +50,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     : QWidget(parent)
     , itemMenu(menu)
     , live(live)
+    , fitMode(live ? 0 : 3)
     , ui(new Ui::ShowWidget)
 {
     ui->setupUi(this);
@@ -172,6 +173,7 @@ void ShowWidget::loadPicture(const QString &path, const PictureFile &file)
     pixmap = QPixmap::fromImage(file.picture);
     live = false;
     const QByteArray document = file.measurements;
+    editableFile = !document.isEmpty();
     if (!document.isEmpty()) {
         // Rebuilt once the page is laid out, in slices (the scene says when it is
         // done); the arming timer below may fire before then.
@@ -185,7 +187,7 @@ void ShowWidget::loadPicture(const QString &path, const PictureFile &file)
     QTimer::singleShot(50, this, [this] { armed = true; });
 }
 
-bool ShowWidget::save(const QString &path, QString *error)
+bool ShowWidget::save(const QString &path, QString *error, bool editable)
 {
     QString target = path.isEmpty() ? filePath : path;
     if (target.isEmpty()) {
@@ -198,12 +200,20 @@ bool ShowWidget::save(const QString &path, QString *error)
         }
         target = dir + QLatin1Char('/') + name;
     }
+    if (editable) {
+        if (!writePicture(pixmap.toImage(), target, 100, error, QByteArray(), measurementDocument()))
+            return false;
+        filePath = target;
+        editableFile = true;
+        return true;
+    }
     // Painted into a copy: a failed write leaves picture and measurements as they were.
     QImage picture = paintable(pixmap.toImage());
     scene->renderItems(&picture);
     if (!writePicture(picture, target, 100, error))
         return false;
     filePath = target;
+    editableFile = false;
     pixmap = QPixmap::fromImage(picture);
     scene->clearItems();
     ui->listWidget->clear();
@@ -211,9 +221,16 @@ bool ShowWidget::save(const QString &path, QString *error)
     return true;
 }
 
-void ShowWidget::quickSave(const QString &path)
+QByteArray ShowWidget::measurementDocument() const
+{
+    // No records, no trailer: the file is then an ordinary picture.
+    return scene->itemList().isEmpty() ? QByteArray() : scene->toJson();
+}
+
+void ShowWidget::quickSave(const QString &path, bool editable)
 {
     pendingSavePath = path;
+    pendingEditable = editable;
     emit captureRequested();
 }
 
@@ -221,10 +238,17 @@ void ShowWidget::cappix(const QImage &frame)
 {
     if (pendingSavePath.isEmpty())
         return;
-    QImage picture = paintable(frame);
-    scene->renderItems(&picture);
     QString error;
-    if (writePicture(picture, pendingSavePath, 100, &error))
+    bool written;
+    if (pendingEditable) {
+        // Records in frame pixels, as the scene keeps them for a still page.
+        written = writePicture(frame, pendingSavePath, 100, &error, QByteArray(), measurementDocument());
+    } else {
+        QImage picture = paintable(frame);
+        scene->renderItems(&picture);
+        written = writePicture(picture, pendingSavePath, 100, &error);
+    }
+    if (written)
         emit frameSaved(pendingSavePath);
     else
         emit saveFailed(pendingSavePath, error);
@@ -251,17 +275,21 @@ void ShowWidget::setZoomLevel(double z)
     if (live)
         return;
     imageZoom = z;
+    fitMode = z == 1.0 ? 3 : -1;
     relayout();
 }
 
 void ShowWidget::zoomStep(bool in)
 {
     liveScale += in ? 0.03 : -0.03;
+    fitMode = -1;
     relayout();
 }
 
 void ShowWidget::setFitMode(int mode)
 {
+    if (mode >= 0 && mode <= 3)
+        fitMode = mode;
     if (!live) {
         fitStill(mode);
         return;

@@ -59,9 +59,15 @@ public:
     // else to the page's own file, else to the next free capture name in the
     // working directory. Only once the file is written do the measurements become
     // part of the picture (list and scene emptied). False with a reason otherwise.
-    bool save(const QString &path, QString *error = nullptr);
-    // Live page: the next frame delivered to cappix() is saved to `path`.
-    void quickSave(const QString &path);
+    // `editable` writes the unpainted picture with the measurement records at its
+    // end instead, and the measurements stay as they are.
+    bool save(const QString &path, QString *error = nullptr, bool editable = false);
+    // The page's file keeps its measurements editable (it was opened with records
+    // or saved that way), so saving it again keeps them so.
+    bool keepsMeasurements() const { return editableFile; }
+    // Live page: the next frame delivered to cappix() is saved to `path`, with the
+    // measurements painted in or, `editable`, as records at the end of the file.
+    void quickSave(const QString &path, bool editable = false);
     QString pendingSave() const { return pendingSavePath; }
     // The visible part of the picture, as shown, without scroll bars, as a JPEG.
     bool grabView(const QString &path, QString *error = nullptr);
@@ -75,6 +81,8 @@ public:
     // 0 fit the window, 1 the width, 2 the height, 3 100 %; on still pages too
     // (never above 100 %).
     void setFitMode(int mode);
+    // The fit mode the picture is shown in, -1 after a zoom of its own.
+    int fitChoice() const { return fitMode; }
     // Largest live zoom (at most 1) at which the whole frame fits the display area.
     double fitScale() const;
 
@@ -150,6 +158,7 @@ private:
     void fitStill(int mode);
     int scrollBarExtent() const;
     void markModified();
+    QByteArray measurementDocument() const;
 
     GraphicsView *view;
     MainScene *scene;
@@ -162,8 +171,11 @@ private:
     double liveScale = -1.0;
     double lastFit = -1.0;
     bool followFit = false;
+    int fitMode;
     QString filePath;
     QString pendingSavePath;
+    bool pendingEditable = false;
+    bool editableFile = false;
     bool modifiedState = false;
     bool armed = false;
     bool restoring = false;  // measurements from a file are being rebuilt

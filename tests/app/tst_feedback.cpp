@@ -224,9 +224,10 @@ private slots:
         QVERIFY(fit->isVisible());
         QVERIFY(combo(&w, "zoom")->isVisible());
         QCOMPARE(page->zoomLevel(), 1.0);  // opened at 100 %
+        QCOMPARE(fit->currentText(), QString("100%"));
 
-        QCOMPARE(fit->currentIndex(), 0);
-        emit fit->activated(0);  // chosen although already shown
+        fit->setCurrentIndex(0);  // as a user picks it
+        emit fit->activated(0);
         const double fitted = page->zoomLevel();
         QVERIFY(fitted > 0 && fitted < 1);
         QCOMPARE(page->graphicsView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -234,6 +235,7 @@ private slots:
 
         combo(&w, "zoom")->setCurrentText("200");
         QCOMPARE(page->zoomLevel(), 2.0);
+        QCOMPARE(fit->currentIndex(), -1);  // no fit mode shown for a zoom of its own
         emit fit->activated(0);  // the same entry chosen again
         QCOMPARE(page->zoomLevel(), fitted);
 
@@ -245,8 +247,11 @@ private slots:
         live->zoomStep(true);
         live->zoomStep(true);
         QVERIFY(live->liveZoom() > liveFit);
-        emit fit->activated(fit->currentIndex());
+        emit fit->activated(0);
         QCOMPARE(live->liveZoom(), liveFit);
+        QCOMPARE(fit->currentIndex(), 0);
+        tabs(&w)->setCurrentWidget(page);  // each page shows its own mode
+        QCOMPARE(fit->currentIndex(), 0);
     }
 
     void sidewaysSwipeDoesNotZoom()

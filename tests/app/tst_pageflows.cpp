@@ -168,8 +168,10 @@ private slots:
 
     void savingAnOpenedPageOverwritesIt()
     {
+        // An ordinary picture: its measurements are painted in. (A picture that
+        // carries records is saved with records again.)
         QString error;
-        QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), twoLines));
+        QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error));
         TestWindow w;
         paintLinesRed(w);
         w.resize(1400, 800);
@@ -178,8 +180,10 @@ private slots:
         child(&w, "open")->click();
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
         QTRY_VERIFY(page->isArmed());
+        QVERIFY(!page->keepsMeasurements());
+        drawLine(page, QPointF(10, 10), QPointF(110, 10));
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
-        QCOMPARE(list(page)->count(), 3);
+        QCOMPARE(list(page)->count(), 2);
         const int dialogs = w.fileDialogs.size();
 
         child(&w, "save")->click();
@@ -187,7 +191,7 @@ private slots:
         QVERIFY(w.told.isEmpty());
         const QImage saved(pic("a.png"));
         QCOMPARE(saved.size(), QSize(400, 300));
-        QVERIFY(isNearRed(saved, 60, 10));    // restored measurement
+        QVERIFY(isNearRed(saved, 60, 10));
         QVERIFY(isNearRed(saved, 150, 200));  // new one
         QVERIFY(!isNearRed(saved, 150, 100));
         QCOMPARE(QDir(picDir()).entryList(QDir::Files), QStringList{"a.png"});
@@ -220,7 +224,7 @@ private slots:
         QVERIFY(QRegularExpression("^Tab\\d+\\*$").match(tabs(&w)->tabText(1)).hasMatch());
 
         child(&w, "save")->click();  // cancelled
-        QCOMPARE(w.fileDialogs.last(), QString("保存||*.jpg"));
+        QCOMPARE(w.fileDialogs.last(), QString("保存||*.jpg;;可编辑测量 (*.png *.jpg *.bmp)"));
         QVERIFY(page->isModified());
         QVERIFY(tabs(&w)->tabText(1).endsWith("*"));
 

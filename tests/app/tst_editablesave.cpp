@@ -1,0 +1,283 @@
+// Pictures saved with editable measurements: the unpainted picture with the
+// page's measurement records at its end, read back as editable measurements;
+// damaged records and files that are no picture.
+#include "app/zorvatplatform.h"
+#include "measure/base.h"
+#include "measure/mainscene.h"
+#include "page/pictureio.h"
+#include "page/showwidget.h"
+#include "pagehelpers.h"
+#include "testregistry.h"
+#include "windowfixture.h"
+#include "workdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+// One measurement of every shape type, in a 1000x1000 picture.
+QByteArray everyShape()
+{
+    const QList<QPair<int, QList<QPointF>>> shapes{
+        {1, {{10, 20}, {110, 20}}},
+        {2, {{10, 40}, {210, 40}}},
+        {3, {{30, 10}, {30, 310}}},
+        {4, {{100, 100}, {200, 100}, {180, 110}}},
+        {5, {{100, 200}, {200, 200}, {150, 260}}},
+        {6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}}},
+        {7, {{400, 400}, {500, 450}}},
+        {8, {{610, 600}, {600, 590}, {590, 600}}},
+        {9, {{100, 510}, {110, 500}, {100, 490}}},
+        {10, {{300, 510}, {310, 500}, {300, 490}}},
+        {11, {{700, 700}, {800, 700}, {800, 800}, {700, 800}}},
+        {12, {{500, 110}, {510, 100}, {500, 90}, {530, 140}}},
+        {14, {{800, 110}, {810, 100}, {800, 90}, {900, 310}, {910, 300}, {900, 290}}},
+        {15, {{50, 900}, {150, 950}}},
+    };
+    QJsonArray list;
+    for (const auto &shape : shapes) {
+        QJsonArray points;
+        for (const QPointF &p : shape.second)
+            points.append(QJsonObject{{"x", p.x()}, {"y", p.y()}});
+        list.append(QJsonObject{{"type", shape.first}, {"point", points}, {"text", "pit 3"}});
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+QStringList rows(ShowWidget *page)
+{
+    QStringList texts;
+    for (int i = 0; i < list(page)->count(); ++i)
+        texts << list(page)->item(i)->text();
+    return texts;
+}
+
+ShowWidget *current(ZorvatPlatform &w)
+{
+    return qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+}
+
+void invoke(QObject *target, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(target, slot));
+}
+
+// A file that holds the picture followed by the given bytes.
+void writeWithTail(const QString &path, const QByteArray &tail)
+{
+    QString error;
+    QVERIFY2(writePicture(grey({300, 200}), path, 100, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(tail), qint64(tail.size()));
+}
+
+QByteArray bigEndian(qint32 a, qint32 b)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << a << b;
+    return bytes;
+}
+}  // namespace
+
+class TestEditableSave : public QObject
+{
+    Q_OBJECT
+    WorkDir work;
+    QString file(const QString &name) const { return work.filePath(name); }
+
+private slots:
+    void initTestCase() { registerCommonTypes(); }
+    void init() { QVERIFY(work.enter()); }
+    void cleanup() { work.leave(); }
+
+    void stillPageRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << "kept.png";
+        QTest::newRow("jpg") << "kept.jpg";
+        QTest::newRow("bmp") << "kept.bmp";
+        QTest::newRow("typed without suffix") << "kept";
+    }
+    void stillPageRoundTrip()
+    {
+        QFETCH(QString, name);
+        TestWindow w;
+        paintLinesRed(w);
+        w.resize(1400, 900);
+        w.show();
+        auto *page = new ShowWidget(nullptr, false, tabs(&w));
+        w.addPage(page, QString());  // a captured picture, not yet saved
+        page->setPixmap(QPixmap::fromImage(grey({1000, 1000})));
+        page->measureScene()->fromJson(everyShape());
+        w.refreshState();
+        const QStringList before = rows(page);
+        QCOMPARE(before.size(), 14);
+        const QByteArray document = page->measureScene()->toJson();
+
+        w.saveAnswers << file(name);
+        w.saveFilterAnswers << 1;
+        child(&w, "save")->click();
+        const QString written = name.contains('.') ? file(name) : file(name + ".png");
+        QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
+        QVERIFY(QFile::exists(written));
+        // The page keeps its measurements and is saved.
+        QCOMPARE(rows(page), before);
+        QVERIFY(!page->isModified());
+        QVERIFY(page->keepsMeasurements());
+        QCOMPARE(tabs(&w)->tabText(0), written.mid(written.lastIndexOf('/') + 1));
+        QVERIFY(!isNearRed(page->picture().toImage(), 60, 20));
+
+        // Any program sees an ordinary, unpainted picture; ours the records.
+        const QImage picture(written);
+        QCOMPARE(picture.size(), QSize(1000, 1000));
+        QVERIFY(!isNearRed(picture, 60, 20));
+        QCOMPARE(readMeasurementTrailer(written), document);
+
+        w.openAnswers << written;
+        child(&w, "open")->click();
+        ShowWidget *opened = current(w);
+        QVERIFY(opened && opened != page);
+        QTRY_VERIFY(opened->isArmed());
+        QTRY_COMPARE(rows(opened), before);
+        QCOMPARE(opened->measureScene()->toJson(), document);
+        QVERIFY(!opened->isModified());
+        // Exportable like any other measurements.
+        w.saveAnswers << file("list.csv");
+        child(&w, "export_2")->click();
+        QVERIFY(QString::fromLocal8Bit(readAll(file("list.csv"))).startsWith("1,Line,"));
+
+        // Edited and saved again with Ctrl+S: still editable, never painted in.
+        list(opened)->setCurrentRow(0);
+        opened->delItem();
+        QVERIFY(opened->isModified());
+        child(&w, "save")->click();
+        QVERIFY(!opened->isModified());
+        QCOMPARE(rows(opened), before.mid(1));
+        QCOMPARE(readMeasurementTrailer(written), opened->measureScene()->toJson());
+        QVERIFY(!isNearRed(QImage(written), 300, 40));
+    }
+
+    void defaultSaveStillPaints()
+    {
+        TestWindow w;
+        paintLinesRed(w);
+        w.resize(1400, 900);
+        w.show();
+        auto *page = new ShowWidget(nullptr, false, tabs(&w));
+        w.addPage(page, QString());
+        page->setPixmap(QPixmap::fromImage(grey({400, 300})));
+        page->measureScene()->fromJson(twoLines);
+        w.saveAnswers << file("painted.png");
+        child(&w, "save")->click();
+        QVERIFY(isNearRed(QImage(file("painted.png")), 60, 10));
+        QVERIFY(readMeasurementTrailer(file("painted.png")).isEmpty());
+        QCOMPARE(list(page)->count(), 0);
+        QVERIFY(!page->keepsMeasurements());
+    }
+
+    void liveSaveKeepsTheRecordsInFramePixels()
+    {
+        TestWindow w;
+        paintLinesRed(w);
+        w.resize(1600, 1000);
+        w.show();
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        live->setFrameSize({1920, 1080});
+        live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
+        live->layout()->activate();
+        live->relayout();
+        drawLine(live, QPointF(100, 100), QPointF(300, 100));  // display pixels, half size
+        QCOMPARE(list(live)->count(), 1);
+
+        w.saveAnswers << file("live");
+        w.saveFilterAnswers << 1;
+        invoke(&w, "on_save_2_clicked");
+        QCOMPARE(live->pendingSave(), file("live.png"));
+        live->cappix(grey({1920, 1080}));
+        QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
+        QCOMPARE(QImage(file("live.png")).size(), QSize(1920, 1080));
+        QVERIFY(!isNearRed(QImage(file("live.png")), 400, 200));  // not painted in
+        QCOMPARE(list(live)->count(), 1);
+
+        w.openAnswers << file("live.png");
+        child(&w, "open")->click();
+        ShowWidget *opened = current(w);
+        QTRY_VERIFY(opened->isArmed());
+        QTRY_COMPARE(opened->measureScene()->itemList().size(), 1);
+        Base *line = opened->measureScene()->itemList().first();
+        // The same length in camera pixels.
+        QCOMPARE(line->plainText(), live->measureScene()->itemList().first()->plainText());
+        const QJsonArray records = QJsonDocument::fromJson(readMeasurementTrailer(file("live.png"))).array();
+        const QJsonArray points = records.at(0).toObject().value("point").toArray();
+        QCOMPARE(points.at(0).toObject().value("x").toDouble(), 200.0);
+        QCOMPARE(points.at(1).toObject().value("x").toDouble(), 600.0);
+    }
+
+    void damagedRecordsOpenWithoutMeasurements_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        const QByteArray good = measurementTrailer(twoLines);
+        QTest::newRow("cut short") << good.left(good.size() - 3);
+        QTest::newRow("length beyond the file") << bigEndian(0x7ffffff0, qint32(measurementTrailerMagic));
+        QTest::newRow("negative length") << bigEndian(-20, qint32(measurementTrailerMagic));
+        QByteArray prefix = good;
+        prefix[2] = '\x7f';  // the array's own length disagrees
+        QTest::newRow("inconsistent prefix") << prefix;
+        QTest::newRow("records that are not json") << measurementTrailer("[{\"type\":1,\"point\":[{\"x\"");
+        QTest::newRow("records with garbage") << measurementTrailer(QByteArray("\x00\xff\x01garbage", 10));
+    }
+    void damagedRecordsOpenWithoutMeasurements()
+    {
+        QFETCH(QByteArray, tail);
+        for (const char *name : {"d.png", "d.jpg", "d.bmp"}) {
+            writeWithTail(file(name), tail);
+            TestWindow w;
+            w.openAnswers << file(name);
+            child(&w, "open")->click();
+            ShowWidget *page = current(w);
+            QVERIFY2(page, name);
+            QTRY_VERIFY(page->isArmed());
+            QCOMPARE(page->picture().size(), QSize(300, 200));
+            QCOMPARE(list(page)->count(), 0);
+            QVERIFY(w.told.isEmpty());
+        }
+    }
+
+    void fileThatIsNoPictureOpensNoPage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("measurements of 18 December\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("png signature only") << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QTest::newRow("records without a picture") << measurementTrailer(twoLines);
+    }
+    void fileThatIsNoPictureOpensNoPage()
+    {
+        QFETCH(QByteArray, content);
+        QFile f(file("notes.png"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        TestWindow w;
+        w.openAnswers << file("notes.png");
+        child(&w, "open")->click();
+        QCOMPARE(tabs(&w)->count(), 0);
+        QCOMPARE(w.told.size(), 1);
+        const QString head = "提醒|无法打开图片：" + QDir::toNativeSeparators(file("notes.png")) + "\n";
+        QVERIFY2(w.told.first().startsWith(head), qPrintable(w.told.first()));
+        QVERIFY(w.told.first().size() > head.size());  // with the reason
+        QCOMPARE(child<QLabel>(&w, "statusLabel1")->text(), QString("断开连接"));
+    }
+};
+ZORVAT_TEST(TestEditableSave)
+#include "tst_editablesave.moc"
