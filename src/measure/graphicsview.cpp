@@ -25,6 +25,7 @@ void GraphicsView::setOverlayCache(bool on)
     changes = {};
     overlay = QPixmap();
     stale = true;
+    wholeStale = true;
     setOptimizationFlag(QGraphicsView::IndirectPainting, on);
     if (on && scene())
         changes = connect(scene(), &QGraphicsScene::changed, this, &GraphicsView::sceneChanged);
@@ -35,11 +36,15 @@ void GraphicsView::sceneChanged(const QList<QRectF> &region)
 {
     if (!region.isEmpty())
         stale = true;
+    // A margin for antialiased edges and pens centred on an outline.
+    for (const QRectF &r : region)
+        dirty += mapFromScene(r).boundingRect().adjusted(-2, -2, 2, 2);
 }
 
 void GraphicsView::scrollContentsBy(int dx, int dy)
 {
     stale = true;
+    wholeStale = true;
     QGraphicsView::scrollContentsBy(dx, dy);
 }
 
@@ -74,16 +79,27 @@ void GraphicsView::drawItems(QPainter *painter, int numItems, QGraphicsItem *ite
         overlay.setDevicePixelRatio(ratio);
         overlayHints = renderHints();
         stale = true;
+        wholeStale = true;
     }
     if (stale) {
         // Cleared first: items drawn now may move their labels, which marks the
         // cache stale once more and redraws it with the labels in place.
         stale = false;
-        overlay.fill(Qt::transparent);
+        const QRegion parts = wholeStale ? QRegion(viewport()->rect()) : dirty & viewport()->rect();
+        wholeStale = false;
+        dirty = QRegion();
         QPainter p(&overlay);
         p.setRenderHints(renderHints());
         rendering = true;
-        render(&p, QRectF(viewport()->rect()), viewport()->rect(), Qt::IgnoreAspectRatio);
+        // Only the changed parts: a dragged handle or grid line redraws its strip,
+        // not every shape of the page.
+        for (const QRect &r : parts) {
+            p.setClipRect(r);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(r, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            render(&p, QRectF(r), r, Qt::IgnoreAspectRatio);
+        }
         rendering = false;
         ++renders;
         content = mapFromScene(scene()->itemsBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);

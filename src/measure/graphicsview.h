@@ -1,6 +1,7 @@
 #pragma once
 #include <QGraphicsView>
 #include <QPixmap>
+#include <QRegion>
 
 // View of a page's measurement scene. The wheel is left to the page (zoom, focus).
 class GraphicsView : public QGraphicsView
@@ -30,6 +31,10 @@ private:
 
     bool cacheOn = false;
     bool stale = true;
+    // Only these parts (viewport pixels) changed since the cache was drawn, unless
+    // all of it must be drawn again (new size, hints, scroll or scene).
+    QRegion dirty;
+    bool wholeStale = true;
     QPixmap overlay;
     QPainter::RenderHints overlayHints;
     QMetaObject::Connection changes;

@@ -1,0 +1,80 @@
+// The live view's cached overlay redraws only what changed: what it shows follows
+// every change of the scene, and a repaint from the picture below shows the same.
+#include "measure/graphicscross.h"
+#include "measurefixture.h"
+#include "testregistry.h"
+
+#include <QtTest>
+
+namespace {
+QColor shownAt(GraphicsView &view, int x, int y)
+{
+    return view.viewport()->grab().toImage().pixelColor(x, y);
+}
+}  // namespace
+
+class TestViewLayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void overlayFollowsTheScene()
+    {
+        SceneView sv(320, 200);
+        sv.view.setOverlayCache(true);
+        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
+        sv.scene.setDrawProperty(DrawCrossWidth, 3);
+        sv.scene.setCrossVisible(true);
+        sv.scene.setVerticalCount(1);  // x = 160
+        QTRY_COMPARE(shownAt(sv.view, 160, 50), QColor(Qt::red));
+
+        // The picture below repaints: nothing changes.
+        const QImage before = sv.view.viewport()->grab().toImage();
+        sv.view.viewport()->repaint();
+        QCOMPARE(sv.view.viewport()->grab().toImage(), before);
+
+        // A moved line leaves nothing behind.
+        sv.scene.crossLines().first()->setPos(40, 0);
+        QTRY_COMPARE(shownAt(sv.view, 40, 50), QColor(Qt::red));
+        QVERIFY(shownAt(sv.view, 160, 50) != QColor(Qt::red));
+
+        // A new pen, a new render hint, a removed line.
+        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::blue));
+        QTRY_COMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
+        sv.view.setRenderHint(QPainter::Antialiasing, true);
+        QCOMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
+        sv.scene.crossLines().first()->remove();
+        QTRY_VERIFY(shownAt(sv.view, 40, 50) != QColor(Qt::blue));
+    }
+
+    void partialRedrawsMatchAFullOne()
+    {
+        SceneView sv(320, 200);
+        sv.view.setOverlayCache(true);
+        sv.scene.setDrawProperty(LineColor, QColor(Qt::green));
+        sv.scene.setDrawProperty(TextColor, QColor(Qt::yellow));
+        sv.draw(1, {{20, 30}, {280, 30}});
+        sv.draw(9, {{100, 150}, {130, 120}, {160, 150}});
+        sv.draw(1, {{20, 80}, {280, 80}});
+        sv.scene.setDrawType(0);
+        QTRY_COMPARE(shownAt(sv.view, 150, 80), QColor(Qt::green));
+        // Dragging a handle redraws its part only.
+        sv.press(QPointF(280, 80));
+        sv.drag(QPointF(285, 100));
+        sv.drag(QPointF(280, 120));
+        sv.release(QPointF(280, 120));
+        QTRY_VERIFY(shownAt(sv.view, 270, 80) != QColor(Qt::green));
+        QCOMPARE(shownAt(sv.view, 150, 30), QColor(Qt::green));
+        QCoreApplication::processEvents();
+        // Outside its shapes the overlay paints nothing, so only their part is compared.
+        const QRect shapes = sv.view.mapFromScene(sv.scene.itemsBoundingRect()).boundingRect()
+                                 & sv.view.viewport()->rect();
+        const QImage partial = sv.view.viewport()->grab().toImage().copy(shapes);
+        // Drawn again as a whole, the picture is the same.
+        sv.view.setOverlayCache(false);
+        sv.view.setOverlayCache(true);
+        QCOMPARE(sv.view.viewport()->grab().toImage().copy(shapes), partial);
+    }
+};
+
+ZORVAT_TEST(TestViewLayer)
+#include "tst_viewlayer.moc"
