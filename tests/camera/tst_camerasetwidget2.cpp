@@ -111,6 +111,12 @@ private slots:
                                  "spinBox", "checkBox_11", "label_31"})
             QVERIFY2(!control<QWidget>(name)->isEnabled(), name);
         QCOMPARE(label("label_30"), QString("1"));
+        // Value labels show their slider's value, also where the range starts at 1.
+        for (QSlider *s : panel->findChildren<QSlider *>())
+            QCOMPARE(s->value(), s->objectName() == "horizontalSlider_14" ? 1 : s->minimum());
+        QCOMPARE(label("label_5"), QString("1"));
+        QCOMPARE(label("label_7"), QString("1"));
+        QCOMPARE(label("label_33"), QString("1"));
         QCOMPARE(control<QLabel>("label_30")->statusTip(), QString("快门"));
         QCOMPARE(control<QComboBox>("comboBox_2")->itemText(4), QString("640*480"));
         QCOMPARE(slider("horizontalSlider_8")->maximum(), 4096);
