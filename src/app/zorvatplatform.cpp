@@ -1,5 +1,6 @@
 #include "app/zorvatplatform.h"
 
+#include "app/camerapanelflow.h"
 #include "app/drawflow.h"
 #include "app/focusseries.h"
 #include "app/measurestatus.h"
@@ -8,6 +9,7 @@
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
+#include "camera/camerasetwidget2.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
 #include "fusion/fusionwidget.h"
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -137,6 +140,9 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
+    panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
+    connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
+    connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
 
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
@@ -212,6 +218,8 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
         }
     }
     auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
+    panelFlow->attachLivePage(page);
+    connect(page, &ShowWidget::blinkArea, this, &ZorvatPlatform::blinkArea);
     page->setCamera(camera);
     addPage(page, name);
     livePage = page;
@@ -243,6 +251,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
     if (open) {
         for (ShowWidget *page : pages())
             page->relayout();
+        panelFlow->cameraOpened();
         drawFlow->rebuild(livePage);
     } else {
         series->stop();
@@ -254,6 +263,11 @@ void ZorvatPlatform::cameraStatusChange(bool open)
             showStatusBox("断开连接");
     }
     refreshState();
+}
+
+void ZorvatPlatform::blinkArea(int x, int y)
+{
+    panelFlow->focusAreaPicked(x, y);
 }
 
 void ZorvatPlatform::addPage(ShowWidget *page, QString title)
@@ -345,6 +359,7 @@ void ZorvatPlatform::retranslateAll()
     ui->retranslateUi(this);
     ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
     ui->page_1->retranslate();
+    ui->page_2->retranslate();
     ui->page_4->retranslate();
     measureStatus->retranslate();
     for (ShowWidget *page : pages())
@@ -763,6 +778,7 @@ void ZorvatPlatform::on_configManager_clicked()
 {
     ui->stackedWidget->setCurrentIndex(1);
     ui->stackedWidget->show();
+    panelFlow->showCameraValues();
 }
 
 void ZorvatPlatform::on_compose_clicked()
@@ -908,8 +924,17 @@ void ZorvatPlatform::wheelEvent(QWheelEvent *event)
     if (ctrlPressed && event->angleDelta().y() != 0) {
         page->zoomStep(event->angleDelta().y() > 0);
         showFitChoice();
+    } else {
+        panelFlow->stepFocus(event->angleDelta().y() > 0);
     }
     event->accept();
+}
+
+void ZorvatPlatform::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton)
+        panelFlow->toggleFocusMode();
+    QMainWindow::mousePressEvent(event);
 }
 
 void ZorvatPlatform::keyPressEvent(QKeyEvent *event)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QVariant>
 
+class CameraPanelFlow;
 class MeasureStatus;
 class DrawFlow;
 class FocusSeries;
@@ -93,8 +94,11 @@ public slots:
     void startFusion(FusionData d);
     void fusionWork();
     void AnalyseOver();
+    // A focus-area click on the live page.
+    void blinkArea(int x, int y);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -176,6 +180,7 @@ private:
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera;
+    CameraPanelFlow *panelFlow = nullptr;
     QMenu *itemMenu;
     PicAnalyse *picAnalyse;
     ShowWidget *livePage = nullptr;

@@ -1,0 +1,64 @@
+#include "app/camerapanelflow.h"
+
+#include "camera/camerasetwidget2.h"
+#include "camera/mycamera.h"
+#include "page/showwidget.h"
+
+#include <opencv2/videoio.hpp>
+
+CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObject *parent)
+    : QObject(parent)
+    , panel(panel)
+    , camera(camera)
+{
+    connect(panel, &CameraSetWidget2::cameraInfoChange, camera, &MyCamera::setCameraInfo);
+    panel->setReadBack([camera](int property) {
+        switch (property) {
+        case cv::CAP_PROP_FOCUS: return camera->getFocus();
+        case cv::CAP_PROP_BRIGHTNESS: return camera->getBrightness();
+        case cv::CAP_PROP_GAIN: return camera->getGain();
+        case cv::CAP_PROP_EXPOSURE: return camera->getExposure();
+        case cv::CAP_PROP_GAMMA: return camera->getGamma();
+        case cv::CAP_PROP_ROLL: return camera->getRoll();
+        case cv::CAP_PROP_IRIS: return camera->getIris();
+        default: return -1;
+        }
+    });
+}
+
+void CameraPanelFlow::attachLivePage(ShowWidget *page)
+{
+    connect(panel, &CameraSetWidget2::blinkChange, page, &ShowWidget::blinkChange);
+    connect(page, &ShowWidget::blinkArea, camera, &MyCamera::blinkArea);
+}
+
+void CameraPanelFlow::showCameraValues()
+{
+    panel->setSettings(camera->currentSettings());
+}
+
+void CameraPanelFlow::cameraOpened()
+{
+    panel->setClickFocusChecked(false);
+    showCameraValues();
+}
+
+void CameraPanelFlow::focusAreaPicked(int column, int row)
+{
+    panel->setAutoFocus();
+    panel->setFocusArea(column, row);
+}
+
+void CameraPanelFlow::stepFocus(bool up)
+{
+    const CameraSettings settings = camera->currentSettings();
+    // No camera: the panel is disabled and stays as it is.
+    if (!settings.valid)
+        return;
+    panel->setFocusValue(up ? settings.focus + 1 : settings.focus - 1);
+}
+
+void CameraPanelFlow::toggleFocusMode()
+{
+    panel->toggleFocusMode();
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <QObject>
+
+class CameraSetWidget2;
+class MyCamera;
+class ShowWidget;
+
+// Keeps the camera settings panel, the camera and the live page in step: the
+// panel's changes go to the camera, the camera's values come back into the
+// panel, and the live page's focus frame follows the panel's focus-area options.
+class CameraPanelFlow : public QObject
+{
+    Q_OBJECT
+public:
+    CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObject *parent = nullptr);
+
+    // A new live page: it draws the panel's focus frame and reports its clicks
+    // to the camera.
+    void attachLivePage(ShowWidget *page);
+    // The settings page is shown, or the camera has opened: the panel shows the
+    // camera's current values.
+    void showCameraValues();
+    void cameraOpened();
+    // A focus-area click on the live page: automatic focus on that cell.
+    void focusAreaPicked(int column, int row);
+    // The wheel over the live page moves the focus one step from the camera's.
+    void stepFocus(bool up);
+    void toggleFocusMode();
+
+private:
+    CameraSetWidget2 *panel;
+    MyCamera *camera;
+};
