@@ -143,6 +143,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
+    connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
 
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
