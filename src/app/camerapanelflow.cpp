@@ -55,7 +55,10 @@ void CameraPanelFlow::stepFocus(bool up)
     // No camera: the panel is disabled and stays as it is.
     if (!settings.valid)
         return;
-    panel->setFocusValue(up ? settings.focus + 1 : settings.focus - 1);
+    // In manual focus the camera may not have applied the last notches yet
+    // (they are written in passes); stepping from its value would lose them.
+    const int focus = panel->isManualFocus() ? panel->focusValue() : settings.focus;
+    panel->setFocusValue(up ? focus + 1 : focus - 1);
 }
 
 void CameraPanelFlow::toggleFocusMode()

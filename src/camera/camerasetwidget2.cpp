@@ -144,6 +144,16 @@ void CameraSetWidget2::setFocusValue(int value)
     changeFocus(value);
 }
 
+bool CameraSetWidget2::isManualFocus() const
+{
+    return ui->checkBox_3->isChecked();
+}
+
+int CameraSetWidget2::focusValue() const
+{
+    return ui->horizontalSlider->value();
+}
+
 void CameraSetWidget2::setFocusManual()
 {
     if (!ui->checkBox_3->isChecked())

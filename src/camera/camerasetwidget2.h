@@ -31,6 +31,9 @@ public:
     // Shows the camera's current values; an invalid record changes nothing.
     void setSettings(const CameraSettings &settings);
     void setFocusValue(int value);
+    // The focus last asked for while manual focus is ticked.
+    bool isManualFocus() const;
+    int focusValue() const;
     void toggleFocusMode();
     void setAutoFocus();
     void setFocusArea(int column, int row);

@@ -20,11 +20,14 @@
 #include "workdir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsRectItem>
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
@@ -201,8 +204,10 @@ private slots:
         QVERIFY(ticked(w.get(), "checkBox_3"));
         QCOMPARE(slider(w.get(), "horizontalSlider")->value(), focus + 1);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->getFocus(), focus + 1, waitMs);
+        // Notches in quick succession each count, before the camera applied any.
         turnWheel(view, -120);
         turnWheel(view, -120);
+        QCOMPARE(slider(w.get(), "horizontalSlider")->value(), focus - 1);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->getFocus(), focus - 1, waitMs);
         QCOMPARE(slider(w.get(), "horizontalSlider")->value(), focus - 1);
         QCOMPARE(cameraValue(cv::CAP_PROP_AUTOFOCUS), 0.0);
@@ -258,15 +263,18 @@ private slots:
         ShowWidget *live = chooseSimulator(*w);
         QVERIFY(live);
         control(w.get(), "checkBox_14")->click();
+        slider(w.get(), "horizontalSlider_9")->setValue(77);
+        QTRY_COMPARE_WITH_TIMEOUT(cameraValue(cv::CAP_PROP_CONTRAST), 77.0, waitMs);
         sim->unplug();
         QTRY_VERIFY_WITH_TIMEOUT(!panel(w.get())->isEnabled(), waitMs);
         QVERIFY(!child(w.get(), "configManager")->isEnabled());
         QVERIFY(ticked(w.get(), "checkBox_3"));  // a closed camera leaves manual focus
 
-        sim->set(cv::CAP_PROP_CONTRAST, 77);
-        sim->replug();
+        // The camera comes back with its own contrast.
+        sim = installSimulator(10);
         QTRY_VERIFY_WITH_TIMEOUT(panel(w.get())->isEnabled(), waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(slider(w.get(), "horizontalSlider_9")->value(), 77, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(slider(w.get(), "horizontalSlider_9")->value(), 50, waitMs);
+        QCOMPARE(cameraValue(cv::CAP_PROP_CONTRAST), 50.0);
         QVERIFY(!panel(w.get())->isClickFocus());
         QVERIFY(child(w.get(), "configManager")->isEnabled());
     }
@@ -292,6 +300,10 @@ private slots:
     void textsFitTheSidePanel()
     {
         QFETCH(bool, english);
+        // The desktop's 9 pt, not the larger default of the offscreen platform.
+        const QFont font = QApplication::font();
+        QApplication::setFont(QFont("DejaVu Sans", 9));
+        const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
         TestWindow w;
         w.resize(1600, 1000);
         w.show();
@@ -301,6 +313,7 @@ private slots:
         auto *stack = child<QStackedWidget>(&w, "stackedWidget");
         stack->setCurrentIndex(1);
         stack->show();
+        panel(&w)->setEnabled(true);  // as with a camera
         for (const char *header : {"pushButton", "pushButton_2", "pushButton_3", "pushButton_4",
                                    "pushButton_5", "pushButton_6"})
             control(&w, header)->click();
@@ -308,8 +321,9 @@ private slots:
         auto *area = panel(&w)->findChild<QScrollArea *>("scrollArea");
         QTRY_VERIFY(area->widget()->height() > 600);
         // Nothing runs past the visible width, and every text has its room.
-        QVERIFY2(area->widget()->width() <= area->viewport()->width(),
-                 qPrintable(QString("%1 > %2").arg(area->widget()->width()).arg(area->viewport()->width())));
+        QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
+                     qPrintable(QString("%1 > %2, needs %3").arg(area->widget()->width())
+                                    .arg(area->viewport()->width()).arg(area->widget()->minimumSizeHint().width())));
         for (QWidget *c : area->widget()->findChildren<QWidget *>()) {
             if (!c->isVisible())
                 continue;
