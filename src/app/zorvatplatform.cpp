@@ -922,11 +922,12 @@ void ZorvatPlatform::wheelEvent(QWheelEvent *event)
         return;
     }
     // A sideways swipe neither zooms nor focuses.
-    if (ctrlPressed && event->angleDelta().y() != 0) {
-        page->zoomStep(event->angleDelta().y() > 0);
+    const int delta = event->angleDelta().y();
+    if (delta != 0 && ctrlPressed) {
+        page->zoomStep(delta > 0);
         showFitChoice();
-    } else {
-        panelFlow->stepFocus(event->angleDelta().y() > 0);
+    } else if (delta != 0) {
+        panelFlow->stepFocus(delta > 0);
     }
     event->accept();
 }
