@@ -1,6 +1,6 @@
 // A focus series of 20 frames at 1920x1080 through the real window, the
 // simulated camera (30 frames a second, lens at its default speed) and the real
-// fusion worker, started from the panel as a user does. Its wall time is split
+// fusion worker, started with the record the panel sends. Its wall time is split
 // along the path that paces it:
 //   start   the fixed delay before the first frame
 //   lens    the focus write not yet applied, or the wait interval running

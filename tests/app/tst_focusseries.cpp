@@ -11,6 +11,7 @@
 #include "platform/simulatedcamera.h"
 #include "../fusion/coutcapture.h"
 #include "cameradevices.h"
+#include "pagehelpers.h"
 #include "testregistry.h"
 #include "windowfixture.h"
 #include "workdir.h"
@@ -267,6 +268,33 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QVERIFY(!pages.first()->picture().isNull());
         QCOMPARE(tabWidget->count(), 2);
+    }
+
+    // Measuring and saving on another page go on while a series runs.
+    void otherPagesWorkDuringASeries()
+    {
+        auto w = openWindow();
+        paintLinesRed(*w);
+        const QString path = work.filePath("a.png");
+        QVERIFY(grey({400, 300}).save(path));
+        Run run;
+        startFromPanel(*w, 100, 160, 2, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        w->openAnswers << path;
+        child(w.get(), "open")->click();
+        ShowWidget *page = w->currentPage();
+        QVERIFY(page && page->currentFilePath() == path);
+        QTRY_VERIFY(page->isArmed());
+        drawLine(page, QPointF(50, 200), QPointF(250, 200));
+        QVERIFY(page->isModified());
+        tabs(w.get())->setCurrentWidget(page);
+        child(w.get(), "save")->click();
+        QVERIFY(!page->isModified());
+        QVERIFY(isNearRed(QImage(path), 150, 200));  // the line is in the picture
+        QVERIFY(w->focusSeries()->isRunning());
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(100, 160, 2));
     }
 
     void closingTheLivePageMidSeries()
