@@ -30,6 +30,8 @@
 namespace {
 constexpr int focusPosition = 16;
 constexpr int focusMode = 32;
+constexpr int resolutionSetting = 128;  // index 4: 640x480
+const QSize frameSize(640, 480);
 
 FusionWidget *panel(QWidget *w) { return child<FusionWidget>(w, "page_4"); }
 QPushButton *startButton(QWidget *w) { return child(panel(w), "pushButton"); }
@@ -65,6 +67,9 @@ class TestFocusSeries : public QObject
         [&] {
             QTRY_VERIFY(w->liveCamera()->isCameraOpen());
             QTRY_VERIFY(startReady(w.get()) && panel(w.get())->isEnabled());
+            // Small frames keep the series quick, also in sanitizer builds.
+            w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+            QTRY_COMPARE(w->liveCamera()->currentImage().size(), frameSize);
         }();
         return w;
     }
@@ -179,7 +184,7 @@ private slots:
         const QList<ShowWidget *> pages = stills(*w);
         QCOMPARE(pages.size(), 1);
         QCOMPARE(w->currentPage(), pages.first());
-        QCOMPARE(pages.first()->picture().size(), QSize(1920, 1080));
+        QCOMPARE(pages.first()->picture().size(), frameSize);
         QVERIFY(pages.first()->isModified());
         QCOMPARE(child<QLabel>(w.get(), "statusLabel1")->text(), QString("显示图片"));
         QVERIFY(child(w.get(), "line")->isEnabled());
@@ -278,7 +283,7 @@ private slots:
         const QString path = work.filePath("a.png");
         QVERIFY(grey({400, 300}).save(path));
         Run run;
-        startFromPanel(*w, 100, 160, 2, 50, false, run);
+        startFromPanel(*w, 100, 140, 4, 50, false, run);
         QTRY_VERIFY(w->focusSeries()->count() >= 2);
         w->openAnswers << path;
         child(w.get(), "open")->click();
@@ -294,7 +299,7 @@ private slots:
         QVERIFY(w->focusSeries()->isRunning());
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);
-        QCOMPARE(run.positions, range(100, 160, 2));
+        QCOMPARE(run.positions, range(100, 140, 4));
     }
 
     void closingTheLivePageMidSeries()
