@@ -355,13 +355,26 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
         QTRY_VERIFY(w->focusSeries()->count() >= 2);
-        QPointer<PicAnalyse> worker = w->fusionWorker();
         QVERIFY(w->close());
-        QVERIFY(!w->focusSeries()->isRunning() || w->fusionWorker()->isRunning());
-        // Destroyed at once, possibly with a step in flight.
+        const int taken = run.positions.size();
+        waitForEnd(*w);
+        QCOMPARE(run.positions.size(), taken);  // no frame after the close
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        QCOMPARE(stills(*w).size(), 1);
+        QVERIFY(!stills(*w).first()->picture().isNull());
+    }
+
+    // The window destroyed while a step runs: the worker is waited for.
+    void destroyingTheWindowMidStep()
+    {
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 200, 2, 50, false, run);
+        // The first step takes a pause of its own: the worker is busy now.
+        QTRY_VERIFY(!run.positions.isEmpty());
+        QPointer<PicAnalyse> worker = w->fusionWorker();
         w.reset();
         QVERIFY(!worker);
-        QVERIFY(run.positions.size() < 51);
     }
 
     // Over the specimen's whole depth the result is sharper than any frame.
