@@ -89,7 +89,7 @@ QList<CrossLineRecord> readCrossLines(const QString &path)
         if (slash > 0)
             highest = qMax(highest, i.key().left(slash).toInt());
     }
-    const int size = qMin(storedInt(group, QStringLiteral("size")), highest);
+    const int size = qMin(qMin(storedInt(group, QStringLiteral("size")), highest), maxCrossLines);
     QList<CrossLineRecord> records;
     for (int i = 1; i <= size; ++i) {
         const QString prefix = QString::number(i) + QLatin1Char('/');

@@ -16,6 +16,10 @@ struct CrossLineRecord {
 
 QString crossFilePath();
 
+// The dialog makes at most 20 + 20 lines; a file with more than this is not ours
+// and only its first lines are read.
+constexpr int maxCrossLines = 1000;
+
 // Missing keys read as 0, false, (0, 0) or an invalid colour; an unreadable file
 // gives no lines. Widths are kept to what the dialogs offer, positions finite.
 QList<CrossLineRecord> readCrossLines(const QString &path = crossFilePath());

@@ -2,6 +2,7 @@
 //   fuzz_make_seeds <tests/fuzz/corpus>
 #include "calibration/calibrationstore.h"
 #include "fuzztarget.h"
+#include "measure/crossstore.h"
 #include "measure/mainscene.h"
 #include "page/pictureio.h"
 #include "settings/settingsstore.h"
@@ -110,5 +111,19 @@ int main(int argc, char **argv)
     writeDrawSetting(LineDistance2, 1e-3);
     writeFilePath(QStringLiteral("/home/user/pictures/"));
     put("config", "all.ini", fileBytes("config.ini"));
+
+    CrossLineRecord line;
+    line.direct = 2;
+    line.width = 2;
+    line.color = QColor(10, 200, 30);
+    line.pos = QPointF(0, 120.5);
+    line.visible = true;
+    CrossLineRecord locked = line;
+    locked.direct = 1;
+    locked.pos = QPointF(333.25, 0);
+    locked.lock = true;
+    locked.visible = false;
+    writeCrossLines({line, locked});
+    put("corss", "two.ini", fileBytes(crossFilePath()));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
+#include <limits>
 
 namespace {
 QList<double> positions(const MainScene &scene, int direction)
@@ -169,6 +170,44 @@ private slots:
         // Lines are not measurements: shape properties leave them alone.
         sv.scene.setDrawProperty(LineWidth, 3);
         QCOMPARE(sv.scene.crossLines().first()->pen().width(), 2);
+    }
+
+    void storedNonsenseNeverReachesAShape_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<double>("expected");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("ring distance NaN") << int(RingDistance1) << QVariant(nan) << 0.0;
+        QTest::newRow("ring distance huge") << int(RingDistance2) << QVariant(1e300) << 99.99;
+        QTest::newRow("ring distance negative") << int(RingDistance1) << QVariant(-5.0) << 0.0;
+        QTest::newRow("ring distance text") << int(RingDistance1) << QVariant(QStringLiteral("wide")) << 0.0;
+        QTest::newRow("line distance -inf") << int(LineDistance1) << QVariant(-inf) << 0.0;
+        QTest::newRow("line distance far below") << int(LineDistance2) << QVariant(-1e9) << -99.99;
+        QTest::newRow("line distance in range") << int(LineDistance1) << QVariant(-12.5) << -12.5;
+        QTest::newRow("cross width 50") << int(DrawCrossWidth) << QVariant(50) << 3.0;
+        QTest::newRow("cross width -2") << int(DrawCrossWidth) << QVariant(-2) << 0.0;
+    }
+    void storedNonsenseNeverReachesAShape()
+    {
+        QFETCH(int, key);
+        QFETCH(QVariant, value);
+        QFETCH(double, expected);
+        SceneView sv;
+        // Once as a whole map (a new page), once as a single change.
+        QMap<DrawProperty, QVariant> map;
+        map[DrawProperty(key)] = value;
+        sv.scene.setDrawProperties(map);
+        QCOMPARE(sv.scene.drawProperties().value(DrawProperty(key)).toDouble(), expected);
+        sv.scene.setDrawProperties({});
+        sv.scene.setDrawProperty(DrawProperty(key), value);
+        QCOMPARE(sv.scene.drawProperties().value(DrawProperty(key)).toDouble(), expected);
+        if (key == DrawCrossWidth) {
+            sv.scene.setCrossVisible(true);
+            sv.scene.setHorizontalCount(1);
+            QCOMPARE(double(sv.scene.crossLines().first()->pen().width()), expected);
+        }
     }
 
     void removingALineCountsIt()
