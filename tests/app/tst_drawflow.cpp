@@ -251,6 +251,36 @@ private slots:
         QVERIFY(!w.isCrossChanged());
     }
 
+    void closingTheWindowStoresPendingChanges_data()
+    {
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("plain close, yes") << false << int(QMessageBox::Yes) << true;
+        QTest::newRow("plain close, no") << false << int(QMessageBox::No) << true;
+        QTest::newRow("unsaved pages, yes") << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("unsaved pages, no") << true << int(QMessageBox::No) << false;
+    }
+    void closingTheWindowStoresPendingChanges()
+    {
+        QFETCH(bool, unsaved);
+        QFETCH(int, answer);
+        QFETCH(bool, stored);
+        TestWindow w;
+        showWindow(w);
+        crossTimer(w)->stop();
+        if (unsaved) {
+            ShowWidget *still = addStill(w);
+            drawLine(still, QPointF(50, 50), QPointF(250, 50));
+            QVERIFY(still->isModified());
+        }
+        liveGrid(livePage(w), 2, 2);
+        w.answer = QMessageBox::StandardButton(answer);
+        w.close();
+        QCOMPARE(QFile::exists("corss.ini"), stored);
+        QCOMPARE(w.isCrossChanged(), !stored);
+    }
+
     void failedStoreIsToldOnceAndKeepsTheFile()
     {
         QVERIFY(writeCrossLines({CrossLineRecord()}));
