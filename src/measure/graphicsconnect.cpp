@@ -64,14 +64,6 @@ void GraphicsConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     else
         followShape();
     placeLabel();
-    if (highlighted) {
-        // A wide translucent band under the outline marks the selection.
-        QColor band = highlightColor();
-        band.setAlpha(90);
-        QPen under(band, linePen.width() + 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter->setPen(under);
-        drawShape(painter);
-    }
     painter->setPen(linePen);
     drawShape(painter);
     paintExtra(painter);

@@ -49,7 +49,7 @@ public:
     bool refresh();
 
     // The measurement is selected: its item, one of its handles or its label.
-    // Handles, label and outline are then drawn highlighted.
+    // Its handles and label are then drawn highlighted.
     bool isHighlighted() const { return highlighted; }
     void selectionChanged();
     static QColor highlightColor();

@@ -27,16 +27,17 @@ void MeasureList::setRowText(QListWidgetItem *item, const QString &text)
 {
     auto *row = item->type() == QListWidgetItem::UserType ? static_cast<MeasureRow *>(item) : nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const QFontMetrics metrics(font());
+    // Characters, not pixels: measuring text on every step of a drag costs more
+    // than the list saves, and the digits of a result are all equally wide.
     int widest = 0;
     for (const QString &line : lines)
-        widest = qMax(widest, metrics.horizontalAdvance(line));
+        widest = qMax(widest, line.size());
     if (!row || row->lines != lines.size() || widest > row->widest) {
         QStyleOptionViewItem option;
         option.initFrom(this);
         option.widget = this;
         option.font = font();
-        option.fontMetrics = metrics;
+        option.fontMetrics = QFontMetrics(option.font);
         option.text = text;
         option.features = QStyleOptionViewItem::HasDisplay;
         option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
