@@ -34,11 +34,11 @@ void GraphicsView::setOverlayCache(bool on)
 
 void GraphicsView::sceneChanged(const QList<QRectF> &region)
 {
-    if (!region.isEmpty())
-        stale = true;
-    // A margin for antialiased edges and pens centred on an outline.
-    for (const QRectF &r : region)
+    for (const QRectF &r : region) {
+        // Grown for antialiased edges, as the view does for its own updates.
         dirty += mapFromScene(r).boundingRect().adjusted(-2, -2, 2, 2);
+        stale = true;
+    }
 }
 
 void GraphicsView::scrollContentsBy(int dx, int dy)
@@ -48,28 +48,26 @@ void GraphicsView::scrollContentsBy(int dx, int dy)
     QGraphicsView::scrollContentsBy(dx, dy);
 }
 
-void GraphicsView::paintEvent(QPaintEvent *event)
+void GraphicsView::refreshOverlay(const QRegion &region)
 {
-    // Nothing changed since the shapes were cached (a camera frame beneath was
-    // repainted): lay the cache on top without walking the items.
-    if (cacheOn && changes && !stale && overlay.size() == viewport()->size() * viewport()->devicePixelRatioF()
-        && overlayHints == renderHints()) {
-        const QRect r = event->rect() & content;
-        if (!r.isEmpty()) {
-            const qreal ratio = viewport()->devicePixelRatioF();
-            QPainter painter(viewport());
-            painter.drawPixmap(r, overlay, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-        }
-        return;
-    }
-    QGraphicsView::paintEvent(event);
+    const QRect bounds = region.boundingRect();
+    QPainter p(&overlay);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &r : region)
+        p.fillRect(r, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRegion(region);
+    p.setRenderHints(renderHints());
+    rendering = true;
+    render(&p, QRectF(bounds), bounds, Qt::IgnoreAspectRatio);
+    rendering = false;
+    ++renders;
 }
 
-void GraphicsView::drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
-                             const QStyleOptionGraphicsItem options[])
+void GraphicsView::paintEvent(QPaintEvent *event)
 {
-    if (!cacheOn || rendering) {
-        QGraphicsView::drawItems(painter, numItems, items, options);
+    if (!cacheOn || !changes) {
+        QGraphicsView::paintEvent(event);
         return;
     }
     const qreal ratio = viewport()->devicePixelRatioF();
@@ -77,35 +75,39 @@ void GraphicsView::drawItems(QPainter *painter, int numItems, QGraphicsItem *ite
     if (overlay.size() != size || overlayHints != renderHints()) {
         overlay = QPixmap(size);
         overlay.setDevicePixelRatio(ratio);
+        overlay.fill(Qt::transparent);
         overlayHints = renderHints();
         stale = true;
         wholeStale = true;
     }
     if (stale) {
-        // Cleared first: items drawn now may move their labels, which marks the
-        // cache stale once more and redraws it with the labels in place.
+        const QRegion region = wholeStale ? QRegion(viewport()->rect()) : dirty & viewport()->rect();
         stale = false;
-        const QRegion parts = wholeStale ? QRegion(viewport()->rect()) : dirty & viewport()->rect();
         wholeStale = false;
         dirty = QRegion();
-        QPainter p(&overlay);
-        p.setRenderHints(renderHints());
-        rendering = true;
-        // Only the changed parts: a dragged handle or grid line redraws its strip,
-        // not every shape of the page.
-        for (const QRect &r : parts) {
-            p.setClipRect(r);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(r, Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            render(&p, QRectF(r), r, Qt::IgnoreAspectRatio);
-        }
-        rendering = false;
-        ++renders;
-        content = mapFromScene(scene()->itemsBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+        // The base class keeps its own state up to date for the changed part;
+        // its drawing of the items is left out (drawItems).
+        QPaintEvent part(region);
+        QGraphicsView::paintEvent(&part);
+        // Items drawn now may move their labels, which marks the cache stale
+        // once more and redraws those parts with the labels in place.
+        refreshOverlay(region);
+        const QRect items = mapFromScene(scene()->itemsBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+        content = (region.boundingRect() | content | items) & viewport()->rect();
     }
-    painter->save();
-    painter->resetTransform();
-    painter->drawPixmap(0, 0, overlay);
-    painter->restore();
+    // A camera frame beneath was repainted: the cached shapes go on top of it
+    // without walking the items.
+    const QRect r = event->rect() & content;
+    if (r.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.drawPixmap(r, overlay, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+}
+
+void GraphicsView::drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
+                             const QStyleOptionGraphicsItem options[])
+{
+    // With the cache on, only the cache is drawn into (refreshOverlay).
+    if (!cacheOn || rendering)
+        QGraphicsView::drawItems(painter, numItems, items, options);
 }

@@ -28,13 +28,13 @@ protected:
 
 private:
     void sceneChanged(const QList<QRectF> &region);
+    // Draws the shapes of `region` (viewport pixels) into the cache.
+    void refreshOverlay(const QRegion &region);
 
     bool cacheOn = false;
     bool stale = true;
-    // Only these parts (viewport pixels) changed since the cache was drawn, unless
-    // all of it must be drawn again (new size, hints, scroll or scene).
-    QRegion dirty;
     bool wholeStale = true;
+    QRegion dirty;  // changed since the cache was drawn, in viewport pixels
     QPixmap overlay;
     QPainter::RenderHints overlayHints;
     QMetaObject::Connection changes;
