@@ -136,6 +136,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, this, &ZorvatPlatform::saveFailed,
             Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
+    connect(camera, &MyCamera::devicesUnreadable, ui->page_1, &DeviceWidget::setDevicesUnreadable);
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
     connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);

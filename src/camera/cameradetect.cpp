@@ -7,6 +7,7 @@
 CameraDetect::CameraDetect(QObject *parent)
     : QThread(parent)
     , enumerator(&listCameras)
+    , accessCheck(&videoNodesUnreadable)
 {
 }
 
@@ -35,6 +36,12 @@ void CameraDetect::setEnumerator(Enumerator enumerate)
     enumerator = std::move(enumerate);
 }
 
+void CameraDetect::setAccessCheck(AccessCheck check)
+{
+    std::lock_guard<std::mutex> locker(lock);
+    accessCheck = std::move(check);
+}
+
 void CameraDetect::setPollInterval(int ms)
 {
     std::lock_guard<std::mutex> locker(lock);
@@ -54,13 +61,20 @@ void CameraDetect::run()
     std::lock_guard<std::mutex> guard(runGuard);
     while (polling) {
         Enumerator enumerate;
+        AccessCheck check;
         {
             std::lock_guard<std::mutex> locker(lock);
             enumerate = enumerator;
+            check = accessCheck;
         }
         QStringList freshNames, freshPaths;
         if (enumerate)
             enumerate(freshNames, freshPaths);
+        const bool unreadable = check && check();
+        if (unreadable != reportedUnreadable) {
+            reportedUnreadable = unreadable;
+            emit devicesUnreadable(unreadable);
+        }
 
         // Only the set of paths counts: a renamed device is the same device.
         if (freshPaths != paths) {

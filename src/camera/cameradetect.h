@@ -15,6 +15,8 @@ class CameraDetect : public QThread
 public:
     // Fills names and paths (same positions); returns the count.
     using Enumerator = std::function<int(QStringList &names, QStringList &paths)>;
+    // Whether video devices exist that none can be opened (asked after each poll).
+    using AccessCheck = std::function<bool()>;
 
     explicit CameraDetect(QObject *parent = nullptr);
     ~CameraDetect() override;  // ends the polling and waits for it
@@ -25,6 +27,7 @@ public:
 
     // Where the device list comes from (the system's by default).
     void setEnumerator(Enumerator enumerate);
+    void setAccessCheck(AccessCheck check);
     void setPollInterval(int ms);
     // Ends the polling; the thread finishes after the current poll.
     void stopPolling();
@@ -32,6 +35,8 @@ public:
 signals:
     void detect(QStringList names, QStringList paths);
     void alive();
+    // Said once when the video devices become unreadable, and once when that ends.
+    void devicesUnreadable(bool unreadable);
 
 protected:
     void run() override;
@@ -45,6 +50,8 @@ private:
     mutable std::mutex lock;  // watchedPath, enumerator, interval
     std::condition_variable wake;
     Enumerator enumerator;
+    AccessCheck accessCheck;
+    bool reportedUnreadable = false;  // polling thread only
     int intervalMs = 1000;
     // Held by run(); taking it after wait() orders the thread's last writes before
     // what the caller does next (also for race checkers, which cannot see

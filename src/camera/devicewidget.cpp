@@ -3,6 +3,8 @@
 #include "camera/deviceinfowidget.h"
 #include "ui_devicewidget.h"
 
+#include <QLabel>
+
 namespace {
 const QString ourMake = QStringLiteral("Keltra_");
 }
@@ -13,6 +15,17 @@ DeviceWidget::DeviceWidget(QWidget *parent)
 {
     ui->setupUi(this);
     ui->pushButton->hide();
+    accessNotice = new QLabel(this);
+    accessNotice->setObjectName(QStringLiteral("accessNotice"));
+    accessNotice->setWordWrap(true);
+    accessNotice->hide();
+    ui->verticalLayout->insertWidget(0, accessNotice);
+}
+
+void DeviceWidget::setDevicesUnreadable(bool unreadable)
+{
+    accessNotice->setText(QStringLiteral("找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录"));
+    accessNotice->setVisible(unreadable);
 }
 
 DeviceWidget::~DeviceWidget() = default;

@@ -6,6 +6,7 @@
 #include <memory>
 
 class DeviceInfoWidget;
+class QLabel;
 namespace Ui {
 class DeviceWidget;
 }
@@ -26,11 +27,15 @@ public:
     void retranslate();
     // Rows shown, in display order.
     QList<DeviceInfoWidget *> deviceRows() const;
+    // The notice shown while video devices cannot be opened (hidden otherwise).
+    QLabel *accessNoticeLabel() const { return accessNotice; }
 
 public slots:
     void deviceChange(const QStringList &names, const QStringList &paths);
     void onCameraWork(int index, const QString &name, const QString &path);
     void onCameraClose(DeviceInfoWidget *row);
+    // Video devices exist, but this user may not open any of them.
+    void setDevicesUnreadable(bool unreadable);
 
 signals:
     void cameraWork(int index, QString name, QString path);
@@ -42,4 +47,5 @@ private:
 
     std::unique_ptr<Ui::DeviceWidget> ui;
     QList<DeviceInfoWidget *> rows;
+    QLabel *accessNotice = nullptr;
 };

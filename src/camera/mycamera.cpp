@@ -35,6 +35,7 @@ MyCamera::MyCamera(QObject *parent)
     connect(&controller, &Controller::settingApplied, this, &MyCamera::settingApplied);
     connect(&detector, &CameraDetect::detect, this, &MyCamera::detect);
     connect(&detector, &CameraDetect::alive, this, &MyCamera::onAlive);
+    connect(&detector, &CameraDetect::devicesUnreadable, this, &MyCamera::devicesUnreadable);
     connect(this, &MyCamera::frameWaiting, this, &MyCamera::deliverFrame, Qt::QueuedConnection);
     detector.start(QThread::InheritPriority);
 }

@@ -92,6 +92,8 @@ signals:
     void cameraStatusChange(bool open);
     void resolutionChange(QString text);
     void detect(QStringList names, QStringList paths);
+    // Video devices exist but none can be opened (re-emitted from the detector).
+    void devicesUnreadable(bool unreadable);
     void sendCameraFirmwareVersion(double raw);
     // The chosen camera opened but delivered no frame (see setNoFrameTimeout).
     void noFrames();

@@ -1,6 +1,11 @@
 #include "platform/opencvcapture.h"
 
+#include "platform/v4l2controls.h"
+
 #include <QtGlobal>
+
+OpenCvCapture::OpenCvCapture() = default;
+OpenCvCapture::~OpenCvCapture() = default;
 
 bool OpenCvCapture::open(int index, const QString &path)
 {
@@ -10,23 +15,33 @@ bool OpenCvCapture::open(int index, const QString &path)
 #ifdef Q_OS_WIN
         Q_UNUSED(path);
         opened = capture.open(index, cv::CAP_DSHOW);
-        return opened;
 #else
         // Indices shift when other devices come and go; the node path does not.
-        if (!path.isEmpty())
-            opened = capture.open(path.toStdString(), cv::CAP_V4L2);
-        else
-            opened = capture.open(index, cv::CAP_V4L2);
-        return opened;
+        const QString node = path.isEmpty() ? QStringLiteral("/dev/video%1").arg(index) : path;
+        opened = capture.open(node.toStdString(), cv::CAP_V4L2);
+        std::shared_ptr<V4l2Controls> fresh;
+        if (opened) {
+            if (auto io = openV4l2ControlNode(node))
+                fresh = std::make_shared<V4l2Controls>(std::move(io), node);
+        }
+        std::lock_guard<std::mutex> locker(controlsLock);
+        controls = std::move(fresh);
 #endif
     } catch (const cv::Exception &) {
-        return false;
+        opened = false;
     }
+    return opened;
 }
 
 bool OpenCvCapture::isOpened() const
 {
     return opened;
+}
+
+std::shared_ptr<V4l2Controls> OpenCvCapture::currentControls() const
+{
+    std::lock_guard<std::mutex> locker(controlsLock);
+    return controls;
 }
 
 bool OpenCvCapture::read(cv::Mat &frame)
@@ -43,6 +58,12 @@ bool OpenCvCapture::read(cv::Mat &frame)
 
 bool OpenCvCapture::set(int property, double value)
 {
+    if (!opened)
+        return false;
+    if (V4l2Controls::handles(property)) {
+        if (auto c = currentControls())
+            return c->set(property, value);
+    }
     std::lock_guard<std::mutex> guard(lock);
     try {
         return capture.set(property, value);
@@ -53,6 +74,14 @@ bool OpenCvCapture::set(int property, double value)
 
 double OpenCvCapture::get(int property) const
 {
+    if (!opened)
+        return 0;  // what a closed cv::VideoCapture answers
+    if (V4l2Controls::handles(property)) {
+        if (auto c = currentControls()) {
+            double v = -1;
+            return c->get(property, v) ? v : -1;
+        }
+    }
     std::lock_guard<std::mutex> guard(lock);
     try {
         return capture.get(property);
@@ -63,6 +92,10 @@ double OpenCvCapture::get(int property) const
 
 void OpenCvCapture::release()
 {
+    {
+        std::lock_guard<std::mutex> locker(controlsLock);
+        controls.reset();
+    }
     std::lock_guard<std::mutex> guard(lock);
     opened = false;
     try {

@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,49 @@ bool queryV4l2Capabilities(const std::string &node, V4l2Capabilities &caps);
 int enumerateV4l2Devices(const QString &root, std::vector<std::string> &names,
                          std::vector<std::string> &paths,
                          const V4l2Query &query = queryV4l2Capabilities);
+
+// Enumerates like enumerateV4l2Devices, but asks each node for its capabilities
+// only once, and again only when the node's identity changes (another device
+// behind the same node name), so polling does not wake cameras from autosuspend.
+// A USB camera without a serial number is named by its by-path link (identical
+// cameras share one by-id name); a node that has just appeared without any
+// stable link yet is held back for the settle time, while udev makes the links,
+// so a replugged camera shows up once, under its stable name.
+class V4l2DeviceScanner
+{
+public:
+    explicit V4l2DeviceScanner(const QString &root = QStringLiteral("/"),
+                               V4l2Query query = queryV4l2Capabilities);
+
+    int scan(std::vector<std::string> &names, std::vector<std::string> &paths);
+    // The last scan found video nodes, and none of them could be opened (for
+    // example the user is not in the video group).
+    bool nodesUnreadable() const { return unreadable; }
+    // Capability queries made so far.
+    int queries() const { return queryCount; }
+
+    void setSettleTimeMs(int ms) { settleMs = ms; }
+    // Milliseconds of a steady clock (tests give their own).
+    void setClock(std::function<qint64()> clock) { now = std::move(clock); }
+
+private:
+    struct Node {
+        QString identity;
+        bool answered = false;
+        V4l2Capabilities caps;
+        qint64 firstSeen = 0;
+    };
+    QString root;
+    V4l2Query query;
+    std::function<qint64()> now;
+    int settleMs = 2000;
+    int queryCount = 0;
+    bool unreadable = false;
+    std::map<QString, Node> nodes;  // by node name ("video0")
+};
+
+// Whether the program's own last device scan found only video nodes it cannot open.
+bool videoNodesUnreadable();
 
 // The devices of this machine (and the simulated camera when it is switched on
 // and plugged in), names and paths at the same positions; the position is the

@@ -1,6 +1,7 @@
 #include "camera/cameradetect.h"
 #include "testregistry.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -119,6 +120,22 @@ private slots:
         const int unwatched = alives;
         pollsPass();
         QCOMPARE(alives, unwatched);
+    }
+
+    void unreadableDevicesAreSaidOnce()
+    {
+        std::atomic<bool> blocked{true};
+        detector->setAccessCheck([&blocked] { return blocked.load(); });
+        QSignalSpy said(detector.get(), &CameraDetect::devicesUnreadable);
+        detector->start();
+        pollsPass(5);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().first().toBool(), true);
+        blocked = false;  // the user was given access
+        pollsPass(5);
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.last().first().toBool(), false);
+        detector.reset();  // before `blocked` goes
     }
 
     void destructionEndsTheLongestPause()

@@ -51,6 +51,19 @@ private slots:
         list.reset();
     }
 
+    void saysWhenNoDeviceCanBeOpened()
+    {
+        QLabel *notice = list->accessNoticeLabel();
+        QVERIFY(notice && !notice->isVisible());
+        list->setDevicesUnreadable(true);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().contains("video"));
+        change(names, paths);  // rebuilding the rows keeps the notice
+        QVERIFY(notice->isVisible());
+        list->setDevicesUnreadable(false);
+        QVERIFY(!notice->isVisible());
+    }
+
     void listsOurCamerasKeepingTheirDeviceIndices()
     {
         change(names, paths);

@@ -20,6 +20,7 @@ public:
     {
         QDir(dir.path()).mkpath("sys/class/video4linux");
         QDir(dir.path()).mkpath("dev/v4l/by-id");
+        QDir(dir.path()).mkpath("dev/v4l/by-path");
     }
     QString root() const { return dir.path(); }
     QString node(int n) const { return dir.filePath(QString("dev/video%1").arg(n)); }
@@ -35,6 +36,36 @@ public:
     void addLink(const QString &name, const QString &target)
     {
         QFile::link(target, dir.filePath("dev/v4l/by-id/" + name));
+    }
+    void addPathLink(const QString &name, const QString &target)
+    {
+        QFile::link(target, dir.filePath("dev/v4l/by-path/" + name));
+    }
+    // The node's USB device, with or without a serial number.
+    void addUsbDevice(int n, const QString &port, const QByteArray &serial)
+    {
+        const QString usb = dir.filePath("sys/devices/usb1/" + port);
+        QDir().mkpath(usb + "/" + port + ":1.0");
+        if (!serial.isEmpty()) {
+            QFile f(usb + "/serial");
+            f.open(QIODevice::WriteOnly);
+            f.write(serial + "\n");
+        }
+        QFile::link(usb + "/" + port + ":1.0",
+                    dir.filePath(QString("sys/class/video4linux/video%1/device").arg(n)));
+    }
+    // Unplug and plug in again: udev makes a new /dev entry.
+    void renewNode(int n)
+    {
+        QFile::remove(node(n));
+        QFile f(node(n) + ".new");
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        QFile::rename(node(n) + ".new", node(n));
+    }
+    std::string encoded(const QString &relative) const
+    {
+        return QFile::encodeName(dir.filePath(relative)).toStdString();
     }
     void addSysEntry(const QString &name) { QDir(dir.path()).mkpath("sys/class/video4linux/" + name); }
 
@@ -134,6 +165,115 @@ private slots:
         std::vector<std::string> names{"kept"}, paths{"kept"};
         QCOMPARE(enumerateV4l2Devices(tree.root(), names, paths, tree.query()), 1);
         QCOMPARE(names, (std::vector<std::string>{"kept", "Keltra_B"}));  // appends
+    }
+
+    void asksEachNodeOnceUntilItChanges()
+    {
+        FakeTree tree;
+        tree.addNode(0, capture("Keltra_A"));
+        tree.addNode(1, metadata("Keltra_A"));
+        int asked = 0;
+        const V4l2Query query = tree.query();
+        V4l2DeviceScanner scanner(tree.root(), [&](const std::string &node, V4l2Capabilities &caps) {
+            ++asked;
+            return query(node, caps);
+        });
+        scanner.setSettleTimeMs(0);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::string> names, paths;
+            QCOMPARE(scanner.scan(names, paths), 1);
+            QCOMPARE(names, std::vector<std::string>{"Keltra_A"});
+        }
+        QCOMPARE(asked, 2);
+        // Another camera behind the same node name is asked again.
+        tree.answers[QFile::encodeName(tree.node(0)).toStdString()] = capture("Keltra_B");
+        tree.renewNode(0);
+        std::vector<std::string> names, paths;
+        QCOMPARE(scanner.scan(names, paths), 1);
+        QCOMPARE(names, std::vector<std::string>{"Keltra_B"});
+        QCOMPARE(asked, 3);
+    }
+
+    void identicalCamerasWithoutSerialStayApart()
+    {
+        FakeTree tree;
+        tree.addNode(0, capture("Keltra_M200"));
+        tree.addNode(2, capture("Keltra_M200"));
+        tree.addUsbDevice(0, "1-1", QByteArray());
+        tree.addUsbDevice(2, "1-2", QByteArray());
+        // udev gives both the same by-id name: the last one made wins the link.
+        tree.addLink("usb-Keltra_M200-video-index0", "../../video2");
+        tree.addPathLink("pci-0000:00:14.0-usb-0:1:1.0-video-index0", "../../video0");
+        tree.addPathLink("pci-0000:00:14.0-usb-0:2:1.0-video-index0", "../../video2");
+        std::vector<std::string> names, paths;
+        QCOMPARE(enumerateV4l2Devices(tree.root(), names, paths, tree.query()), 2);
+        QCOMPARE(paths, (std::vector<std::string>{
+                            tree.encoded("dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0"),
+                            tree.encoded("dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index0")}));
+    }
+
+    void cameraWithSerialKeepsItsByIdName()
+    {
+        FakeTree tree;
+        tree.addNode(0, capture("Keltra_M200"));
+        tree.addUsbDevice(0, "1-1", "K2019-0042");
+        tree.addLink("usb-Keltra_M200_K2019-0042-video-index0", "../../video0");
+        tree.addPathLink("pci-0000:00:14.0-usb-0:1:1.0-video-index0", "../../video0");
+        std::vector<std::string> names, paths;
+        QCOMPARE(enumerateV4l2Devices(tree.root(), names, paths, tree.query()), 1);
+        QCOMPARE(paths, std::vector<std::string>{
+                            tree.encoded("dev/v4l/by-id/usb-Keltra_M200_K2019-0042-video-index0")});
+    }
+
+    // udev makes the links a moment after the node: the camera is not listed under
+    // its bare node meanwhile, so it keeps its name across a replug.
+    void replugWaitsForTheStableLink()
+    {
+        FakeTree tree;
+        tree.addNode(0, capture("Keltra_M200"));
+        qint64 now = 0;
+        V4l2DeviceScanner scanner(tree.root(), tree.query());
+        scanner.setSettleTimeMs(2000);
+        scanner.setClock([&now] { return now; });
+        std::vector<std::string> names, paths;
+        QCOMPARE(scanner.scan(names, paths), 0);
+        now = 500;
+        tree.addLink("usb-Keltra_M200_1-video-index0", "../../video0");
+        QCOMPARE(scanner.scan(names, paths), 1);
+        QCOMPARE(paths, std::vector<std::string>{tree.encoded("dev/v4l/by-id/usb-Keltra_M200_1-video-index0")});
+
+        // A node that never gets a link is listed by its node once udev had its time.
+        tree.addNode(1, capture("Keltra_Other"));
+        names.clear();
+        paths.clear();
+        QCOMPARE(scanner.scan(names, paths), 1);
+        now = 2600;
+        names.clear();
+        paths.clear();
+        QCOMPARE(scanner.scan(names, paths), 2);
+        QCOMPARE(paths.back(), QFile::encodeName(tree.node(1)).toStdString());
+    }
+
+    void nodesThatCannotBeOpenedAreReported()
+    {
+        FakeTree tree;
+        tree.addNode(0, capture("Keltra_A"));
+        tree.addNode(1, metadata("Keltra_A"));
+        V4l2DeviceScanner scanner(tree.root(), [](const std::string &, V4l2Capabilities &) {
+            return false;  // EACCES: not in the video group
+        });
+        std::vector<std::string> names, paths;
+        QCOMPARE(scanner.scan(names, paths), 0);
+        QVERIFY(scanner.nodesUnreadable());
+
+        V4l2DeviceScanner allowed(tree.root(), tree.query());
+        QCOMPARE(allowed.scan(names, paths), 0);  // still settling, but readable
+        QVERIFY(!allowed.nodesUnreadable());
+
+        QTemporaryDir empty;
+        V4l2DeviceScanner none(empty.path(), tree.query());
+        QCOMPARE(none.scan(names, paths), 0);
+        QVERIFY(!none.nodesUnreadable());
     }
 
     void missingTreeGivesNothing()
