@@ -86,6 +86,15 @@ cv::Matx34d colourMatrix(const std::map<int, double> &p)
     return out;
 }
 
+bool isDiagonal(const cv::Matx34d &m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r != c && std::abs(m(r, c)) > 1e-9)
+                return false;
+    return true;
+}
+
 bool isIdentity(const cv::Matx34d &m)
 {
     for (int r = 0; r < 3; ++r)
@@ -244,7 +253,10 @@ bool SimulatedCamera::read(cv::Mat &frame)
         return false;
     }
 
-    waitForHold(std::chrono::steady_clock::time_point::max());
+    // A frame that waitForFrame() saw arrive is read without waiting again, as
+    // a real device's buffer is once poll() said so.
+    if (!frameReady.exchange(false))
+        waitForHold(std::chrono::steady_clock::time_point::max());
 
     // Camera pace: a frame every interval, never a burst to catch up.
     const int interval = intervalMs;
@@ -379,14 +391,17 @@ bool SimulatedCamera::waitForFrame(int timeoutMs)
     const auto deadline = steady_clock::now() + milliseconds(std::max(0, timeoutMs));
     if (!waitForHold(deadline))
         return false;
-    if (!plugged || intervalMs <= 0)
+    if (!plugged || intervalMs <= 0) {
+        frameReady = plugged.load();
         return true;  // an unplugged camera's read fails at once
+    }
     const auto due = steady_clock::time_point(nanoseconds(nextFrameNs.load()));
     if (due > deadline) {
         std::this_thread::sleep_until(deadline);
         return false;
     }
     std::this_thread::sleep_until(due);
+    frameReady = true;
     return true;
 }
 
@@ -426,23 +441,32 @@ void SimulatedCamera::composeFocus(int focus)
     finishedKey.clear();
     composed.create(specimenSize, CV_8UC3);
     const int maxLevel = blurLevels - 1;
-    const uchar *rows[blurLevels];
-    for (int y = 0; y < composed.rows; ++y) {
-        const ushort *d = depth.ptr<ushort>(y);
-        for (int k = 0; k < blurLevels; ++k)
-            rows[k] = blurred[k].ptr(y);
-        uchar *out = composed.ptr(y);
-        for (int x = 0; x < composed.cols; ++x) {
-            // Blend the two copies around this pixel's distance from focus (8.8 fixed point).
-            const int level = std::min(std::abs(int(d[x]) - focus) * 256 / focusPerLevel,
-                                       maxLevel * 256);
-            const int i = level >> 8, t = level & 255;
-            const uchar *a = rows[i] + 3 * x;
-            const uchar *b = rows[std::min(i + 1, maxLevel)] + 3 * x;
-            for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = uchar((a[c] * (256 - t) + b[c] * t + 128) >> 8);
+    // Blur level (8.8 fixed point) by distance from focus, looked up per pixel.
+    int levels[65536 / 64];
+    const int lutSize = int(sizeof levels / sizeof levels[0]);
+    for (int d = 0; d < lutSize; ++d)
+        levels[d] = std::min(d * 256 / focusPerLevel, maxLevel * 256 - 1);
+    // Only while the lens moves; a real camera's sensor does this work, so the
+    // rows are spread over OpenCV's pool rather than stalling the stream.
+    cv::parallel_for_(cv::Range(0, composed.rows), [&](const cv::Range &range) {
+        const uchar *rows[blurLevels];
+        for (int y = range.start; y < range.end; ++y) {
+            const ushort *depthRow = depth.ptr<ushort>(y);
+            for (int k = 0; k < blurLevels; ++k)
+                rows[k] = blurred[k].ptr(y);
+            uchar *out = composed.ptr(y);
+            for (int x = 0; x < composed.cols; ++x) {
+                const int level = levels[std::min(std::abs(int(depthRow[x]) - focus), lutSize - 1)];
+                const int i = level >> 8, t = level & 255;
+                const uchar *a = rows[i] + 3 * x;
+                const uchar *b = rows[i + 1] + 3 * x;
+                uchar *o = out + 3 * x;
+                o[0] = uchar(a[0] + (((b[0] - a[0]) * t + 128) >> 8));
+                o[1] = uchar(a[1] + (((b[1] - a[1]) * t + 128) >> 8));
+                o[2] = uchar(a[2] + (((b[2] - a[2]) * t + 128) >> 8));
+            }
         }
-    }
+    }, 16);
 }
 
 void SimulatedCamera::finish(const std::map<int, double> &props)
@@ -462,13 +486,31 @@ void SimulatedCamera::finish(const std::map<int, double> &props)
                             std::max(1, int(picture.rows / zoom)));
         const cv::Rect roi((picture.cols - crop.width) / 2, (picture.rows - crop.height) / 2,
                            crop.width, crop.height);
-        cv::Mat zoomed;
-        cv::resize(picture(roi), zoomed, picture.size(), 0, 0, cv::INTER_LINEAR);
-        picture = zoomed;
+        cv::resize(picture(roi), zoomScratch, picture.size(), 0, 0, cv::INTER_LINEAR);
+        picture = zoomScratch;
     }
     if (!isIdentity(colour)) {
-        cv::Mat coloured;
-        cv::transform(picture, coloured, cv::Mat(colour));
+        // Kept between frames: large buffers come as fresh pages every time.
+        cv::Mat &coloured = colourScratch;
+        if (isDiagonal(colour)) {
+            // Brightness, contrast, gains: one table per channel, far cheaper.
+            uchar table[3][256];
+            for (int v = 0; v < 256; ++v)
+                for (int c = 0; c < 3; ++c)
+                    table[c][v] = cv::saturate_cast<uchar>(colour(c, c) * v + colour(c, 3));
+            coloured.create(picture.size(), CV_8UC3);
+            for (int y = 0; y < picture.rows; ++y) {
+                const uchar *in = picture.ptr(y);
+                uchar *out = coloured.ptr(y);
+                for (int x = 0; x < 3 * picture.cols; x += 3) {
+                    out[x] = table[0][in[x]];
+                    out[x + 1] = table[1][in[x + 1]];
+                    out[x + 2] = table[2][in[x + 2]];
+                }
+            }
+        } else {
+            cv::transform(picture, coloured, cv::Mat(colour));
+        }
         picture = coloured;
     }
     const int flags = int(props.at(cv::CAP_PROP_BACKLIGHT));

@@ -86,6 +86,7 @@ private:
     std::atomic<int> lastFocus{200};
     // When the next frame is due (steady clock, nanoseconds).
     std::atomic<long long> nextFrameNs{0};
+    std::atomic<bool> frameReady{false};  // waitForFrame() saw the next frame arrive
 
     mutable std::mutex holdLock;
     std::condition_variable holdWake;
@@ -102,5 +103,6 @@ private:
     int composedFocus = -1;
     cv::Mat composed;
     std::vector<double> finishedKey;
+    cv::Mat zoomScratch, colourScratch;
     cv::Mat finished;
 };
