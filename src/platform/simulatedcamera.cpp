@@ -273,6 +273,12 @@ bool SimulatedCamera::read(cv::Mat &frame)
         frame.release();
         return false;
     }
+    // The frame shows the settings as they are when it is taken.
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (opened)
+            props = properties;
+    }
 
     const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)),
                         int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
