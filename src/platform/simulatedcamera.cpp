@@ -452,27 +452,25 @@ void SimulatedCamera::composeFocus(int focus)
     const int lutSize = int(sizeof levels / sizeof levels[0]);
     for (int d = 0; d < lutSize; ++d)
         levels[d] = std::min(d * 256 / focusPerLevel, maxLevel * 256 - 1);
-    // Only while the lens moves; a real camera's sensor does this work, so the
-    // rows are spread over OpenCV's pool rather than stalling the stream.
-    cv::parallel_for_(cv::Range(0, composed.rows), [&](const cv::Range &range) {
-        const uchar *rows[blurLevels];
-        for (int y = range.start; y < range.end; ++y) {
-            const ushort *depthRow = depth.ptr<ushort>(y);
-            for (int k = 0; k < blurLevels; ++k)
-                rows[k] = blurred[k].ptr(y);
-            uchar *out = composed.ptr(y);
-            for (int x = 0; x < composed.cols; ++x) {
-                const int level = levels[std::min(std::abs(int(depthRow[x]) - focus), lutSize - 1)];
-                const int i = level >> 8, t = level & 255;
-                const uchar *a = rows[i] + 3 * x;
-                const uchar *b = rows[i + 1] + 3 * x;
-                uchar *o = out + 3 * x;
-                o[0] = uchar(a[0] + (((b[0] - a[0]) * t + 128) >> 8));
-                o[1] = uchar(a[1] + (((b[1] - a[1]) * t + 128) >> 8));
-                o[2] = uchar(a[2] + (((b[2] - a[2]) * t + 128) >> 8));
-            }
+    // Serial on purpose: it runs in the capture thread, which must not wake
+    // OpenCV's worker pool (and a race checker cannot follow the pool's hand-over).
+    const uchar *rows[blurLevels];
+    for (int y = 0; y < composed.rows; ++y) {
+        const ushort *depthRow = depth.ptr<ushort>(y);
+        for (int k = 0; k < blurLevels; ++k)
+            rows[k] = blurred[k].ptr(y);
+        uchar *out = composed.ptr(y);
+        for (int x = 0; x < composed.cols; ++x) {
+            const int level = levels[std::min(std::abs(int(depthRow[x]) - focus), lutSize - 1)];
+            const int i = level >> 8, t = level & 255;
+            const uchar *a = rows[i] + 3 * x;
+            const uchar *b = rows[i + 1] + 3 * x;
+            uchar *o = out + 3 * x;
+            o[0] = uchar(a[0] + (((b[0] - a[0]) * t + 128) >> 8));
+            o[1] = uchar(a[1] + (((b[1] - a[1]) * t + 128) >> 8));
+            o[2] = uchar(a[2] + (((b[2] - a[2]) * t + 128) >> 8));
         }
-    }, 16);
+    }
 }
 
 void SimulatedCamera::finish(const std::map<int, double> &props)
