@@ -7,7 +7,7 @@
 #include <iterator>
 #include <opencv2/videoio.hpp>
 
-QMutex propertyMutex;
+std::mutex propertyMutex;
 
 const int Controller::typeOrder[Controller::typeCount] = {
     1, 2, 4, 8, 16, 32, 128, 256, 64, 512, 1024, 2048, 8192, 16384, 32768, 65536,
@@ -65,7 +65,7 @@ int Controller::slotOf(int type)
 void Controller::shutDown()
 {
     {
-        QMutexLocker locker(&propertyMutex);
+        std::lock_guard<std::mutex> locker(propertyMutex);
         stopping = true;
     }
     std::lock_guard<std::mutex> locker(sleepLock);
@@ -78,7 +78,7 @@ void Controller::setInfo(int type, int num)
         return;  // nothing to write to: the change is lost
     const int slot = slotOf(type);
     {
-        QMutexLocker locker(&propertyMutex);
+        std::lock_guard<std::mutex> locker(propertyMutex);
         if (slot >= 0) {
             pendingMask |= unsigned(type);
             values[slot] = num;
@@ -98,7 +98,7 @@ void Controller::setCameraOpen(bool open)
 void Controller::startIfNeeded()
 {
     {
-        QMutexLocker locker(&propertyMutex);
+        std::lock_guard<std::mutex> locker(propertyMutex);
         if (active || stopping || pendingMask == 0 || !cameraOpen)
             return;
         active = true;
@@ -114,7 +114,7 @@ void Controller::run()
     std::lock_guard<std::mutex> guard(runGuard);
     for (;;) {
         {
-            QMutexLocker locker(&propertyMutex);
+            std::lock_guard<std::mutex> locker(propertyMutex);
             if (stopping || !cameraOpen || pendingMask == 0) {
                 active = false;
                 return;
@@ -132,7 +132,7 @@ bool Controller::applyPending()
     unsigned int mask;
     int taken[typeCount];
     {
-        QMutexLocker locker(&propertyMutex);
+        std::lock_guard<std::mutex> locker(propertyMutex);
         mask = pendingMask;
         std::copy(values, values + typeCount, taken);
         pendingMask = 0;

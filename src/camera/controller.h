@@ -1,5 +1,4 @@
 #pragma once
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -7,7 +6,9 @@
 #include <mutex>
 
 // Guards Controller's pending-change record; never held together with captureMutex.
-extern QMutex propertyMutex;
+// A std::mutex, so that the race checker sees the hand-over (Qt's own mutex lives in
+// an uninstrumented library).
+extern std::mutex propertyMutex;
 
 // The property thread. Setting changes arrive as (type, value) pairs, `type` one
 // bit naming the setting; setInfo() only records them. The thread writes what is

@@ -1,7 +1,6 @@
 #include "camera/cameradetect.h"
 #include "testregistry.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -126,15 +125,17 @@ private slots:
     {
         std::atomic<bool> blocked{true};
         detector->setAccessCheck([&blocked] { return blocked.load(); });
-        QSignalSpy said(detector.get(), &CameraDetect::devicesUnreadable);
+        QList<bool> said;  // queued into this thread
+        connect(detector.get(), &CameraDetect::devicesUnreadable, this,
+                [&said](bool unreadable) { said.append(unreadable); });
         detector->start();
         pollsPass(5);
         QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().first().toBool(), true);
+        QCOMPARE(said.first(), true);
         blocked = false;  // the user was given access
         pollsPass(5);
         QCOMPARE(said.size(), 2);
-        QCOMPARE(said.last().first().toBool(), false);
+        QCOMPARE(said.last(), false);
         detector.reset();  // before `blocked` goes
     }
 

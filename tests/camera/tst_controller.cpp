@@ -158,11 +158,15 @@ private slots:
         QFETCH(Writes, expected);
         openDevice();
         controller->setCameraOpen(true);
-        QSignalSpy applied(controller.get(), &Controller::settingApplied);
+        // The controller signals from its own thread: recorded queued, in this one.
+        QList<QVariantList> applied;
+        connect(controller.get(), &Controller::settingApplied, this,
+                [&applied](int type, int value) { applied.append(QVariantList{type, value}); });
         holdAPass();
         for (const auto &change : changes)
             controller->setInfo(change.first, change.second);
         finishPasses();
+        QCoreApplication::processEvents();  // the last queued reports
         QCOMPARE(device->writes(), (Writes{{sharpness, 5}} + expected));
         // Each written pair is reported once, with its last value.
         QMap<int, int> last;
@@ -186,15 +190,18 @@ private slots:
     {
         openDevice();
         controller->setCameraOpen(true);
-        QSignalSpy texts(controller.get(), &Controller::resolutionChange);
+        QStringList texts;
+        connect(controller.get(), &Controller::resolutionChange, this,
+                [&texts](const QString &text) { texts.append(text); });
         controller->setInfo(128, 2);
         QTRY_COMPARE(texts.size(), 1);
-        QCOMPARE(texts.first().first().toString(), QString("3840*2160"));
+        QCOMPARE(texts.first(), QString("3840*2160"));
         QCOMPARE(controller->frameWidth(), 3840);
         QCOMPARE(controller->frameHeight(), 2160);
         QTRY_VERIFY(!controller->isRunning());
         controller->setInfo(128, 7);
         QTRY_VERIFY(!controller->isRunning());
+        QCoreApplication::processEvents();
         QCOMPARE(texts.size(), 1);
         QCOMPARE(controller->frameWidth(), 3840);
     }
