@@ -2,6 +2,7 @@
 // the time until the last record is in the list, and the longest stretch the
 // window could not react (one restore slice, or the step before the first one).
 #include "measure/mainscene.h"
+#include "measure/graphicsview.h"
 #include "page/showwidget.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ void restore(benchmark::State &state)
     QImage picture(1920, 1080, QImage::Format_RGB32);
     picture.fill(Qt::gray);
     double longestMs = 0;
+    double paintMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto *pagePtr = new ShowWidget(nullptr, false);
@@ -67,12 +69,18 @@ void restore(benchmark::State &state)
             loop.exec();
         tick.stop();
         state.PauseTiming();
+        // One full repaint of the restored page, for comparison with the steps above.
+        QElapsedTimer paint;
+        paint.start();
+        page.graphicsView()->viewport()->repaint();
+        paintMs = paint.nsecsElapsed() / 1e6;
         if (scene->itemList().size() != int(state.range(0)))
             state.SkipWithError("not every record was restored");
         delete pagePtr;
         state.ResumeTiming();
     }
     state.counters["longest_ms"] = longestMs;
+    state.counters["repaint_ms"] = paintMs;
 }
 BENCHMARK(restore)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -602,6 +602,7 @@ void MainScene::restoreSlice()
         applyRecord(pendingRecords.takeFirst());
     applyingRecords = false;
     drawType = savedType;
+    emit restoreProgress();
     if (pendingRecords.isEmpty()) {
         setViewsPainting(true);
         emit restoreFinished();

@@ -122,6 +122,8 @@ signals:
     // The circle-based shape being drawn (or just finished) has its defining
     // points on one line and so shows nothing; false once it has a circle again.
     void collinearPoints(bool collinear);
+    // A slice of a restore is done: the shapes so far are in itemList().
+    void restoreProgress();
     void restoreFinished();
     // Part of a document was not loaded; `reason` is the text for the user.
     void restoreRefused(const QString &reason);

@@ -69,8 +69,9 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     connect(scene, &MainScene::crossStatusChanged, this, &ShowWidget::crossStatusChanged);
     connect(scene, &MainScene::clearDrawType, this, &ShowWidget::clearDrawType);
     connect(scene, &MainScene::collinearPoints, this, &ShowWidget::collinearPoints);
-    // Rows of restored shapes are listed in one go once the restore ends: a list
-    // growing row by row lays all its rows out again each time.
+    // Rows of restored shapes are listed a slice at a time: a list growing row by
+    // row lays all its rows out again each time.
+    connect(scene, &MainScene::restoreProgress, this, &ShowWidget::listRestoredRows);
     connect(scene, &MainScene::restoreFinished, this, &ShowWidget::listRestoredRows);
     ui->listWidget->setLayoutMode(QListView::Batched);
     // One box for a refused part of a document; open() runs no loop of its own
