@@ -16,6 +16,7 @@
 #include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
 #include "pagehelpers.h"
+#include "smalldisk.h"
 #include "testregistry.h"
 #include "windowfixture.h"
 #include "unprivileged.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -164,6 +166,26 @@ private slots:
         QCOMPARE(w.told.size(), 1);
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|无法打开图片：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().endsWith(QString::fromUtf8("不是 BMP、JPEG 或 PNG 图片")), qPrintable(w.told.first()));
+    }
+
+    void failedCalibrationStoreIsReportedLikeAFailedSave()
+    {
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(QDir::setCurrent(disk.path()));
+        auto back = qScopeGuard([this] { QDir::setCurrent(work.path()); });
+        QVERIFY(writeCalibrations({{"A", 1, "mm", 5}, {"B", 2, "um", 1}}));
+        TestWindow w;
+        w.show();
+        QCOMPARE(calibrations(&w)->accountCount(), 2);
+        QVERIFY(disk.fill());
+        calibrations(&w)->accountAt(0)->deleteButton()->click();
+        QTRY_COMPARE(w.told.size(), 1);
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().contains("calibration.ini"), qPrintable(w.told.first()));
+        QCOMPARE(calibrations(&w)->accountCount(), 2);
+        QCOMPARE(readCalibrations().size(), 2);
     }
 
     void savingAnOpenedPageOverwritesIt()
