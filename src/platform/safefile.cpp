@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
         ::close(fd);
         return false;
     }
-    if (qint64(info.st_size) > maxBytes) {
+    if (qint64(info.st_size) > maxBytes || qint64(info.st_size) > qint64(std::numeric_limits<int>::max())) {
         setError(error, QStringLiteral("文件过大（%1 字节，上限 %2 字节）").arg(qint64(info.st_size)).arg(maxBytes));
         ::close(fd);
         return false;
