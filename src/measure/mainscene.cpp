@@ -517,7 +517,6 @@ QByteArray MainScene::toJson() const
 void MainScene::fromJson(const QByteArray &data)
 {
     cancelRestore();
-    int refused = 0;
     if (data.size() > maxRestoreDocumentBytes) {
         emit restoreRefused(QStringLiteral("测量记录过大（%1 字节，上限 %2 字节），未载入")
                                 .arg(data.size())
@@ -525,44 +524,18 @@ void MainScene::fromJson(const QByteArray &data)
         emit restoreFinished();
         return;
     }
-    const QJsonArray records = QJsonDocument::fromJson(data).array();
-    for (const QJsonValue &value : records) {
-        const QJsonObject record = value.toObject();
-        const int type = record.value(QStringLiteral("type")).toInt(0);
-        // Calibration shapes are never kept as measurements.
-        if (type == ShapeLCali || type == ShapeCCali)
-            continue;
-        const QJsonArray pointValues = record.value(QStringLiteral("point")).toArray();
-        if (pendingRecords.size() >= maxRestoreRecords || pointValues.size() > maxRestorePoints) {
-            ++refused;
-            continue;
-        }
-        PendingRecord pending;
-        pending.type = type;
-        bool finite = true;
-        for (const QJsonValue &pv : pointValues) {
-            const QJsonObject po = pv.toObject();
-            const double x = po.value(QStringLiteral("x")).toDouble(0);
-            const double y = po.value(QStringLiteral("y")).toDouble(0);
-            finite = finite && std::isfinite(x) && std::isfinite(y);
-            pending.points.append(QPointF(x, y));
-        }
-        if (!finite || pending.points.isEmpty())
-            continue;
-        if (type == ShapeLText)
-            pending.text = record.value(QStringLiteral("text")).toString();
-        pendingRecords.append(pending);
-    }
-    if (refused > 0)
-        emit restoreRefused(QStringLiteral("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
-                                .arg(refused)
-                                .arg(maxRestoreRecords)
-                                .arg(maxRestorePoints));
-    if (pendingRecords.isEmpty()) {
-        emit restoreFinished();
+    restoreActive = true;
+    restoredCount = 0;
+    refusedCount = 0;
+    pendingIndex = 0;
+    setViewsPainting(false);
+    if (data.size() > immediateRestoreBytes) {
+        // Parsing a large document is a step of its own, in the next turn of the loop.
+        pendingData = data;
+        QTimer::singleShot(0, this, &MainScene::restoreSlice);
         return;
     }
-    setViewsPainting(false);
+    pendingArray = QJsonDocument::fromJson(data).array();
     restoreSlice();
 }
 
@@ -576,39 +549,88 @@ void MainScene::setViewsPainting(bool on)
 
 bool MainScene::isRestoring() const
 {
-    return applyingRecords || !pendingRecords.isEmpty();
+    return restoreActive;
 }
 
 void MainScene::cancelRestore()
 {
-    if (pendingRecords.isEmpty())
+    if (!restoreActive)
         return;
-    pendingRecords.clear();
+    endRestore();
+}
+
+void MainScene::endRestore()
+{
+    restoreActive = false;
+    pendingData.clear();
+    pendingArray = QJsonArray();
     setViewsPainting(true);
     emit restoreFinished();
 }
 
 void MainScene::restoreSlice()
 {
+    if (!restoreActive || applyingRecords)
+        return;  // cancelled since this slice was queued
+    if (!pendingData.isEmpty()) {
+        pendingArray = QJsonDocument::fromJson(pendingData).array();
+        pendingData.clear();
+        QTimer::singleShot(0, this, &MainScene::restoreSlice);
+        return;
+    }
     // Applied in slices between which the event loop runs, none of it inside a
     // shape: a deletion or a closed page in between stops the rest cleanly.
-    if (pendingRecords.isEmpty())
-        return;  // cancelled since this slice was queued
     QElapsedTimer clock;
     clock.start();
     const int savedType = drawType;
     applyingRecords = true;
-    while (!pendingRecords.isEmpty() && clock.elapsed() < restoreSliceMs)
-        applyRecord(pendingRecords.takeFirst());
+    while (pendingIndex < pendingArray.size() && clock.elapsed() < restoreSliceMs)
+        takeRecord(pendingArray.at(pendingIndex++));
     applyingRecords = false;
     drawType = savedType;
     emit restoreProgress();
-    if (pendingRecords.isEmpty()) {
-        setViewsPainting(true);
-        emit restoreFinished();
-    }
-    else
+    if (!restoreActive)
+        return;  // a slot of the signal above ended it
+    if (pendingIndex < pendingArray.size()) {
         QTimer::singleShot(0, this, &MainScene::restoreSlice);
+        return;
+    }
+    if (refusedCount > 0)
+        emit restoreRefused(QStringLiteral("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
+                                .arg(refusedCount)
+                                .arg(maxRestoreRecords)
+                                .arg(maxRestorePoints));
+    endRestore();
+}
+
+void MainScene::takeRecord(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    const int type = object.value(QStringLiteral("type")).toInt(0);
+    // Calibration shapes are never kept as measurements.
+    if (type == ShapeLCali || type == ShapeCCali)
+        return;
+    const QJsonArray pointValues = object.value(QStringLiteral("point")).toArray();
+    if (restoredCount >= maxRestoreRecords || pointValues.size() > maxRestorePoints) {
+        ++refusedCount;
+        return;
+    }
+    PendingRecord record;
+    record.type = type;
+    for (const QJsonValue &pv : pointValues) {
+        const QJsonObject po = pv.toObject();
+        const double x = po.value(QStringLiteral("x")).toDouble(0);
+        const double y = po.value(QStringLiteral("y")).toDouble(0);
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        record.points.append(QPointF(x, y));
+    }
+    if (record.points.isEmpty())
+        return;
+    if (type == ShapeLText)
+        record.text = object.value(QStringLiteral("text")).toString();
+    ++restoredCount;
+    applyRecord(record);
 }
 
 void MainScene::applyRecord(const PendingRecord &record)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QGraphicsScene>
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -16,6 +17,7 @@ class GraphicsPoint;
 class GraphicsConnect;
 class GraphicsCross;
 class QGraphicsRectItem;
+class QJsonValue;
 class QPaintDevice;
 
 class MainScene : public QGraphicsScene
@@ -70,8 +72,9 @@ public:
 
     // Measurement document: a JSON array of records in list order.
     QByteArray toJson() const;
-    // Rebuilds the records of `data`: what fits in one short slice at once, the rest
-    // in further slices from the event loop, until restoreFinished(). Deleting
+    // Rebuilds the records of `data`: a small document's first slice at once, the
+    // rest (and all of a large one) in short slices from the event loop, until
+    // restoreFinished(). Deleting
     // shapes (or clearing) meanwhile stops the rest. Records beyond the bounds below
     // are refused with one restoreRefused().
     void fromJson(const QByteArray &data);
@@ -85,6 +88,8 @@ public:
     static constexpr int maxRestoreDocumentBytes = 16 * 1024 * 1024;
     // Longest stretch one restore slice keeps the window busy.
     static constexpr int restoreSliceMs = 30;
+    // Documents up to this size start restoring at once, larger ones from the loop.
+    static constexpr int immediateRestoreBytes = 64 * 1024;
 
     int currentDrawType() const { return drawType; }
     Base *currentShape() const { return current; }
@@ -141,6 +146,8 @@ private:
         QString text;
     };
     void restoreSlice();
+    void takeRecord(const QJsonValue &value);
+    void endRestore();
     void setViewsPainting(bool on);
     void applyRecord(const PendingRecord &record);
     void finishCurrent();
@@ -176,6 +183,12 @@ private:
     bool selectionDrag = false;
     bool dragLimitsValid = false;
     MoveLimits dragLimits;
-    QList<PendingRecord> pendingRecords;  // restore still to do, in order
+    // The restore under way: the document (until parsed), its records and the next one.
+    bool restoreActive = false;
     bool applyingRecords = false;
+    QByteArray pendingData;
+    QJsonArray pendingArray;
+    int pendingIndex = 0;
+    int restoredCount = 0;
+    int refusedCount = 0;
 };

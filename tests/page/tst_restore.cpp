@@ -81,8 +81,11 @@ private slots:
         MainScene *scene = page->measureScene();
         QSignalSpy finished(scene, &MainScene::restoreFinished);
         const int count = 3000;
-        // The action is queued before the restore starts, so it arrives between slices.
-        QTimer::singleShot(0, page, [&] {
+        // The action arrives as an event after the first slice, like a click would.
+        QMetaObject::Connection once;
+        once = connect(scene, &MainScene::restoreProgress, page, [&] {
+            disconnect(once);
+            QTimer::singleShot(0, page, [&] {
             if (action == "delete all")
                 page->delAllItem();
             else if (action == "undo")
@@ -91,6 +94,7 @@ private slots:
                 page->delItem();
             else
                 page->deleteLater();
+            });
         });
         scene->fromJson(document(count));
         QVERIFY(scene->isRestoring());
