@@ -79,6 +79,8 @@ public:
     // are refused with one restoreRefused().
     void fromJson(const QByteArray &data);
     bool isRestoring() const;
+    // True only while a slice applies records: changes then are not the user's.
+    bool isApplyingRecords() const { return applyingRecords; }
     void cancelRestore();
 
     // Bounds on a measurement document. No shape takes more than 10 points; a page

@@ -363,7 +363,7 @@ bool ShowWidget::hasRows() const
 
 void ShowWidget::markModified()
 {
-    if (armed && !restoring && !scene->isRestoring() && !modifiedState)
+    if (armed && !restoring && !scene->isApplyingRecords() && !modifiedState)
         setModified(true);
 }
 
@@ -376,8 +376,10 @@ void ShowWidget::listRestoredRows()
 
 void ShowWidget::itemInsert(Base *b)
 {
-    if (scene->isRestoring())
-        return;  // listed by listRestoredRows()
+    if (scene->isRestoring()) {
+        markModified();  // the user's shape, drawn between two slices, counts
+        return;          // listed by listRestoredRows()
+    }
     ui->listWidget->addRow(rowText(b));
     markModified();
 }

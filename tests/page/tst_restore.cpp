@@ -119,6 +119,25 @@ private slots:
         QVERIFY(page->isModified());
     }
 
+    // A shape drawn between two slices is the user's: it is listed in order and
+    // marks the page modified.
+    void drawingDuringRestoreCounts()
+    {
+        QScopedPointer<ShowWidget> page(stillPage());
+        MainScene *scene = page->measureScene();
+        QSignalSpy finished(scene, &MainScene::restoreFinished);
+        QMetaObject::Connection once;
+        once = connect(scene, &MainScene::restoreProgress, page.data(), [&] {
+            disconnect(once);
+            QTimer::singleShot(0, page.data(), [&] { drawLine(page.data(), QPointF(5, 5), QPointF(95, 5)); });
+        });
+        scene->fromJson(document(3000));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(scene->itemList().size(), 3001);
+        QCOMPARE(list(page.data())->count(), 3001);
+        QVERIFY(page->isModified());
+    }
+
     void openedPictureRestoresWithoutMarkingModified()
     {
         QTemporaryDir dir;
