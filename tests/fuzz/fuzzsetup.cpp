@@ -5,22 +5,30 @@
 #include <QTemporaryDir>
 
 namespace fuzz {
+namespace {
+QApplication *app = nullptr;
+QTemporaryDir *workDir = nullptr;
+}  // namespace
+
 void setUp()
 {
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_LOGGING_RULES", "*=false");
-        static int argc = 1;
-        static char name[] = "fuzz";
-        static char *argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir;
-        QDir::setCurrent(d->path());
-        return d;
-    }();
-    Q_UNUSED(app);
-    Q_UNUSED(dir);
+    if (app)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*=false");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+    workDir = new QTemporaryDir;
+    QDir::setCurrent(workDir->path());
+}
+
+void tearDown()
+{
+    delete workDir;
+    workDir = nullptr;
+    delete app;
+    app = nullptr;
 }
 }  // namespace fuzz

@@ -11,4 +11,6 @@ namespace fuzz {
 // A QApplication on the offscreen platform, made once (scenes and pictures need one),
 // and a private working directory, since the INI readers open files by relative path.
 void setUp();
+// Frees both again (the replay program's end; libFuzzer never returns).
+void tearDown();
 }  // namespace fuzz

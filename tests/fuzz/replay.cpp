@@ -33,6 +33,7 @@ int main(int argc, char **argv)
             ++inputs;
         }
     }
+    fuzz::tearDown();
     std::fprintf(stderr, "%d inputs replayed\n", inputs);
     return inputs > 0 ? 0 : 2;
 }
