@@ -285,7 +285,7 @@ bool SimulatedCamera::read(cv::Mat &frame)
     if (size != specimenSize)
         renderSpecimen(size.width, size.height);
     const int focus = moveLens(focusTarget(props));
-    if (focus != composedFocus)
+    if (focus != composedFocus || breathing != composedBreathing)
         composeFocus(focus);
     finish(props);
 
@@ -471,6 +471,43 @@ void SimulatedCamera::composeFocus(int focus)
             o[2] = uchar(a[2] + (((b[2] - a[2]) * t + 128) >> 8));
         }
     }
+    composedBreathing = breathing;
+    if (composedBreathing) {
+        cv::Mat moved;
+        cv::warpAffine(composed, moved, cv::Mat(breathingWarp(focus, specimenSize)), specimenSize,
+                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REFLECT);
+        composed = moved;
+    }
+}
+
+void SimulatedCamera::setBreathing(bool on)
+{
+    breathing = on;
+}
+
+cv::Matx23d SimulatedCamera::breathingWarp(int focus, cv::Size size)
+{
+    // 1 % larger per 100 focus units about the centre, and a drift of about
+    // 3 pixels right and 2 up per 100 at 1080p.
+    const double d = focus - 200;
+    const double s = 1 + 1e-4 * d;
+    const double k = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
+    const double cx = 0.5 * (size.width - 1), cy = 0.5 * (size.height - 1);
+    // Picture pixel -> specimen pixel.
+    return cv::Matx23d(1 / s, 0, cx - (cx + 0.03 * d * k) / s,
+                       0, 1 / s, cy - (cy - 0.02 * d * k) / s);
+}
+
+cv::Mat SimulatedCamera::sharpView(int focus, cv::Size size)
+{
+    std::lock_guard<std::mutex> render(renderLock);
+    if (size != specimenSize)
+        renderSpecimen(size.width, size.height);
+    cv::Mat view = blurred[0].clone();
+    if (breathing)
+        cv::warpAffine(blurred[0], view, cv::Mat(breathingWarp(focus, size)), size,
+                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REFLECT);
+    return view;
 }
 
 void SimulatedCamera::finish(const std::map<int, double> &props)

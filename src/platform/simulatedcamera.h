@@ -61,6 +61,14 @@ public:
     void setLensSpeed(double unitsPerSecond);
     // Lens position (0...400) the last frame returned by read() shows.
     int lastFrameFocus() const;
+    // Focus breathing (off by default): the picture grows a little with every
+    // focus step and the stage drifts sideways with it, as with a focus motor.
+    void setBreathing(bool on);
+    // Specimen to picture coordinates at `focus` while breathing.
+    static cv::Matx23d breathingWarp(int focus, cv::Size size);
+    // The specimen sharp everywhere as the camera shows it at `focus` (breathing
+    // included when on), without the speck: ground truth for tests.
+    cv::Mat sharpView(int focus, cv::Size size);
     // Every value written, in order (property id, value).
     std::vector<std::pair<int, double>> writes() const;
     void clearWrites();
@@ -101,6 +109,8 @@ private:
     cv::Mat depth;                  // CV_16U, focus units 0...400
     std::vector<cv::Mat> blurred;   // sharp first, CV_8UC3
     int composedFocus = -1;
+    bool composedBreathing = false;
+    std::atomic<bool> breathing{false};
     cv::Mat composed;
     std::vector<double> finishedKey;
     cv::Mat zoomScratch, colourScratch;

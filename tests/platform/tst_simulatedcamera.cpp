@@ -149,6 +149,61 @@ private slots:
         QVERIFY(sharpness(f(right)) > 2 * sharpness(f(left)));
     }
 
+    // Breathing scales and shifts every blur level alike: the frame at a focus is
+    // the plain frame at that focus seen through breathingWarp.
+    void breathingMovesThePicture_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::newRow("near") << 40;
+        QTest::newRow("far") << 380;
+    }
+    void breathingMovesThePicture()
+    {
+        QFETCH(int, focus);
+        const cv::Size size(640, 480);
+        auto grab = [&](bool breathing) {
+            SimulatedCamera c;
+            c.setFrameIntervalMs(0);
+            c.setLensSpeed(0);
+            c.setBreathing(breathing);
+            c.open(0, QString());
+            c.set(cv::CAP_PROP_FRAME_WIDTH, size.width);
+            c.set(cv::CAP_PROP_FRAME_HEIGHT, size.height);
+            c.set(cv::CAP_PROP_AUTOFOCUS, 0);
+            c.set(cv::CAP_PROP_FOCUS, focus);
+            cv::Mat f;
+            c.read(f);
+            return f;
+        };
+        const cv::Mat plain = grab(false), breathing = grab(true);
+        QCOMPARE(breathing.size(), size);
+        cv::Mat expected;
+        cv::warpAffine(plain, expected, cv::Mat(SimulatedCamera::breathingWarp(focus, size)), size,
+                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REFLECT);
+        // Inside a margin that the moved speck and the reflected border stay out of.
+        const cv::Rect inner(40, 40, 400, 400);
+        const double moved = cv::norm(plain(inner), breathing(inner), cv::NORM_L1);
+        const double left = cv::norm(expected(inner), breathing(inner), cv::NORM_L1);
+        QVERIFY2(left < 0.1 * moved, qPrintable(QString("%1 of %2").arg(left).arg(moved)));
+        // The corners move by more than a pixel from the middle of the travel.
+        const cv::Matx23d w = SimulatedCamera::breathingWarp(focus, size);
+        QVERIFY(std::abs(w(0, 0) * 639 + w(0, 2) - 639) > 1);
+    }
+
+    void breathingIsOffByDefaultAndStillAtMidTravel()
+    {
+        const cv::Matx23d w = SimulatedCamera::breathingWarp(200, cv::Size(640, 480));
+        QCOMPARE(cv::norm(cv::Mat(w), cv::Mat(cv::Matx23d(1, 0, 0, 0, 1, 0))), 0.0);
+        SimulatedCamera plain, breathing;
+        breathing.setBreathing(true);
+        QCOMPARE(cv::norm(plain.sharpView(200, cv::Size(320, 240)),
+                          breathing.sharpView(200, cv::Size(320, 240)), cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(plain.sharpView(300, cv::Size(320, 240)),
+                         breathing.sharpView(300, cv::Size(320, 240)), cv::NORM_INF) > 0);
+        QVERIFY(cv::norm(plain.sharpView(200, cv::Size(320, 240)),
+                         plain.sharpView(300, cv::Size(320, 240)), cv::NORM_INF) == 0);
+    }
+
     void pictureSettingsChangeThePicture_data()
     {
         QTest::addColumn<int>("property");
