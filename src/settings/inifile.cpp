@@ -205,7 +205,7 @@ QString decodedText(const QByteArray &bytes)
 }
 
 // QDataStream form of a QVariant holding an RGB QColor, as QSettings writes it
-// (stream version Qt 4.0: type id, then spec, alpha, red, green, blue, padding).
+// (stream version Qt 4.0: type id, then colour model, alpha, red, green, blue, padding).
 constexpr int colorVariantBytes = 15;
 constexpr quint32 colorTypeId = 67;  // QMetaType::QColor
 constexpr int rgbSpec = 1;           // QColor::Rgb

@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("user type with a huge name")
             << QByteArray("[draw]\nTextColor=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\0)\n");
         QTest::newRow("unknown type id") << QByteArray("[draw]\nTextColor=@Variant(\\0\\0\\x10\\0)\n");
-        QTest::newRow("colour with a bad spec")
+        QTest::newRow("colour with a bad colour model")
             << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x7f\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n");
         QTest::newRow("truncated colour") << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x1\\xff)\n");
         QTest::newRow("29 bytes") << QByteArray("[base]\nisDebug=@Variant(\\0\\0\\0\\x7f)");
