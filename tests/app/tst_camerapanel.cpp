@@ -90,13 +90,6 @@ double edgeEnergy(const QImage &img)
     return sum / (img.height() * (img.width() - 1));
 }
 
-DeviceInfoWidget *simulatorRow(QWidget *w)
-{
-    for (DeviceInfoWidget *row : child<DeviceWidget>(w, "page_1")->deviceRows())
-        if (row->name() == SimulatedCamera::deviceName())
-            return row;
-    return nullptr;
-}
 }  // namespace
 
 class TestCameraPanel : public QObject
@@ -105,29 +98,11 @@ class TestCameraPanel : public QObject
     WorkDir work;
     std::shared_ptr<SimulatedCamera> sim;
 
-    std::unique_ptr<TestWindow> makeWindow()
-    {
-        auto w = std::make_unique<TestWindow>();
-        w->liveCamera()->deviceDetector().setPollInterval(20);
-        w->liveCamera()->setOpenRetryInterval(20);
-        w->resize(1600, 1000);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
-            qFatal("window not exposed");
-        return w;
-    }
+    std::unique_ptr<TestWindow> makeWindow() { return makeShownWindow(); }
 
     ShowWidget *chooseSimulator(TestWindow &w)
     {
-        child(&w, "deviceManager")->click();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(&w), waitMs); }();
-        DeviceInfoWidget *row = simulatorRow(&w);
-        if (!row)
-            return nullptr;
-        auto *radio = row->findChild<QRadioButton *>("radioButton");
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(radio->isVisible(), waitMs); }();
-        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
-        ShowWidget *live = w.livePageShown();
+        ShowWidget *live = chooseSimulatorIn(w, waitMs);
         if (!live)
             return nullptr;
         [&] {

@@ -37,13 +37,6 @@ QString resolution(QWidget *w) { return child<QLabel>(w, "statusLabel2")->text()
 DeviceWidget *devices(QWidget *w) { return child<DeviceWidget>(w, "page_1"); }
 ShowLabel *liveLabel(ShowWidget *page) { return page->display()->showLabel(); }
 
-DeviceInfoWidget *simulatorRow(QWidget *w)
-{
-    for (DeviceInfoWidget *row : devices(w)->deviceRows())
-        if (row->name() == SimulatedCamera::deviceName())
-            return row;
-    return nullptr;
-}
 }  // namespace
 
 class TestLiveCamera : public QObject
@@ -53,32 +46,13 @@ class TestLiveCamera : public QObject
     std::shared_ptr<SimulatedCamera> sim;
 
     // A shown window whose device list polls quickly.
-    std::unique_ptr<TestWindow> makeWindow()
-    {
-        auto w = std::make_unique<TestWindow>();
-        w->liveCamera()->deviceDetector().setPollInterval(20);
-        w->liveCamera()->setOpenRetryInterval(20);
-        w->resize(1600, 1000);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
-            qFatal("window not exposed");
-        return w;
-    }
+    std::unique_ptr<TestWindow> makeWindow() { return makeShownWindow(); }
 
     // Chooses the simulator in the device list, as a user clicks it; returns the
     // live page once it shows camera frames.
     ShowWidget *chooseSimulator(TestWindow &w)
     {
-        child(&w, "deviceManager")->click();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(&w), waitMs); }();
-        DeviceInfoWidget *row = simulatorRow(&w);
-        if (!row)
-            return nullptr;
-        auto *radio = row->findChild<QRadioButton *>("radioButton");
-        // A new row is shown once the layout has taken it in.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(radio->isVisible(), waitMs); }();
-        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
-        ShowWidget *live = w.livePageShown();
+        ShowWidget *live = chooseSimulatorIn(w, waitMs);
         if (!live)
             return nullptr;
         [&] {

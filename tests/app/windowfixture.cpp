@@ -1,7 +1,17 @@
 #include "windowfixture.h"
 
+#include "camera/deviceinfowidget.h"
+#include "camera/devicewidget.h"
+#include "camera/mycamera.h"
+#include "page/showlabel.h"
+#include "page/showwidget.h"
+#include "page/videowidget.h"
+#include "platform/simulatedcamera.h"
+
 #include <QDialog>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QtTest>
 
 QMessageBox::StandardButton TestWindow::question(const QString &title, const QString &text,
                                                  QMessageBox::StandardButton safe)
@@ -67,4 +77,41 @@ void paintLinesRed(ZorvatPlatform &w, int width)
     w.DrawChange(LineWidth, width);
     w.DrawChange(PointColor, QColor(Qt::transparent));
     w.DrawChange(TextColor, QColor(Qt::transparent));
+}
+
+std::unique_ptr<TestWindow> makeShownWindow()
+{
+    auto w = std::make_unique<TestWindow>();
+    w->liveCamera()->deviceDetector().setPollInterval(20);
+    w->liveCamera()->setOpenRetryInterval(20);
+    w->resize(1600, 1000);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        qFatal("window not exposed");
+    return w;
+}
+
+DeviceInfoWidget *simulatorRow(QWidget *w)
+{
+    for (DeviceInfoWidget *row : child<DeviceWidget>(w, "page_1")->deviceRows())
+        if (row->name() == SimulatedCamera::deviceName())
+            return row;
+    return nullptr;
+}
+
+ShowWidget *chooseSimulatorIn(TestWindow &w, int waitMs)
+{
+    child(&w, "deviceManager")->click();
+    if (!QTest::qWaitFor([&] { return simulatorRow(&w) != nullptr; }, waitMs))
+        return nullptr;
+    auto *radio = simulatorRow(&w)->findChild<QRadioButton *>("radioButton");
+    // A new row is shown once the layout has taken it in.
+    if (!radio || !QTest::qWaitFor([&] { return radio->isVisible(); }, waitMs))
+        return nullptr;
+    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+    ShowWidget *live = w.livePageShown();
+    if (!live || !QTest::qWaitFor([&] { return !live->display()->showLabel()->shownPixmap().isNull(); },
+                                  waitMs))
+        return nullptr;
+    return live;
 }

@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
+class DeviceInfoWidget;
+class ShowWidget;
 
 class TestWindow : public ZorvatPlatform
 {
@@ -49,6 +52,14 @@ T *child(QWidget *window, const char *name)
 }
 
 QTabWidget *tabs(QWidget *window);
+
+// A shown 1600x1000 test window whose device list polls and retries every 20 ms.
+std::unique_ptr<TestWindow> makeShownWindow();
+// The simulated camera's row in the window's device list, if it is listed.
+DeviceInfoWidget *simulatorRow(QWidget *window);
+// Chooses the simulated camera in the device list as a user clicks it; the live page
+// once it shows a camera frame, or null when that did not happen within `waitMs`.
+ShowWidget *chooseSimulatorIn(TestWindow &w, int waitMs);
 
 // Lines in red of the given width, nothing else painted: saved pictures can be
 // checked pixel by pixel.

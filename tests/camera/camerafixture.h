@@ -53,6 +53,30 @@ public:
     int frames = 0;
 };
 
+// The common start of a camera test: the simulated camera installed, a capture
+// object that polls and retries every 10 ms and scales to a small display, and
+// its signal log.
+inline void startSimulatedCamera(std::shared_ptr<SimulatedCamera> &sim, std::unique_ptr<MyCamera> &camera,
+                                 std::unique_ptr<EventLog> &log)
+{
+    sim = installSimulator();
+    camera = std::make_unique<MyCamera>();
+    camera->deviceDetector().setPollInterval(10);
+    camera->setOpenRetryInterval(10);
+    camera->setDisplaySize(QSize(320, 180));
+    log = std::make_unique<EventLog>(*camera);
+}
+
+// Its end: frames released so that the capture thread can stop, then everything removed.
+inline void endSimulatedCamera(std::shared_ptr<SimulatedCamera> &sim, std::unique_ptr<MyCamera> &camera,
+                               std::unique_ptr<EventLog> &log)
+{
+    sim->setFramesHeld(false);
+    camera.reset();
+    log.reset();
+    removeCameras();
+}
+
 // A camera that ignores the requested size and always delivers 640x480.
 class FixedSizeDevice : public CaptureDevice
 {

@@ -26,22 +26,8 @@ class TestCameraSettings : public QObject
     }
 
 private slots:
-    void init()
-    {
-        sim = installSimulator();
-        camera = std::make_unique<MyCamera>();
-        camera->deviceDetector().setPollInterval(10);
-        camera->setOpenRetryInterval(10);
-        camera->setDisplaySize(QSize(320, 180));
-        log = std::make_unique<EventLog>(*camera);
-    }
-    void cleanup()
-    {
-        sim->setFramesHeld(false);
-        camera.reset();
-        log.reset();
-        removeCameras();
-    }
+    void init() { startSimulatedCamera(sim, camera, log); }
+    void cleanup() { endSimulatedCamera(sim, camera, log); }
 
     void readBacksWithoutCamera()
     {

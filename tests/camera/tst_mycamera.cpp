@@ -45,24 +45,13 @@ class TestMyCamera : public QObject
 private slots:
     void init()
     {
-        sim = installSimulator();
-        camera = std::make_unique<MyCamera>();
-        camera->deviceDetector().setPollInterval(10);
+        startSimulatedCamera(sim, camera, log);
         camera->deviceDetector().setEnumerator([this](QStringList &names, QStringList &paths) {
             ++polls;
             return listCameras(names, paths);
         });
-        camera->setOpenRetryInterval(10);
-        camera->setDisplaySize(QSize(320, 180));
-        log = std::make_unique<EventLog>(*camera);
     }
-    void cleanup()
-    {
-        sim->setFramesHeld(false);
-        camera.reset();
-        log.reset();
-        removeCameras();
-    }
+    void cleanup() { endSimulatedCamera(sim, camera, log); }
 
     void opensStreamsAndCloses()
     {
