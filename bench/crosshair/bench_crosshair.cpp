@@ -1,6 +1,7 @@
 // The live page at 100 % on a 1920x1080 frame with 500 measurements and a 20x20
 // crosshair grid: GUI time per live frame (pixmap, label and the transparent view
 // on top) and per drag step of a grid line (the move and the repaint it causes).
+#include "../support/benchshapes.h"
 #include "measure/graphicscross.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
@@ -63,23 +64,9 @@ struct LivePage {
     // 500 shapes of every tool on a 25 x 20 grid of cells, as in the measurement benchmark.
     void fill()
     {
-        const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
         for (int n = 0; n < 500; ++n) {
-            const int type = types[n % 14];
-            const QPointF o(8 + (n % 25) * 76, 8 + (n / 25) * 54);
-            QList<QPointF> pts;
-            switch (type) {
-            case 4: case 5: pts = {o, o + QPointF(50, 0), o + QPointF(30, 30)}; break;
-            case 6: pts = {o, o + QPointF(50, 5), o + QPointF(10, 40), o + QPointF(60, 30)}; break;
-            case 8: case 9: case 10: pts = {o + QPointF(5, 20), o + QPointF(25, 2), o + QPointF(45, 20)}; break;
-            case 11: pts = {o, o + QPointF(50, 0), o + QPointF(60, 40), o + QPointF(5, 40)}; break;
-            case 12: pts = {o + QPointF(5, 20), o + QPointF(20, 5), o + QPointF(35, 20), o + QPointF(60, 40)}; break;
-            case 14:
-                pts = {o + QPointF(2, 15), o + QPointF(12, 5), o + QPointF(22, 15),
-                       o + QPointF(40, 30), o + QPointF(50, 20), o + QPointF(60, 30)};
-                break;
-            default: pts = {o, o + QPointF(55, 35)}; break;
-            }
+            int type = 0;
+            const QList<QPointF> pts = benchShapeClicks(n, &type);
             page.setDrawType(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);

@@ -1,5 +1,6 @@
 // A page with 500 finished measurements of mixed types on a 1920x1080 picture:
 // the cost of one handle drag step and of repainting the whole view.
+#include "../support/benchshapes.h"
 #include "measure/base.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicsview.h"
@@ -76,26 +77,12 @@ struct Page {
         mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
     }
 
-    // Up to 500 shapes on a 25 x 20 grid of 76 x 54 cells, cycling through the tools.
+    // Up to 500 shapes, cycling through the tools.
     void fill(int shapes)
     {
-        const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15};
         for (int n = 0; n < shapes; ++n) {
-            const int type = types[n % 14];
-            const QPointF o(8 + (n % 25) * 76, 8 + (n / 25) * 54);
-            QList<QPointF> pts;
-            switch (type) {
-            case 4: case 5: pts = {o, o + QPointF(50, 0), o + QPointF(30, 30)}; break;
-            case 6: pts = {o, o + QPointF(50, 5), o + QPointF(10, 40), o + QPointF(60, 30)}; break;
-            case 8: case 9: case 10: pts = {o + QPointF(5, 20), o + QPointF(25, 2), o + QPointF(45, 20)}; break;
-            case 11: pts = {o, o + QPointF(50, 0), o + QPointF(60, 40), o + QPointF(5, 40)}; break;
-            case 12: pts = {o + QPointF(5, 20), o + QPointF(20, 5), o + QPointF(35, 20), o + QPointF(60, 40)}; break;
-            case 14:
-                pts = {o + QPointF(2, 15), o + QPointF(12, 5), o + QPointF(22, 15),
-                       o + QPointF(40, 30), o + QPointF(50, 20), o + QPointF(60, 30)};
-                break;
-            default: pts = {o, o + QPointF(55, 35)}; break;
-            }
+            int type = 0;
+            const QList<QPointF> pts = benchShapeClicks(n, &type);
             widget.setDrawType(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
