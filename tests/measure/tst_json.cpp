@@ -1,4 +1,5 @@
 // The measurement document: records written by the scene and read back.
+#include "everyshape.h"
 #include "measure/graphicspoint.h"
 #include "measurefixture.h"
 #include "testregistry.h"
@@ -27,22 +28,7 @@ private slots:
     {
         SceneView sv(1000, 1000);
         MainScene &a = sv.scene;
-        const QList<QPair<int, QList<QPointF>>> shapes{
-            {1, {{10, 20}, {110, 20}}},
-            {2, {{10, 40}, {210, 40}}},
-            {3, {{30, 10}, {30, 310}}},
-            {4, {{100, 100}, {200, 100}, {180, 110}}},
-            {5, {{100, 200}, {200, 200}, {150, 260}}},
-            {6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}}},
-            {7, {{400, 400}, {500, 450}}},
-            {8, {{610, 600}, {600, 590}, {590, 600}}},
-            {9, {{100, 510}, {110, 500}, {100, 490}}},
-            {10, {{300, 510}, {310, 500}, {300, 490}}},
-            {11, {{700, 700}, {800, 700}, {800, 800}, {700, 800}}},
-            {12, {{500, 110}, {510, 100}, {500, 90}, {530, 140}}},
-            {14, {{800, 110}, {810, 100}, {800, 90}, {900, 310}, {910, 300}, {900, 290}}},
-            {15, {{50, 900}, {150, 950}}},
-        };
+        const auto shapes = oneOfEveryShape();
         for (const auto &s : shapes) {
             if (s.first == 11) {
                 sv.draw(11, s.second.mid(0, s.second.size() - 1));
