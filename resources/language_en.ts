@@ -346,6 +346,10 @@
         <translation>CurrentProgress</translation>
     </message>
     <message>
+        <source>自动对齐</source>
+        <translation>Align frames</translation>
+    </message>
+    <message>
         <source>开始</source>
         <translation>Start</translation>
     </message>

@@ -77,6 +77,7 @@ void FocusSeries::start(const FusionData &d)
     firstFrame = true;
     stopping = false;
     worker->reset();
+    worker->alignFrames = panel && panel->alignFrames();
     spent = SeriesTimes();
     wall.start();
     lastMark = 0;

@@ -1,11 +1,20 @@
 #include "fusion/fusionwidget.h"
 
+#include "settings/settingsstore.h"
 #include "ui_fusionwidget.h"
+
+#include <QDebug>
 
 FusionWidget::FusionWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::FusionWidget)
 {
     ui->setupUi(this);
+    ui->alignBox->setChecked(readAlignFrames());
+    connect(ui->alignBox, &QCheckBox::toggled, this, [](bool on) {
+        QString error;
+        if (!writeAlignFrames(on, &error))
+            qWarning() << "focus series: the align setting was not stored:" << error;
+    });
 }
 
 FusionWidget::~FusionWidget() = default;
@@ -39,6 +48,11 @@ void FusionWidget::setStartEnabled(bool on)
 void FusionWidget::setProgress(int n)
 {
     ui->lineEdit_4->setText(QString::number(n));
+}
+
+bool FusionWidget::alignFrames() const
+{
+    return ui->alignBox->isChecked();
 }
 
 void FusionWidget::updateCaptureCount()

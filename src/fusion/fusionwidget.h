@@ -27,6 +27,8 @@ public:
     // Start button on or off (busy while a series runs); the progress reads "0".
     void setStartEnabled(bool on);
     void setProgress(int n);
+    // "自动对齐": whether the series registers its frames; remembered in the settings.
+    bool alignFrames() const;
     void updateCaptureCount();
     void retranslate();
 

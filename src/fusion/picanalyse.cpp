@@ -4,6 +4,8 @@
 #include "fusion/imageconvert.h"
 #include "platform/defaultdirs.h"
 
+#include <QDebug>
+
 namespace {
 
 // Frames in a format without a matrix counterpart are taken as RGB32.
@@ -47,6 +49,8 @@ void PicAnalyse::reset()
     lastSharpness = 0.0;
     dropCount = 0;
     fuser.clear();
+    aligner.clear();
+    alignment = FrameAlignment();
 }
 
 double PicAnalyse::measureSharpness(const cv::Mat &image)
@@ -57,6 +61,23 @@ double PicAnalyse::measureSharpness(const cv::Mat &image)
 void PicAnalyse::fuse(const std::vector<cv::Mat> &images, cv::Mat &output)
 {
     fuser.fuse(images, output);
+}
+
+cv::Mat PicAnalyse::align(const cv::Mat &frame)
+{
+    if (!aligner.hasReference())
+        aligner.setReference(resultMat);
+    alignment = aligner.estimate(frame);
+    const FrameAlignment &a = alignment;
+    if (!a.found) {
+        qDebug("focus series: frame %d fused unaligned: %s", frameCounter - 1, a.reason.c_str());
+        return frame;
+    }
+    if (!a.applied)
+        return frame;
+    cv::Mat aligned;
+    FrameAligner::apply(frame, a.warp, resultMat, aligned);
+    return aligned;
 }
 
 double PicAnalyse::resultSharpness()
@@ -84,11 +105,13 @@ void PicAnalyse::run()
 
     if (resultMat.empty())
         resultMat = frameToMat(resultImage);
-    const cv::Mat b = frameToMat(frame);
+    cv::Mat b = frameToMat(frame);
     // A frame that cannot be fused with the result (no picture, other size)
     // leaves the series as it is.
     if (b.empty() || resultMat.empty() || b.size() != resultMat.size())
         return;
+    if (alignFrames)
+        b = align(b);
 
     if (lastSharpness < 1e-5)
         lastSharpness = resultSharpness();
@@ -110,6 +133,10 @@ void PicAnalyse::run()
     const double fusedSharpness = measureSharpness(fused);
     if (fusedSharpness > resultSharpness() + 2.0) {
         resultMat = fused;
+        // The result keeps the first frame's geometry and is sharp wherever an
+        // earlier frame was: the next frame is registered to it.
+        if (alignFrames)
+            aligner.setReference(resultMat);
         resultImage = matToImage(fused);
         resultValue = fusedSharpness;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "fusion/framealigner.h"
 #include "fusion/imagefuser.h"
 
 #include <QImage>
@@ -32,6 +33,11 @@ public:
     // When set, every input frame is written to frameDir + "<counter>.jpg".
     bool saveFrames = false;
     QString frameDir;
+    // When set, each frame is registered to the first frame of the series before
+    // it is fused; a frame that cannot be registered is fused as it is.
+    bool alignFrames = false;
+    // How the last frame was registered (for tests and the debug output).
+    FrameAlignment lastAlignment() const { return alignment; }
 
 protected:
     void run() override;
@@ -42,6 +48,7 @@ protected:
 
 private:
     double resultSharpness();
+    cv::Mat align(const cv::Mat &frame);
 
     QImage inputImage;
     QImage resultImage;
@@ -51,4 +58,6 @@ private:
     double lastSharpness = 0.0;
     int dropCount = 0;
     ImageFuser fuser;
+    FrameAligner aligner;
+    FrameAlignment alignment;
 };

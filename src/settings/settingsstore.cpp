@@ -116,3 +116,17 @@ bool writeFilePath(const QString &dir)
 {
     return writeValue("base", QStringLiteral("filePath"), iniFromString(dir));
 }
+
+bool readAlignFrames()
+{
+    const IniGroup base = readGroup("base");
+    bool on = true;
+    if (!iniToBool(base.value(QStringLiteral("alignFrames")), &on))
+        return true;
+    return on;
+}
+
+bool writeAlignFrames(bool on, QString *error)
+{
+    return writeValue("base", QStringLiteral("alignFrames"), iniFromVariant(QVariant(on)), error);
+}

@@ -26,3 +26,8 @@ bool readIsDebug();
 // The directory last used by the open and save dialogs; empty when never stored.
 QString readFilePath();
 bool writeFilePath(const QString &dir);
+
+// Whether a focus series registers its frames (base/alignFrames); true when the
+// key is missing or not a boolean.
+bool readAlignFrames();
+bool writeAlignFrames(bool on, QString *error = nullptr);
