@@ -16,6 +16,7 @@
 #include "windowfixture.h"
 #include "workdir.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -375,6 +376,24 @@ private slots:
         QPointer<PicAnalyse> worker = w->fusionWorker();
         w.reset();
         QVERIFY(!worker);
+    }
+
+    // The panel's "自动对齐" reaches the worker when a series starts.
+    void alignBoxReachesTheWorker()
+    {
+        for (bool on : {true, false}) {
+            auto w = openWindow();
+            w->fusionWorker()->alignFrames = !on;
+            child(w.get(), "compose")->click();
+            auto *box = child<QCheckBox>(panel(w.get()), "alignBox");
+            if (box->isChecked() != on)
+                box->click();
+            Run run;
+            startFromPanel(*w, 10, 12, 2, 50, false, run);
+            QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+            waitForEnd(*w);
+            QCOMPARE(w->fusionWorker()->alignFrames, on);
+        }
     }
 
     // Over the specimen's whole depth the result is sharper than any frame.

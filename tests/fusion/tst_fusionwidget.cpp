@@ -1,5 +1,9 @@
 #include "fusion/fusionwidget.h"
 #include "testregistry.h"
+#include "workdir.h"
+
+#include <QCheckBox>
+#include <QFile>
 
 #include <QApplication>
 #include <QLabel>
@@ -232,6 +236,35 @@ private slots:
         QCOMPARE(p.progress->text(), QStringLiteral("0"));
     }
 
+    // "自动对齐" is ticked on a first start, and the user's choice is stored in
+    // ./config.ini (group base) and read by the next panel.
+    void alignBoxIsRemembered()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        {
+            FusionWidget w;
+            auto *box = w.findChild<QCheckBox *>("alignBox");
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("自动对齐"));
+            QVERIFY(box->isChecked() && w.alignFrames());
+            QTest::mouseClick(box, Qt::LeftButton);
+            QVERIFY(!w.alignFrames());
+        }
+        QFile ini(work.filePath("config.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY2(text.contains("[base]") && text.contains("alignFrames=false"), text.constData());
+        {
+            FusionWidget w;
+            QVERIFY(!w.alignFrames());
+            w.findChild<QCheckBox *>("alignBox")->click();
+        }
+        FusionWidget w;
+        QVERIFY(w.alignFrames());
+        work.leave();
+    }
+
     void retranslationResetsTheCount()
     {
         FusionWidget w;
@@ -251,6 +284,7 @@ private slots:
         QCOMPARE(p.setStart->text(), QStringLiteral("SetStart"));
         QCOMPARE(p.setEnd->text(), QStringLiteral("SetEnd"));
         QCOMPARE(p.start->text(), QStringLiteral("Start"));
+        QCOMPARE(w.findChild<QCheckBox *>("alignBox")->text(), QStringLiteral("Align frames"));
         QCOMPARE(p.count->text(), QStringLiteral("1"));
         // The slider values are kept.
         QCOMPARE(p.endText->text(), QStringLiteral("20"));
