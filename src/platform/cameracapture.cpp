@@ -99,5 +99,8 @@ bool configureCameraFromArguments(const QStringList &arguments)
     if (!arguments.contains(QStringLiteral("--simulated-camera")))
         return false;
     enableSimulatedCamera();
+    // A lens that breathes, to see the focus series register its frames.
+    if (arguments.contains(QStringLiteral("--breathing-lens")))
+        cameraCapture.simulatedCamera()->setBreathing(true);
     return true;
 }

@@ -46,6 +46,7 @@ extern QMutex captureMutex;
 
 // Makes the simulated camera part of the device list (created once).
 void enableSimulatedCamera();
-// Applies the program's camera options ("--simulated-camera"); returns whether
+// Applies the program's camera options ("--simulated-camera", with
+// "--breathing-lens" a simulator whose picture breathes); returns whether
 // the simulated camera was switched on.
 bool configureCameraFromArguments(const QStringList &arguments);

@@ -64,6 +64,7 @@ public:
     // Focus breathing (off by default): the picture grows a little with every
     // focus step and the stage drifts sideways with it, as with a focus motor.
     void setBreathing(bool on);
+    bool isBreathing() const { return breathing; }
     // Specimen to picture coordinates at `focus` while breathing.
     static cv::Matx23d breathingWarp(int focus, cv::Size size);
     // The specimen sharp everywhere as the camera shows it at `focus` (breathing

@@ -312,6 +312,10 @@ private slots:
         QVERIFY(!cameraCapture.simulatedCamera());
         QVERIFY(configureCameraFromArguments({"zorvat", "--simulated-camera"}));
         QVERIFY(cameraCapture.simulatedCamera());
+        QVERIFY(!cameraCapture.simulatedCamera()->isBreathing());
+        cameraCapture.setSimulatedCamera(nullptr);
+        QVERIFY(configureCameraFromArguments({"zorvat", "--simulated-camera", "--breathing-lens"}));
+        QVERIFY(cameraCapture.simulatedCamera()->isBreathing());
         cameraCapture.setSimulatedCamera(nullptr);
     }
 };
