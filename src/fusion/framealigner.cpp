@@ -10,7 +10,8 @@
 
 namespace {
 
-// Reduced copies this wide at most: enough for a tenth of a pixel at full size.
+// Reduced copies this wide at most: the estimate costs about the same at
+// every frame size beyond it.
 constexpr int workWidth = 960;
 const cv::Size trackWindow(21, 21);
 constexpr int pyramidLevels = 3;
@@ -20,8 +21,6 @@ constexpr double detailRatio = 1.5;
 // Below this gradient energy (grey levels squared) a picture has no usable detail.
 constexpr double detailFloor = 4.0;
 constexpr int maxPoints = 2000;
-// A point that does not come back to where it started is not trusted.
-constexpr double maxRoundTrip = 0.1;  // reduced pixels
 constexpr double inlierDistance = 0.5;  // reduced pixels
 constexpr int minInliers = 12;
 constexpr double minInlierShare = 0.5;
@@ -109,18 +108,14 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
 
     std::vector<cv::Mat> movingPyramid;
     cv::buildOpticalFlowPyramid(moving.grey, movingPyramid, trackWindow, pyramidLevels);
-    std::vector<cv::Point2f> to, back;
-    std::vector<uchar> found, foundBack;
+    std::vector<cv::Point2f> to;
+    std::vector<uchar> found;
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(referencePyramid, movingPyramid, from, to, found, error, trackWindow,
                              pyramidLevels, trackCriteria());
-    back = from;
-    cv::calcOpticalFlowPyrLK(movingPyramid, referencePyramid, to, back, foundBack, error,
-                             trackWindow, pyramidLevels, trackCriteria(),
-                             cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> p, q;
     for (size_t i = 0; i < from.size(); ++i)
-        if (found[i] && foundBack[i] && cv::norm(back[i] - from[i]) < maxRoundTrip) {
+        if (found[i]) {
             p.push_back(from[i]);
             q.push_back(to[i]);
         }
@@ -206,6 +201,6 @@ void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv
     cv::Mat result = fill.clone();
     // The warp maps result pixels into the frame; what it leaves uncovered keeps `fill`.
     cv::warpAffine(frame, result, cv::Mat(warp), frame.size(),
-                   cv::INTER_CUBIC | cv::WARP_INVERSE_MAP, cv::BORDER_TRANSPARENT);
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_TRANSPARENT);
     out = result;
 }
