@@ -117,6 +117,13 @@ int main(int argc, char **argv)
             CoutCapture quiet;
             const SeriesQuality q = compareBreathingSeries(cv::Size(1920, 1080));
             std::fprintf(stderr, "1920x1080: %s\n", q.text().c_str());
+            Microscope still(false, cv::Size(1920, 1080));
+            const Series s = fuseSeries(still, true);
+            int applied = 0;
+            for (const FrameAlignment &a : s.alignments) {
+                applied += a.applied;
+            }
+            std::fprintf(stderr, "without breathing: %d of %zu frames warped\n", applied, s.alignments.size());
             return 0;
         }
     }

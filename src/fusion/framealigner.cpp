@@ -24,9 +24,6 @@ constexpr int maxPoints = 2000;
 constexpr double inlierDistance = 0.5;  // reduced pixels
 constexpr int minInliers = 12;
 constexpr double minInlierShare = 0.5;
-// A motion is told apart from no motion when it exceeds this many standard
-// deviations of the fit.
-constexpr double significance = 3.0;
 
 cv::Point2d map(const cv::Matx23d &m, cv::Point2d p)
 {
@@ -99,7 +96,7 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
                      & (reference.detail * detailRatio > moving.detail);
     std::vector<cv::Point2f> from;
     cv::goodFeaturesToTrack(reference.grey, from, maxPoints, 0.001,
-                            std::max(3.0, workSize.width / 128.0), shared, 7);
+                            std::max(3.0, workSize.width / 128.0), shared, 3);
     if (int(from.size()) < minInliers) {
         a.reason = "too little detail in common with the result (" + std::to_string(from.size())
                    + " points)";
@@ -146,34 +143,25 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
     a.warp = cv::Matx23d(full(0, 0), full(0, 1), full(0, 2), full(1, 0), full(1, 1), full(1, 2));
     a.scale = std::hypot(full(0, 0), full(1, 0));
 
-    // The fit's uncertainty from its residuals: the similarity (a, b, tx, ty) is
-    // linear in its parameters, so its covariance is s^2 (J'J)^-1.
-    cv::Matx44d jtj = cv::Matx44d::zeros();
-    double residual = 0;
+    for (const cv::Point2d c : {cv::Point2d(0, 0), cv::Point2d(fullSize.width - 1, 0),
+                                cv::Point2d(0, fullSize.height - 1),
+                                cv::Point2d(fullSize.width - 1, fullSize.height - 1)})
+        a.shift = std::max(a.shift, cv::norm(map(a.warp, c) - c));
+
+    // How far the points moved, and how far they scatter about the fit.
+    const cv::Matx23d reduced(w(0, 0), w(0, 1), w(0, 2), w(1, 0), w(1, 1), w(1, 2));
+    double moved2 = 0, scatter2 = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         if (!inlier[i])
             continue;
-        const cv::Matx14d rx(p[i].x, -p[i].y, 1, 0), ry(p[i].y, p[i].x, 0, 1);
-        jtj += rx.t() * rx + ry.t() * ry;
-        const cv::Point2d m = map(cv::Matx23d(w(0, 0), w(0, 1), w(0, 2), w(1, 0), w(1, 1), w(1, 2)),
-                                  cv::Point2d(p[i]));
-        residual += std::pow(m.x - q[i].x, 2) + std::pow(m.y - q[i].y, 2);
+        const cv::Point2d from(p[i]), to(q[i]);
+        const cv::Point2d d = to - from, r = to - map(reduced, from);
+        moved2 += d.dot(d);
+        scatter2 += r.dot(r);
     }
-    const cv::Matx44d covariance = jtj.inv(cv::DECOMP_SVD) * (residual / (2.0 * a.inliers - 4));
-    double spread = 0;  // standard deviation of the corner displacement, full pixels
-    for (const cv::Point2d c : {cv::Point2d(0, 0), cv::Point2d(fullSize.width - 1, 0),
-                                cv::Point2d(0, fullSize.height - 1),
-                                cv::Point2d(fullSize.width - 1, fullSize.height - 1)}) {
-        const double d = cv::norm(map(a.warp, c) - c);
-        const cv::Point2d r((c.x + 0.5) / fx - 0.5, (c.y + 0.5) / fy - 0.5);
-        const cv::Matx<double, 2, 4> jc(r.x, -r.y, 1, 0, r.y, r.x, 0, 1);
-        const cv::Matx22d cd = jc * covariance * jc.t();
-        if (d > a.shift) {
-            a.shift = d;
-            spread = std::sqrt(std::max(0.0, cd(0, 0) * fx * fx + cd(1, 1) * fy * fy));
-        }
-    }
-    a.spread = spread;
+    const double scale = 0.5 * (fx + fy);
+    a.scatter = scale * std::sqrt(scatter2 / a.inliers);
+    a.motion = scale * std::sqrt(std::max(0.0, moved2 - scatter2) / a.inliers);
 
     const cv::Point2d centre(0.5 * (fullSize.width - 1), 0.5 * (fullSize.height - 1));
     const cv::Point2d moved = map(a.warp, centre) - centre;
@@ -190,7 +178,7 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
     a.found = true;
     // Motion within the tolerance, or not told apart from the fit's own
     // scatter, is no motion: such a frame is fused exactly as it came.
-    a.applied = a.shift > identityTolerance && a.shift > significance * a.spread;
+    a.applied = a.shift > identityTolerance && a.motion > a.scatter;
     return a;
 }
 

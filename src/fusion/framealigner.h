@@ -9,11 +9,15 @@
 
 struct FrameAlignment {
     bool found = false;    // a transform within the bounds was estimated
-    bool applied = false;  // found and farther than identityTolerance from identity
+    // Found, farther than identityTolerance from identity, and more motion than
+    // scatter: a focus step alone moves blurred detail a little (up to about 0.2
+    // pixel at the corners), and that is not a motion of the picture.
+    bool applied = false;
     cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // reference pixel -> frame pixel
     double scale = 1.0;
     double shift = 0.0;  // largest displacement of a frame corner, pixels
-    double spread = 0.0; // standard deviation of that displacement
+    double motion = 0.0;   // RMS motion of the points that the warp explains, pixels
+    double scatter = 0.0;  // RMS distance of the points from the warp, pixels
     int points = 0;      // detail points followed into the frame
     int inliers = 0;     // of those, the ones the transform explains
     std::string reason;  // why nothing was found

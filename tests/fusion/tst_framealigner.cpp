@@ -12,6 +12,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(cv::Size)
+
 namespace {
 
 const cv::Size frameSize(640, 480);
@@ -48,15 +50,22 @@ private slots:
 
     // Frames that already line up (no breathing) are fused exactly as without
     // alignment: no estimate is taken for motion.
+    void registeredSeriesIsUnchanged_data()
+    {
+        QTest::addColumn<cv::Size>("size");
+        QTest::newRow("640x480") << frameSize;
+        QTest::newRow("1280x720") << cv::Size(1280, 720);
+    }
     void registeredSeriesIsUnchanged()
     {
-        Microscope scope(false, frameSize), again(false, frameSize);
+        QFETCH(cv::Size, size);
+        Microscope scope(false, size), again(false, size);
         const Series aligned = fuseSeries(scope, true);
         const Series unaligned = fuseSeries(again, false);
         QVERIFY(!aligned.result.empty());
         int estimated = 0;
         for (const FrameAlignment &a : aligned.alignments) {
-            QVERIFY2(!a.applied, qPrintable(QString("shift %1 ± %2").arg(a.shift).arg(a.spread)));
+            QVERIFY2(!a.applied, qPrintable(QString("shift %1, motion %2, scatter %3").arg(a.shift).arg(a.motion).arg(a.scatter)));
             estimated += a.found;
         }
         QVERIFY(estimated >= int(aligned.alignments.size()) - 3);
