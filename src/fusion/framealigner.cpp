@@ -23,7 +23,7 @@ constexpr double detailFloor = 4.0;
 constexpr int maxPoints = 2000;
 constexpr double inlierDistance = 0.5;  // reduced pixels
 constexpr int minInliers = 12;
-constexpr double minInlierShare = 0.5;
+constexpr double minInlierShare = 0.3;
 
 cv::Point2d map(const cv::Matx23d &m, cv::Point2d p)
 {

@@ -105,6 +105,7 @@ private slots:
         runStep(worker, bad);
         const FrameAlignment a = worker.lastAlignment();
         QVERIFY(!a.found);
+        qInfo("%s", a.reason.c_str());
         QVERIFY2(QString::fromStdString(a.reason).contains(reason), a.reason.c_str());
         QVERIFY(!worker.result().isNull());
 
