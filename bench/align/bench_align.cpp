@@ -10,8 +10,7 @@
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/framealigner.h"
-#include "fusion/fusion.h"
-#include "fusion/imagefuser.h"
+#include "../support/fusionstep.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,11 +37,6 @@ const Frames &frames(int cols, int rows)
         it = cache.emplace(std::make_pair(cols, rows), f).first;
     }
     return it->second;
-}
-
-void setThreads(int oneCore)
-{
-    cv::setNumThreads(oneCore ? 1 : -1);
 }
 
 // What the worker adds to a step when the result changed in the step before.
@@ -84,29 +78,12 @@ void BM_FusionStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    const cv::Mat results[2] = {f.reference.clone(), f.reference.clone()};
-    ImageFuser fuser;
     CoutCapture quiet;
-    int i = 0;
-    for (auto _ : state) {
-        cv::Mat fused;
-        const double s = imageSharpness(f.frame);
-        fuser.fuse({results[i++ % 2], f.frame}, fused);
-        benchmark::DoNotOptimize(s + imageSharpness(fused));
-    }
-    state.counters["threads"] = cv::getNumThreads();
+    runNewResultSteps(state, f.reference, f.frame);
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (int oneCore : {1, 0})
-        for (auto size : {std::make_pair(1920, 1080), std::make_pair(4000, 3000)})
-            b->Args({size.first, size.second, oneCore});
-    b->ArgNames({"w", "h", "one_core"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_Align)->Apply(sizes);
-BENCHMARK(BM_FusionStep)->Apply(sizes);
+BENCHMARK(BM_Align)->Apply(sizesAndCores);
+BENCHMARK(BM_FusionStep)->Apply(sizesAndCores);
 
 } // namespace
 
@@ -120,9 +97,8 @@ int main(int argc, char **argv)
             Microscope still(false, cv::Size(1920, 1080));
             const Series s = fuseSeries(still, true);
             int applied = 0;
-            for (const FrameAlignment &a : s.alignments) {
+            for (const FrameAlignment &a : s.alignments)
                 applied += a.applied;
-            }
             std::fprintf(stderr, "without breathing: %d of %zu frames warped\n", applied, s.alignments.size());
             return 0;
         }

@@ -10,6 +10,7 @@
 //                                      conversions, fed two camera-like frames)
 #include "coutcapture.h"
 #include "focusstack.h"
+#include "../support/fusionstep.h"
 #include "fusion/fusion.h"
 #include "fusion/imageconvert.h"
 #include "fusion/imagefuser.h"
@@ -45,11 +46,6 @@ const Frames &frames(int cols, int rows)
     return it->second;
 }
 
-void setThreads(int threads)
-{
-    cv::setNumThreads(threads == 1 ? 1 : -1);
-}
-
 // The step as written: sharpness of B, fusion, sharpness of the candidate and of A.
 double literalStep(const Frames &f)
 {
@@ -57,15 +53,6 @@ double literalStep(const Frames &f)
     const double s = literal::imageSharpness(f.b);
     literal::fuseImages({f.a, f.b}, fused);
     return s + literal::imageSharpness(fused) - literal::imageSharpness(f.a);
-}
-
-// The production step: A's sharpness is known from the step that accepted it.
-double productionStep(ImageFuser &fuser, const Frames &f, const cv::Mat &a)
-{
-    cv::Mat fused;
-    const double s = imageSharpness(f.b);
-    fuser.fuse({a, f.b}, fused);
-    return s + imageSharpness(fused);
 }
 
 void BM_LiteralStep(benchmark::State &state)
@@ -84,13 +71,8 @@ void BM_ProductionStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    const cv::Mat results[2] = {f.a.clone(), f.a.clone()};
-    ImageFuser fuser;
     CoutCapture quiet;
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(productionStep(fuser, f, results[i++ % 2]));
-    state.counters["threads"] = cv::getNumThreads();
+    runNewResultSteps(state, f.a, f.b);
 }
 
 // The result stayed as it was: A's edge, saliency and guide maps are reused.
@@ -101,21 +83,13 @@ void BM_ProductionStepKeptResult(benchmark::State &state)
     ImageFuser fuser;
     CoutCapture quiet;
     for (auto _ : state)
-        benchmark::DoNotOptimize(productionStep(fuser, f, f.a));
+        benchmark::DoNotOptimize(productionStep(fuser, f.b, f.a));
     state.counters["threads"] = cv::getNumThreads();
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (int threads : {1, 0})
-        for (auto size : {std::make_pair(1920, 1080), std::make_pair(4000, 3000)})
-            b->Args({size.first, size.second, threads});
-    b->ArgNames({"w", "h", "one_core"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_LiteralStep)->Apply(sizes);
-BENCHMARK(BM_ProductionStep)->Apply(sizes);
-BENCHMARK(BM_ProductionStepKeptResult)->Apply(sizes);
+BENCHMARK(BM_LiteralStep)->Apply(sizesAndCores);
+BENCHMARK(BM_ProductionStep)->Apply(sizesAndCores);
+BENCHMARK(BM_ProductionStepKeptResult)->Apply(sizesAndCores);
 
 long peakKiB()
 {
@@ -144,7 +118,7 @@ int peakMemory(const std::string &mode)
             worker.wait();
         } else {
             ImageFuser fuser;
-            productionStep(fuser, f, f.a);
+            productionStep(fuser, f.b, f.a);
         }
     }
     const long after = peakKiB();
