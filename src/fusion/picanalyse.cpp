@@ -75,6 +75,8 @@ cv::Mat PicAnalyse::align(const cv::Mat &frame)
     }
     if (!a.applied)
         return frame;
+    qDebug("focus series: frame %d registered: scale %.5f, corners moved %.2f px", frameCounter - 1,
+           a.scale, a.shift);
     cv::Mat aligned;
     FrameAligner::apply(frame, a.warp, resultMat, aligned);
     return aligned;
@@ -105,6 +107,7 @@ void PicAnalyse::run()
 
     if (resultMat.empty())
         resultMat = frameToMat(resultImage);
+    alignment = FrameAlignment();
     cv::Mat b = frameToMat(frame);
     // A frame that cannot be fused with the result (no picture, other size)
     // leaves the series as it is.
@@ -137,6 +140,8 @@ void PicAnalyse::run()
         // earlier frame was: the next frame is registered to it.
         if (alignFrames)
             aligner.setReference(resultMat);
+        else
+            aligner.clear();
         resultImage = matToImage(fused);
         resultValue = fusedSharpness;
     }

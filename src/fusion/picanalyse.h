@@ -33,8 +33,9 @@ public:
     // When set, every input frame is written to frameDir + "<counter>.jpg".
     bool saveFrames = false;
     QString frameDir;
-    // When set, each frame is registered to the first frame of the series before
-    // it is fused; a frame that cannot be registered is fused as it is.
+    // When set, each frame is registered to the running result (which keeps the
+    // first frame's geometry) before it is fused; a frame that cannot be
+    // registered is fused as it came.
     bool alignFrames = false;
     // How the last frame was registered (for tests and the debug output).
     FrameAlignment lastAlignment() const { return alignment; }
