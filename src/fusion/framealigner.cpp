@@ -15,6 +15,10 @@ namespace {
 constexpr int workWidth = 960;
 const cv::Size trackWindow(21, 21);
 constexpr int pyramidLevels = 3;
+// The coarse shift is found on copies this many times smaller again; below
+// this response its phase-correlation peak is not trusted.
+constexpr int coarseFactor = 4;
+constexpr double minResponse = 0.05;
 // Corners are followed only where both pictures have about the same detail:
 // sharp in both, not sharp in one and blurred in the other.
 constexpr double detailRatio = 1.5;
@@ -41,6 +45,8 @@ void FrameAligner::clear()
 {
     reference = Reduced();
     referencePyramid.clear();
+    referenceCoarse.release();
+    coarseWindow.release();
     fullSize = cv::Size();
     workSize = cv::Size();
 }
@@ -76,6 +82,26 @@ void FrameAligner::setReference(const cv::Mat &image)
                         std::max(16, int(std::lround(image.rows / f))));
     reference = reduce(image);
     cv::buildOpticalFlowPyramid(reference.grey, referencePyramid, trackWindow, pyramidLevels);
+    referenceCoarse = coarse(reference.grey);
+    cv::createHanningWindow(coarseWindow, referenceCoarse.size(), CV_32F);
+}
+
+cv::Mat FrameAligner::coarse(const cv::Mat &grey) const
+{
+    cv::Mat small, out;
+    cv::resize(grey, small, cv::Size(), 1.0 / coarseFactor, 1.0 / coarseFactor, cv::INTER_AREA);
+    small.convertTo(out, CV_32F);
+    return out;
+}
+
+cv::Point2d FrameAligner::coarseShift(const cv::Mat &grey) const
+{
+    double response = 0;
+    const cv::Point2d d = cv::phaseCorrelate(referenceCoarse, coarse(grey), coarseWindow, &response);
+    // A weak peak (a blank or noisy frame, another scene) starts from no shift.
+    if (!(response > minResponse) || !std::isfinite(d.x) || !std::isfinite(d.y))
+        return {};
+    return {std::round(d.x * coarseFactor), std::round(d.y * coarseFactor)};
 }
 
 FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
@@ -91,12 +117,31 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
     }
     const Reduced moving = reduce(frame);
 
-    cv::Mat shared = (moving.detail > detailFloor) & (reference.detail > detailFloor)
-                     & (moving.detail * detailRatio > reference.detail)
-                     & (reference.detail * detailRatio > moving.detail);
+    // A coarse shift first, so that a drift of up to a tenth of the frame is
+    // followed too: it moves the frame's detail map onto the reference's and
+    // starts the tracking.
+    const cv::Point2d drift = coarseShift(moving.grey);
+    cv::Mat movedDetail = moving.detail;
+    if (drift != cv::Point2d()) {
+        // Reference pixel x meets frame pixel x + drift; beyond the frame, no detail.
+        movedDetail = cv::Mat(workSize, CV_32F, cv::Scalar(0));
+        const cv::Rect all(cv::Point(), workSize);
+        const cv::Point d(int(drift.x), int(drift.y));
+        const cv::Rect target = all & (all - d);
+        moving.detail(target + d).copyTo(movedDetail(target));
+    }
+    cv::Mat shared = (movedDetail > detailFloor) & (reference.detail > detailFloor)
+                     & (movedDetail * detailRatio > reference.detail)
+                     & (reference.detail * detailRatio > movedDetail);
     std::vector<cv::Point2f> from;
-    cv::goodFeaturesToTrack(reference.grey, from, maxPoints, 0.001,
-                            std::max(3.0, workSize.width / 128.0), shared, 3);
+    // Only where detail is shared: a band of the frame, mostly.
+    const cv::Rect band = cv::boundingRect(shared);
+    if (!band.empty()) {
+        cv::goodFeaturesToTrack(reference.grey(band), from, maxPoints, 0.001,
+                                std::max(3.0, workSize.width / 128.0), shared(band), 3);
+        for (cv::Point2f &f : from)
+            f += cv::Point2f(band.tl());
+    }
     if (int(from.size()) < minInliers) {
         a.reason = "too little detail in common with the result (" + std::to_string(from.size())
                    + " points)";
@@ -106,10 +151,12 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
     std::vector<cv::Mat> movingPyramid;
     cv::buildOpticalFlowPyramid(moving.grey, movingPyramid, trackWindow, pyramidLevels);
     std::vector<cv::Point2f> to;
+    for (const cv::Point2f &f : from)
+        to.push_back(f + cv::Point2f(drift));
     std::vector<uchar> found;
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(referencePyramid, movingPyramid, from, to, found, error, trackWindow,
-                             pyramidLevels, trackCriteria());
+                             pyramidLevels, trackCriteria(), cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> p, q;
     for (size_t i = 0; i < from.size(); ++i)
         if (found[i]) {

@@ -56,9 +56,12 @@ private:
         cv::Mat detail;  // CV_32F: local gradient energy
     };
     Reduced reduce(const cv::Mat &frame) const;
+    cv::Mat coarse(const cv::Mat &grey) const;
+    cv::Point2d coarseShift(const cv::Mat &grey) const;  // reduced pixels, reference -> frame
 
     cv::Size fullSize;
     cv::Size workSize;
     Reduced reference;
     std::vector<cv::Mat> referencePyramid;
+    cv::Mat referenceCoarse, coarseWindow;  // CV_32F
 };

@@ -115,6 +115,37 @@ private slots:
         }
     }
 
+    // A transform beyond the sane bounds (scale 0.9...1.1, a tenth of the frame)
+    // is not used, however well it fits.
+    void transformOutOfBoundsIsRefused_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("scale 1.05") << 1.05 << 0.0 << true;
+        QTest::newRow("scale 1.12") << 1.12 << 0.0 << false;
+        QTest::newRow("scale 0.88") << 0.88 << 0.0 << false;
+        QTest::newRow("shift 8 %") << 1.0 << 0.08 << true;
+        QTest::newRow("shift 12 %") << 1.0 << 0.12 << false;
+    }
+    void transformOutOfBoundsIsRefused()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, dx);
+        QFETCH(bool, found);
+        Microscope scope(false, frameSize);
+        const cv::Mat frame = scope.frame(200);
+        cv::Mat zoom = cv::getRotationMatrix2D(cv::Point2f(frame.cols / 2.f, frame.rows / 2.f), 0, scale);
+        zoom.at<double>(0, 2) += dx * frame.cols;
+        cv::Mat moved;
+        cv::warpAffine(frame, moved, zoom, frame.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        FrameAligner aligner;
+        aligner.setReference(frame);
+        const FrameAlignment a = aligner.estimate(moved);
+        qInfo("scale %.4f shift %.1f: %s", a.scale, a.shift, a.reason.c_str());
+        QCOMPARE(a.found, found);
+    }
+
     // The border a warp leaves uncovered keeps the fill; the rest is the frame
     // moved by the warp.
     void warpFillsUncoveredBorderFromResult()
