@@ -10,6 +10,7 @@
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/framealigner.h"
+#include "fusion/fusion.h"
 #include "../support/fusionstep.h"
 
 #include <benchmark/benchmark.h>
@@ -99,7 +100,8 @@ int main(int argc, char **argv)
             int applied = 0;
             for (const FrameAlignment &a : s.alignments)
                 applied += a.applied;
-            std::fprintf(stderr, "without breathing: %d of %zu frames warped\n", applied, s.alignments.size());
+            std::fprintf(stderr, "without breathing: %d of %zu frames warped, sharpness %.2f\n", applied,
+                         s.alignments.size(), imageSharpness(s.result));
             return 0;
         }
     }
