@@ -53,7 +53,9 @@ bool runStep(PicAnalyse &worker, const QImage &frame)
 {
     QSignalSpy finished(&worker, &QThread::finished);
     worker.setInput(frame);
-    return finished.wait(30000);
+    // The spy records from the worker's thread: a quick step may have reported
+    // before the wait begins, and the wait would then miss it.
+    return !finished.isEmpty() || finished.wait(30000);
 }
 
 } // namespace
