@@ -14,7 +14,7 @@ namespace {
 // every frame size beyond it.
 constexpr int workWidth = 960;
 const cv::Size trackWindow(21, 21);
-constexpr int pyramidLevels = 3;
+constexpr int pyramidLevels = 2;
 // The coarse shift is found on copies this many times smaller again; below
 // this response its phase-correlation peak is not trusted.
 constexpr int coarseFactor = 4;
