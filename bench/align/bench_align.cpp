@@ -1,6 +1,6 @@
 // Registration of one focus-series frame (the reference taken from the new
-// running result, the estimate, the warp) against one fusion step of the same
-// frames, on the breathing simulated microscope.
+// running result, the estimate, the warp) against the fusion step it is added
+// to, on the breathing simulated microscope.
 //
 //   bench_align              Google Benchmark run (1920x1080 and 4000x3000,
 //                            one core and all cores)
@@ -40,51 +40,57 @@ const Frames &frames(int cols, int rows)
     return it->second;
 }
 
-// What the worker adds to a step when the result changed in the step before.
-void BM_Align(benchmark::State &state)
+// One worker step with registration, when the result changed in the step
+// before: the registration (new reference, estimate, warp) and the fusion step
+// it is added to, timed in the same iterations so that their ratio does not
+// depend on how busy the machine was at the time. The iteration time is both.
+void BM_AlignedStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    const cv::Mat results[2] = {f.reference.clone(), f.reference.clone()};
     FrameAligner aligner;
+    ImageFuser fuser;
     FrameAlignment a;
-    double tr = 0, te = 0, tw = 0;
+    CoutCapture quiet;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    double tr = 0, te = 0, tw = 0, tf = 0;
+    int i = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        aligner.setReference(f.reference);
-        const auto t1 = std::chrono::steady_clock::now();
+        const cv::Mat &result = results[i++ % 2];
+        const auto t0 = Clock::now();
+        aligner.setReference(result);
+        const auto t1 = Clock::now();
         a = aligner.estimate(f.frame);
-        const auto t2 = std::chrono::steady_clock::now();
-        cv::Mat aligned;
+        const auto t2 = Clock::now();
+        cv::Mat aligned = f.frame;
         if (a.applied)
-            FrameAligner::apply(f.frame, a.warp, f.reference, aligned);
-        benchmark::DoNotOptimize(aligned.data);
-        const auto t3 = std::chrono::steady_clock::now();
-        tr += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        te += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        tw += std::chrono::duration<double, std::milli>(t3 - t2).count();
+            FrameAligner::apply(f.frame, a.warp, result, aligned);
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(productionStep(fuser, aligned, result));
+        const auto t4 = Clock::now();
+        tr += ms(t0, t1);
+        te += ms(t1, t2);
+        tw += ms(t2, t3);
+        tf += ms(t3, t4);
     }
-    // Where the time goes: the reference, the estimate, the warp.
-    state.counters["reference_ms"] = tr / state.iterations();
-    state.counters["estimate_ms"] = te / state.iterations();
-    state.counters["warp_ms"] = tw / state.iterations();
+    const double n = double(state.iterations());
+    state.counters["reference_ms"] = tr / n;
+    state.counters["estimate_ms"] = te / n;
+    state.counters["warp_ms"] = tw / n;
+    state.counters["registration_ms"] = (tr + te + tw) / n;
+    state.counters["step_ms"] = tf / n;
+    state.counters["share"] = (tr + te + tw) / tf;
     if (!a.applied)
         state.SkipWithError(("frame not registered: " + a.reason).c_str());
     state.counters["points"] = a.inliers;
-    state.counters["shift_px"] = a.shift;
     state.counters["threads"] = cv::getNumThreads();
 }
 
-// The step it is added to: a new result every step, nothing of it reused.
-void BM_FusionStep(benchmark::State &state)
-{
-    setThreads(int(state.range(2)));
-    const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    CoutCapture quiet;
-    runNewResultSteps(state, f.reference, f.frame);
-}
-
-BENCHMARK(BM_Align)->Apply(sizesAndCores);
-BENCHMARK(BM_FusionStep)->Apply(sizesAndCores);
+BENCHMARK(BM_AlignedStep)->Apply(sizesAndCores);
 
 } // namespace
 

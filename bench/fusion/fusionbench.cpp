@@ -71,8 +71,13 @@ void BM_ProductionStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    const cv::Mat results[2] = {f.a.clone(), f.a.clone()};
+    ImageFuser fuser;
     CoutCapture quiet;
-    runNewResultSteps(state, f.a, f.b);
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(productionStep(fuser, f.b, results[i++ % 2]));
+    state.counters["threads"] = cv::getNumThreads();
 }
 
 // The result stayed as it was: A's edge, saliency and guide maps are reused.

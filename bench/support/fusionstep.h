@@ -18,19 +18,6 @@ inline double productionStep(ImageFuser &fuser, const cv::Mat &frame, const cv::
     return s + imageSharpness(fused);
 }
 
-// Steps with a new running result every time (the result changed in the step
-// before): nothing of it can be reused. The fusion's stage timings on standard
-// output are the caller's to silence.
-inline void runNewResultSteps(benchmark::State &state, const cv::Mat &result, const cv::Mat &frame)
-{
-    const cv::Mat results[2] = {result.clone(), result.clone()};
-    ImageFuser fuser;
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(productionStep(fuser, frame, results[i++ % 2]));
-    state.counters["threads"] = cv::getNumThreads();
-}
-
 // Range 2 of a run: 1 for one core, 0 for all.
 inline void setThreads(int oneCore)
 {

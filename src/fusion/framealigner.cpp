@@ -138,7 +138,7 @@ FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
     const cv::Rect band = cv::boundingRect(shared);
     if (!band.empty()) {
         cv::goodFeaturesToTrack(reference.grey(band), from, maxPoints, 0.001,
-                                std::max(3.0, workSize.width / 128.0), shared(band), 3);
+                                std::max(3.0, workSize.width / 96.0), shared(band), 3);
         for (cv::Point2f &f : from)
             f += cv::Point2f(band.tl());
     }
