@@ -65,9 +65,16 @@ void PicAnalyse::fuse(const std::vector<cv::Mat> &images, cv::Mat &output)
 
 cv::Mat PicAnalyse::align(const cv::Mat &frame)
 {
-    if (!aligner.hasReference())
-        aligner.setReference(resultMat);
-    alignment = aligner.estimate(frame);
+    try {
+        if (!aligner.hasReference())
+            aligner.setReference(resultMat);
+        alignment = aligner.estimate(frame);
+    } catch (const cv::Exception &e) {
+        // Whatever the registration meets, the series goes on.
+        aligner.clear();
+        alignment = FrameAlignment();
+        alignment.reason = std::string("registration failed: ") + e.what();
+    }
     const FrameAlignment &a = alignment;
     if (!a.found) {
         qDebug("focus series: frame %d fused unaligned: %s", frameCounter - 1, a.reason.c_str());

@@ -115,6 +115,20 @@ private slots:
         }
     }
 
+    // Frames too small to register anything are fused as they came.
+    void tinyFramesKeepSeriesGoing()
+    {
+        PicAnalyse worker;
+        worker.alignFrames = true;
+        for (int i = 0; i < 3; ++i) {
+            cv::Mat frame(2, 3, CV_8UC3);
+            cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
+            runStep(worker, frame);
+        }
+        QVERIFY(!worker.lastAlignment().found);
+        QCOMPARE(worker.result().size(), QSize(3, 2));
+    }
+
     // A transform beyond the sane bounds (scale 0.9...1.1, a tenth of the frame)
     // is not used, however well it fits.
     void transformOutOfBoundsIsRefused_data()
