@@ -145,10 +145,7 @@ void PicAnalyse::run()
         resultMat = fused;
         // The result keeps the first frame's geometry and is sharp wherever an
         // earlier frame was: the next frame is registered to it.
-        if (alignFrames)
-            aligner.setReference(resultMat);
-        else
-            aligner.clear();
+        aligner.clear();
         resultImage = matToImage(fused);
         resultValue = fusedSharpness;
     }
