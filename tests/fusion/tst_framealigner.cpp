@@ -33,9 +33,10 @@ private slots:
     void init() { quiet = std::make_unique<CoutCapture>(); }
     void cleanup() { quiet.reset(); }
 
-    // With breathing, the aligned series has no doubled edges: it is sharper and
-    // closer to the specimen as the first frame shows it; every registered frame
-    // lands near its true geometry while the motion grows to 18 pixels.
+    // With breathing, the aligned series has no doubled edges: it and its fine
+    // detail are closer to the specimen as the first frame shows it; every
+    // registered frame lands near its true geometry while the motion grows to
+    // 18 pixels.
     void alignedSeriesBeatsUnaligned()
     {
         const SeriesQuality q = compareBreathingSeries(frameSize);
@@ -49,7 +50,7 @@ private slots:
     }
 
     // Frames that already line up (no breathing) are fused exactly as without
-    // alignment: no estimate is taken for motion.
+    // alignment: each is estimated, and none is warped.
     void registeredSeriesIsUnchanged_data()
     {
         QTest::addColumn<cv::Size>("size");
