@@ -5,6 +5,9 @@
 #include "platform/defaultdirs.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +21,27 @@ cv::Mat frameToMat(const QImage &frame)
 }
 
 } // namespace
+
+std::string describeReport(const FrameReport &r)
+{
+    const char *name = "none";
+    switch (r.outcome) {
+    case FrameReport::Outcome::None: name = "none"; break;
+    case FrameReport::Outcome::Reference: name = "reference"; break;
+    case FrameReport::Outcome::Fused: name = "fused"; break;
+    case FrameReport::Outcome::Registered: name = "registered"; break;
+    case FrameReport::Outcome::Predicted: name = "predicted"; break;
+    case FrameReport::Outcome::Skipped: name = "skipped"; break;
+    case FrameReport::Outcome::Dropped: name = "dropped"; break;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%-10s  scale %.5f  shift %+.1f %+.1f  %.0f ms", name, r.scale,
+                  r.shiftX, r.shiftY, r.ms);
+    std::string line = text;
+    if (!r.reason.empty())
+        line += "  (" + r.reason + ")";
+    return line;
+}
 
 PicAnalyse::PicAnalyse(QObject *parent)
     : QThread(parent), frameDir(platformDefaultDir(QStringLiteral("d:/")))
@@ -51,6 +75,8 @@ void PicAnalyse::reset()
     fuser.clear();
     aligner.clear();
     alignment = FrameAlignment();
+    report = FrameReport();
+    seriesCounts = SeriesCounts();
 }
 
 double PicAnalyse::measureSharpness(const cv::Mat &image)
@@ -99,6 +125,15 @@ double PicAnalyse::resultSharpness()
 
 void PicAnalyse::run()
 {
+    QElapsedTimer clock;
+    clock.start();
+    report = FrameReport();
+    step();
+    report.ms = double(clock.nsecsElapsed()) / 1e6;
+}
+
+void PicAnalyse::step()
+{
     const QImage frame = inputImage;
     if (saveFrames)
         frame.save(frameDir + QStringLiteral("%1.jpg").arg(frameCounter));
@@ -107,6 +142,7 @@ void PicAnalyse::run()
     if (resultImage.isNull()) {
         msleep(100);
         resultImage = frame;
+        report.outcome = FrameReport::Outcome::Reference;
         resultMat.release();
         resultValue = -1.0;
         return;
@@ -118,10 +154,23 @@ void PicAnalyse::run()
     cv::Mat b = frameToMat(frame);
     // A frame that cannot be fused with the result (no picture, other size)
     // leaves the series as it is.
-    if (b.empty() || resultMat.empty() || b.size() != resultMat.size())
+    if (b.empty() || resultMat.empty() || b.size() != resultMat.size()) {
+        report.outcome = FrameReport::Outcome::Skipped;
+        report.reason = "frame of another size";
+        ++seriesCounts.skipped;
         return;
-    if (alignFrames)
+    }
+    report.outcome = FrameReport::Outcome::Fused;
+    if (alignFrames) {
         b = align(b);
+        if (alignment.found) {
+            report.outcome = FrameReport::Outcome::Registered;
+            report.scale = alignment.scale;
+            ++seriesCounts.registered;
+        } else {
+            report.reason = alignment.reason;
+        }
+    }
 
     if (lastSharpness < 1e-5)
         lastSharpness = resultSharpness();
@@ -130,6 +179,7 @@ void PicAnalyse::run()
         ++dropCount;
         if (dropCount > 4) {
             lastSharpness = s;
+            report.outcome = FrameReport::Outcome::Dropped;
             msleep(100);
             return;
         }

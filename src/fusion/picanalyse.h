@@ -8,7 +8,37 @@
 
 #include <opencv2/core.hpp>
 
+#include <string>
 #include <vector>
+
+// What became of one frame of a series.
+struct FrameReport {
+    enum class Outcome {
+        None,        // no step yet
+        Reference,   // the first frame: the series' geometry
+        Fused,       // fused as it came (registration off)
+        Registered,  // registered to its neighbour, then fused
+        Predicted,   // not registered: fused with the motion of the steps before
+        Skipped,     // not registered and not predictable, or unusable: not fused
+        Dropped,     // a long falling-sharpness run: not fused
+    };
+    Outcome outcome = Outcome::None;
+    double scale = 1.0;     // frame against the first frame
+    double shiftX = 0.0;    // where the first frame's centre lies in this frame, pixels
+    double shiftY = 0.0;
+    double ms = 0.0;        // duration of the step
+    std::string reason;     // why a frame was predicted or skipped
+};
+
+// Registration outcomes of the series so far.
+struct SeriesCounts {
+    int registered = 0;
+    int predicted = 0;
+    int skipped = 0;
+};
+
+// One line for a frame report: "registered  scale 1.00940  shift +3.1 -0.4  52 ms".
+std::string describeReport(const FrameReport &report);
 
 // Focus-series worker: one step per frame, started by setInput and reported by
 // the inherited finished() signal. The first frame of a series becomes the
@@ -39,6 +69,9 @@ public:
     bool alignFrames = false;
     // How the last frame was registered (for tests and the debug output).
     FrameAlignment lastAlignment() const { return alignment; }
+    // The outcome of the last step, and the counts since reset().
+    FrameReport lastReport() const { return report; }
+    SeriesCounts counts() const { return seriesCounts; }
 
 protected:
     void run() override;
@@ -48,6 +81,7 @@ protected:
     virtual void fuse(const std::vector<cv::Mat> &images, cv::Mat &output);
 
 private:
+    void step();
     double resultSharpness();
     cv::Mat align(const cv::Mat &frame);
 
@@ -61,4 +95,6 @@ private:
     ImageFuser fuser;
     FrameAligner aligner;
     FrameAlignment alignment;
+    FrameReport report;
+    SeriesCounts seriesCounts;
 };
