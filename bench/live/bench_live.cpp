@@ -5,7 +5,8 @@
 //                   (a no-op when it already fits) and paint it
 // "gui_over_decode" is the GUI thread's share divided by the decode time measured
 // in the same run. The naive path (full-size matToImage, pixmap and fast scaling
-// on the GUI thread) is there for comparison.
+// on the GUI thread) is there for comparison. BM_SimulatedFrameFocusMoving is
+// what the simulated camera itself costs per frame while its lens moves.
 //
 // OpenCV runs with two threads, like the two-core machines the program targets;
 // pin the process (taskset -c 0,1) to model them fully.
@@ -164,6 +165,34 @@ void resolutionArgs(benchmark::internal::Benchmark *b)
         b->Args({r.width, r.height});
     b->Unit(benchmark::kMillisecond);
 }
+
+// The simulated camera's own cost per frame (no pacing) while the lens moves, so
+// that every frame is composed anew: with a still lens and with a breathing one.
+void BM_SimulatedFrameFocusMoving(benchmark::State &state)
+{
+    SimulatedCamera camera;
+    camera.setFrameIntervalMs(0);
+    camera.setLensSpeed(0);
+    camera.setBreathing(state.range(2) != 0);
+    camera.open(0, SimulatedCamera::devicePath());
+    camera.set(cv::CAP_PROP_FRAME_WIDTH, double(state.range(0)));
+    camera.set(cv::CAP_PROP_FRAME_HEIGHT, double(state.range(1)));
+    camera.set(cv::CAP_PROP_AUTOFOCUS, 0);
+    cv::Mat frame;
+    camera.read(frame);  // renders the specimen
+    int focus = 100;
+    for (auto _ : state) {
+        focus = focus == 100 ? 300 : 100;
+        camera.set(cv::CAP_PROP_FOCUS, focus);
+        camera.read(frame);
+        benchmark::DoNotOptimize(frame.data);
+    }
+}
+BENCHMARK(BM_SimulatedFrameFocusMoving)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{4000}, {3000}, {0, 1}})
+    ->ArgNames({"w", "h", "breathing"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MjpgDecode)->Apply(resolutionArgs);
 BENCHMARK(BM_CaptureThreadShare)->Apply(resolutionArgs);
