@@ -12,6 +12,11 @@ namespace {
 constexpr int blurLevels = 5;      // sharp copy plus four blurred ones
 constexpr int focusPerLevel = 35;  // focus units from sharp to the next blur level
 constexpr int maxSide = 8192;
+// Breathing: the picture scale at the ends of the focus travel is 1.1 and 1/1.1.
+constexpr double breathingEndScale = 1.1;
+// Blurred detail at the strongest blur lies this share of the frame width off,
+// along (0.8, 0.6) behind the focal plane and the opposite way in front of it.
+constexpr double defocusShift = 0.015;
 
 // Values of a freshly powered camera.
 const std::map<int, double> &defaults()
@@ -93,6 +98,61 @@ bool isDiagonal(const cv::Matx34d &m)
             if (r != c && std::abs(m(r, c)) > 1e-9)
                 return false;
     return true;
+}
+
+// Index into 0...n-1 mirrored at the ends as cv::BORDER_REFLECT does (fedcba|abcdef).
+int reflect(int i, int n)
+{
+    if (n == 1)
+        return 0;
+    while (i < 0 || i >= n)
+        i = i < 0 ? -i - 1 : 2 * n - i - 1;
+    return i;
+}
+
+// Bilinear resampling of a CV_8UC3 picture by a picture -> source map made of a
+// scale and a shift, with mirrored borders: what cv::warpAffine with
+// WARP_INVERSE_MAP and BORDER_REFLECT does for such a map, but separable and
+// serial (the capture thread must not wake OpenCV's pool). An identity map
+// copies exactly.
+void warpScaleShift(const cv::Mat &src, cv::Mat &dst, const cv::Matx23d &w)
+{
+    CV_Assert(src.type() == CV_8UC3 && !src.empty() && w(0, 1) == 0 && w(1, 0) == 0);
+    CV_Assert(dst.data != src.data);
+    dst.create(src.size(), CV_8UC3);
+    const int cols = src.cols, rows = src.rows;
+    // Source position along x, 8-bit weights: the same for every row.
+    std::vector<int> left(cols), right(cols), weight(cols);
+    auto split = [](double at, int n, int &a, int &b, int &t) {
+        int i = int(std::floor(at));
+        t = int(std::lround((at - i) * 256));
+        if (t == 256) {
+            ++i;
+            t = 0;
+        }
+        a = reflect(i, n);
+        b = reflect(i + 1, n);
+    };
+    for (int x = 0; x < cols; ++x) {
+        split(w(0, 0) * x + w(0, 2), cols, left[x], right[x], weight[x]);
+        left[x] *= 3;
+        right[x] *= 3;
+    }
+    std::vector<ushort> line(size_t(3 * cols));  // the row blend, 8.8 fixed point
+    for (int y = 0; y < rows; ++y) {
+        int top, bottom, t;
+        split(w(1, 1) * y + w(1, 2), rows, top, bottom, t);
+        const uchar *a = src.ptr(top), *b = src.ptr(bottom);
+        ushort *l = line.data();
+        for (int i = 0; i < 3 * cols; ++i)
+            l[i] = ushort(a[i] * (256 - t) + b[i] * t);
+        uchar *out = dst.ptr(y);
+        for (int x = 0; x < cols; ++x) {
+            const int p = left[x], q = right[x], u = weight[x];
+            for (int c = 0; c < 3; ++c)
+                out[3 * x + c] = uchar((l[p + c] * (256 - u) + l[q + c] * u + 32768) >> 16);
+        }
+    }
 }
 
 bool isIdentity(const cv::Matx34d &m)
@@ -363,16 +423,29 @@ void SimulatedCamera::renderSpecimen(int width, int height)
     cv::add(depthF, cv::Scalar(25), depthF, raised);
     depthF.convertTo(depth, CV_16U);
 
-    // Blurred copies through a pyramid: cheap at every frame size.
+    // Blurred copies through a pyramid: cheap at every frame size. Each gets a
+    // border as wide as the largest defocus offset.
+    blurPad = int(std::ceil(defocusShift * width)) + 1;
     blurred.assign(blurLevels, cv::Mat());
-    blurred[0] = base;
-    for (int k = 1; k < blurLevels; ++k) {
-        cv::Mat small;
-        cv::resize(base, small, cv::Size(std::max(1, width >> k), std::max(1, height >> k)), 0, 0,
-                   cv::INTER_AREA);
-        cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
-        cv::resize(small, blurred[k], size, 0, 0, cv::INTER_LINEAR);
+    for (int k = 0; k < blurLevels; ++k) {
+        cv::Mat level;  // not a header of base: resize would write into it
+        if (k == 0) {
+            level = base;
+        } else {
+            cv::Mat small;
+            cv::resize(base, small, cv::Size(std::max(1, width >> k), std::max(1, height >> k)),
+                       0, 0, cv::INTER_AREA);
+            cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
+            cv::resize(small, level, size, 0, 0, cv::INTER_LINEAR);
+        }
+        cv::copyMakeBorder(level, blurred[k], blurPad, blurPad, blurPad, blurPad,
+                           cv::BORDER_REFLECT);
     }
+}
+
+cv::Mat SimulatedCamera::blurLevel(int k) const
+{
+    return blurred[k](cv::Rect(blurPad, blurPad, specimenSize.width, specimenSize.height));
 }
 
 bool SimulatedCamera::waitForHold(std::chrono::steady_clock::time_point deadline)
@@ -444,40 +517,53 @@ int SimulatedCamera::focusTarget(const std::map<int, double> &props) const
 void SimulatedCamera::composeFocus(int focus)
 {
     composedFocus = focus;
+    composedBreathing = breathing;
     finishedKey.clear();
-    composed.create(specimenSize, CV_8UC3);
+    cv::Mat &out = composedBreathing ? unwarped : composed;
+    out.create(specimenSize, CV_8UC3);
     const int maxLevel = blurLevels - 1;
     // Blur level (8.8 fixed point) by distance from focus, looked up per pixel.
     int levels[65536 / 64];
     const int lutSize = int(sizeof levels / sizeof levels[0]);
     for (int d = 0; d < lutSize; ++d)
         levels[d] = std::min(d * 256 / focusPerLevel, maxLevel * 256 - 1);
+    // Where each blur level is read from, in front of the focal plane (side 0)
+    // and behind it (side 1): a breathing lens moves blurred detail off, the
+    // more the blurrier, a still lens does not.
+    int dx[2][blurLevels] = {}, dy[2][blurLevels] = {};
+    if (composedBreathing) {
+        const double far = defocusShift * specimenSize.width;
+        for (int k = 1; k < blurLevels; ++k) {
+            dx[1][k] = std::min(blurPad, int(std::lround(0.8 * far * k / maxLevel)));
+            dy[1][k] = std::min(blurPad, int(std::lround(0.6 * far * k / maxLevel)));
+            dx[0][k] = -dx[1][k];
+            dy[0][k] = -dy[1][k];
+        }
+    }
     // Serial on purpose: it runs in the capture thread, which must not wake
     // OpenCV's worker pool (and a race checker cannot follow the pool's hand-over).
-    const uchar *rows[blurLevels];
-    for (int y = 0; y < composed.rows; ++y) {
+    const uchar *rows[2][blurLevels];
+    for (int y = 0; y < out.rows; ++y) {
         const ushort *depthRow = depth.ptr<ushort>(y);
-        for (int k = 0; k < blurLevels; ++k)
-            rows[k] = blurred[k].ptr(y);
-        uchar *out = composed.ptr(y);
-        for (int x = 0; x < composed.cols; ++x) {
-            const int level = levels[std::min(std::abs(int(depthRow[x]) - focus), lutSize - 1)];
+        // Reading a level at (x - dx, y - dy) moves its picture by (dx, dy).
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < blurLevels; ++k)
+                rows[side][k] = blurred[k].ptr(blurPad + y - dy[side][k]) + 3 * (blurPad - dx[side][k]);
+        uchar *o = out.ptr(y);
+        for (int x = 0; x < out.cols; ++x, o += 3) {
+            const int d = int(depthRow[x]) - focus;
+            const uchar *const *side = rows[d > 0];
+            const int level = levels[std::min(std::abs(d), lutSize - 1)];
             const int i = level >> 8, t = level & 255;
-            const uchar *a = rows[i] + 3 * x;
-            const uchar *b = rows[i + 1] + 3 * x;
-            uchar *o = out + 3 * x;
+            const uchar *a = side[i] + 3 * x;
+            const uchar *b = side[i + 1] + 3 * x;
             o[0] = uchar(a[0] + (((b[0] - a[0]) * t + 128) >> 8));
             o[1] = uchar(a[1] + (((b[1] - a[1]) * t + 128) >> 8));
             o[2] = uchar(a[2] + (((b[2] - a[2]) * t + 128) >> 8));
         }
     }
-    composedBreathing = breathing;
-    if (composedBreathing) {
-        cv::Mat moved;
-        cv::warpAffine(composed, moved, cv::Mat(breathingWarp(focus, specimenSize)), specimenSize,
-                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REFLECT);
-        composed = moved;
-    }
+    if (composedBreathing)
+        warpScaleShift(unwarped, composed, breathingWarp(focus, specimenSize));
 }
 
 void SimulatedCamera::setBreathing(bool on)
@@ -487,15 +573,16 @@ void SimulatedCamera::setBreathing(bool on)
 
 cv::Matx23d SimulatedCamera::breathingWarp(int focus, cv::Size size)
 {
-    // 1 % larger per 100 focus units about the centre, and a drift of about
-    // 3 pixels right and 2 up per 100 at 1080p.
+    // The scale grows by the same factor per focus unit, 1/1.1 at 0 to 1.1 at 400
+    // about the centre; the stage drifts about 5 pixels right and 3.5 up per 100
+    // focus units at 1080p.
     const double d = focus - 200;
-    const double s = 1 + 1e-4 * d;
+    const double s = std::pow(breathingEndScale, d / 200);
     const double k = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
     const double cx = 0.5 * (size.width - 1), cy = 0.5 * (size.height - 1);
     // Picture pixel -> specimen pixel.
-    return cv::Matx23d(1 / s, 0, cx - (cx + 0.03 * d * k) / s,
-                       0, 1 / s, cy - (cy - 0.02 * d * k) / s);
+    return cv::Matx23d(1 / s, 0, cx - (cx + 0.05 * d * k) / s,
+                       0, 1 / s, cy - (cy - 0.035 * d * k) / s);
 }
 
 cv::Mat SimulatedCamera::sharpView(int focus, cv::Size size)
@@ -503,10 +590,11 @@ cv::Mat SimulatedCamera::sharpView(int focus, cv::Size size)
     std::lock_guard<std::mutex> render(renderLock);
     if (size != specimenSize)
         renderSpecimen(size.width, size.height);
-    cv::Mat view = blurred[0].clone();
+    cv::Mat view;
     if (breathing)
-        cv::warpAffine(blurred[0], view, cv::Mat(breathingWarp(focus, size)), size,
-                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REFLECT);
+        warpScaleShift(blurLevel(0), view, breathingWarp(focus, size));
+    else
+        view = blurLevel(0).clone();
     return view;
 }
 

@@ -61,11 +61,16 @@ public:
     void setLensSpeed(double unitsPerSecond);
     // Lens position (0...400) the last frame returned by read() shows.
     int lastFrameFocus() const;
-    // Focus breathing (off by default): the picture grows a little with every
-    // focus step and the stage drifts sideways with it, as with a focus motor.
+    // A breathing lens (off by default), as real focus series show it: the
+    // picture grows with the focus (1.21 times from 0 to 400) and the stage drifts
+    // sideways with it; and blurred detail lies off where it would be sharp, the
+    // more the farther it is from the focal plane, one way in front of it and the
+    // other way behind it (up to 1.5 % of the width), as through an off-axis
+    // aperture. Off, the lens holds the picture still.
     void setBreathing(bool on);
     bool isBreathing() const { return breathing; }
-    // Specimen to picture coordinates at `focus` while breathing.
+    // Picture to specimen coordinates at `focus` while breathing (a scale about
+    // the centre and a shift): where the specimen lies in a frame.
     static cv::Matx23d breathingWarp(int focus, cv::Size size);
     // The specimen sharp everywhere as the camera shows it at `focus` (breathing
     // included when on), without the speck: ground truth for tests.
@@ -78,6 +83,7 @@ private:
     double value(int property) const;  // caller holds `lock`
     void renderSpecimen(int width, int height);
     void composeFocus(int focus);
+    cv::Mat blurLevel(int k) const;  // without its border
     int focusTarget(const std::map<int, double> &props) const;
     int moveLens(int target);
     bool waitForHold(std::chrono::steady_clock::time_point deadline);
@@ -108,11 +114,15 @@ private:
     double lens = 200;
     cv::Size specimenSize;
     cv::Mat depth;                  // CV_16U, focus units 0...400
-    std::vector<cv::Mat> blurred;   // sharp first, CV_8UC3
+    // Sharp first, CV_8UC3, each with a border of blurPad pixels on every side
+    // so that a level can be read at an offset without a bounds check.
+    std::vector<cv::Mat> blurred;
+    int blurPad = 0;
     int composedFocus = -1;
     bool composedBreathing = false;
     std::atomic<bool> breathing{false};
     cv::Mat composed;
+    cv::Mat unwarped;  // the composed picture before breathing moves it
     std::vector<double> finishedKey;
     cv::Mat zoomScratch, colourScratch;
     cv::Mat finished;

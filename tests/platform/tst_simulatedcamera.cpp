@@ -29,6 +29,93 @@ double sharpness(const cv::Mat &frame)
     return dev[0] * dev[0];
 }
 
+// The first frame of a fresh camera at `focus`, the lens already there.
+cv::Mat grab(SimulatedCamera &c, int focus, cv::Size size)
+{
+    c.setFrameIntervalMs(0);
+    c.setLensSpeed(0);
+    c.open(0, QString());
+    c.set(cv::CAP_PROP_FRAME_WIDTH, size.width);
+    c.set(cv::CAP_PROP_FRAME_HEIGHT, size.height);
+    c.set(cv::CAP_PROP_AUTOFOCUS, 0);
+    c.set(cv::CAP_PROP_FOCUS, focus);
+    cv::Mat f;
+    c.read(f);
+    return f;
+}
+
+cv::Mat greyFloat(const cv::Mat &m)
+{
+    cv::Mat g;
+    cv::cvtColor(m, g, cv::COLOR_BGR2GRAY);
+    g.convertTo(g, CV_32F);
+    return g;
+}
+
+// How much larger `b` is than `a` about the centre: the scale that, with the
+// shift phase correlation finds for it, brings `a` closest to `b` (correlation
+// inside a margin of a tenth), to a thousandth.
+double measuredScale(const cv::Mat &a, const cv::Mat &b)
+{
+    const cv::Mat ga = greyFloat(a), gb = greyFloat(b);
+    cv::Mat window;
+    cv::createHanningWindow(window, ga.size(), CV_32F);
+    const cv::Point2f centre(0.5f * (ga.cols - 1), 0.5f * (ga.rows - 1));
+    const cv::Rect inner(ga.cols / 10, ga.rows / 10, ga.cols * 8 / 10, ga.rows * 8 / 10);
+    auto fit = [&](double s) {
+        cv::Mat m = cv::getRotationMatrix2D(centre, 0, s), scaled;
+        cv::warpAffine(ga, scaled, m, ga.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        // A copy: phaseCorrelate multiplies its inputs by the window in place.
+        const cv::Point2d shift = cv::phaseCorrelate(scaled, gb.clone(), window);
+        m.at<double>(0, 2) += shift.x;
+        m.at<double>(1, 2) += shift.y;
+        cv::warpAffine(ga, scaled, m, ga.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        cv::Mat score;
+        cv::matchTemplate(gb(inner), scaled(inner), score, cv::TM_CCOEFF_NORMED);
+        return score.at<float>(0, 0);
+    };
+    double best = 1, bestFit = -2;
+    for (const double step : {0.01, 0.001}) {
+        const double from = step > 0.005 ? 0.8 : best - 0.01, to = step > 0.005 ? 1.5 : best + 0.01;
+        for (int i = 0; from + i * step <= to + 1e-9; ++i) {
+            const double s = from + i * step, f = fit(s);
+            if (f > bestFit) {
+                bestFit = f;
+                best = s;
+            }
+        }
+    }
+    return best;
+}
+
+// Where the picture of `region` in `blurred` lies against `sharp`: the offset
+// from the sharp view's best match (blurred alike, which moves nothing) to the
+// region, searched 15 pixels about it.
+cv::Point2d blurredOffset(const cv::Mat &blurred, const cv::Mat &sharp, const cv::Rect &region)
+{
+    const int reach = 15;
+    cv::Mat soft;
+    cv::GaussianBlur(greyFloat(sharp), soft, cv::Size(), 6);
+    const cv::Rect around = region + cv::Point(-reach, -reach) + cv::Size(2 * reach, 2 * reach);
+    cv::Mat score;
+    cv::matchTemplate(soft(around), greyFloat(blurred)(region), score, cv::TM_CCOEFF_NORMED);
+    cv::Point best;
+    cv::minMaxLoc(score, nullptr, nullptr, nullptr, &best);
+    // Sub-pixel: the peak of a parabola through the neighbours.
+    auto refine = [&](int at, float m, float c, float p) {
+        const float curve = m - 2 * c + p;
+        return at + (curve < 0 ? 0.5 * (m - p) / curve : 0.0);
+    };
+    double x = best.x, y = best.y;
+    if (best.x > 0 && best.x < score.cols - 1)
+        x = refine(best.x, score.at<float>(best.y, best.x - 1), score.at<float>(best.y, best.x),
+                   score.at<float>(best.y, best.x + 1));
+    if (best.y > 0 && best.y < score.rows - 1)
+        y = refine(best.y, score.at<float>(best.y - 1, best.x), score.at<float>(best.y, best.x),
+                   score.at<float>(best.y + 1, best.x));
+    return cv::Point2d(reach - x, reach - y);
+}
+
 }  // namespace
 
 class TestSimulatedCamera : public QObject
@@ -149,45 +236,110 @@ private slots:
         QVERIFY(sharpness(f(right)) > 2 * sharpness(f(left)));
     }
 
-    // Breathing scales and shifts every blur level alike: the frame at a focus is
-    // the plain frame at that focus seen through breathingWarp.
+    // Breathing moves the picture by breathingWarp: where the specimen is in
+    // focus, the frame is the plain frame at that focus seen through it.
     void breathingMovesThePicture_data()
     {
         QTest::addColumn<int>("focus");
-        QTest::newRow("near") << 40;
-        QTest::newRow("far") << 380;
+        QTest::newRow("near") << 100;
+        QTest::newRow("far") << 300;
     }
     void breathingMovesThePicture()
     {
         QFETCH(int, focus);
         const cv::Size size(640, 480);
-        auto grab = [&](bool breathing) {
-            SimulatedCamera c;
-            c.setFrameIntervalMs(0);
-            c.setLensSpeed(0);
-            c.setBreathing(breathing);
-            c.open(0, QString());
-            c.set(cv::CAP_PROP_FRAME_WIDTH, size.width);
-            c.set(cv::CAP_PROP_FRAME_HEIGHT, size.height);
-            c.set(cv::CAP_PROP_AUTOFOCUS, 0);
-            c.set(cv::CAP_PROP_FOCUS, focus);
-            cv::Mat f;
-            c.read(f);
-            return f;
-        };
-        const cv::Mat plain = grab(false), breathing = grab(true);
-        QCOMPARE(breathing.size(), size);
+        const cv::Matx23d warp = SimulatedCamera::breathingWarp(focus, size);
+        SimulatedCamera still;
+        const cv::Mat plain = grab(still, focus, size);
+        const cv::Mat sharp = still.sharpView(focus, size);
+        SimulatedCamera breathing;
+        breathing.setBreathing(true);
+        const cv::Mat moved = grab(breathing, focus, size);
+        QCOMPARE(moved.size(), size);
         cv::Mat expected;
-        cv::warpAffine(plain, expected, cv::Mat(SimulatedCamera::breathingWarp(focus, size)), size,
-                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REFLECT);
-        // Inside a margin that the moved speck and the reflected border stay out of.
-        const cv::Rect inner(40, 40, 400, 400);
-        const double moved = cv::norm(plain(inner), breathing(inner), cv::NORM_L1);
-        const double left = cv::norm(expected(inner), breathing(inner), cv::NORM_L1);
-        QVERIFY2(left < 0.1 * moved, qPrintable(QString("%1 of %2").arg(left).arg(moved)));
+        cv::warpAffine(plain, expected, cv::Mat(warp), size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_REFLECT);
+        // In focus: where the plain frame shows the sharp specimen (this leaves
+        // out the speck), inside a margin the reflected border stays out of.
+        cv::Mat diff, inFocus, mask;
+        cv::absdiff(plain, sharp, diff);
+        cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
+        inFocus = diff < 3;
+        cv::erode(inFocus, inFocus, cv::Mat(), cv::Point(-1, -1), 2);
+        cv::warpAffine(inFocus, mask, cv::Mat(warp), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP);
+        mask(cv::Rect(0, 0, 640, 40)).setTo(0);
+        mask(cv::Rect(0, 440, 640, 40)).setTo(0);
+        QVERIFY(cv::countNonZero(mask) > 5000);
+        const double unmoved = cv::norm(plain, moved, cv::NORM_L1, mask);
+        const double left = cv::norm(expected, moved, cv::NORM_L1, mask);
+        QVERIFY2(left < 0.1 * unmoved, qPrintable(QString("%1 of %2").arg(left).arg(unmoved)));
         // The corners move by more than a pixel from the middle of the travel.
-        const cv::Matx23d w = SimulatedCamera::breathingWarp(focus, size);
-        QVERIFY(std::abs(w(0, 0) * 639 + w(0, 2) - 639) > 1);
+        QVERIFY(std::abs(warp(0, 0) * 639 + warp(0, 2) - 639) > 1);
+    }
+
+    // Over the whole focus travel the picture grows by a fifth or more, as a real
+    // lens breathes: by breathingWarp, and as the rendered pictures show it.
+    void breathingScalesAFifthEndToEnd()
+    {
+        for (const cv::Size size : {cv::Size(640, 480), cv::Size(1920, 1080), cv::Size(4000, 3000)}) {
+            const double ratio = SimulatedCamera::breathingWarp(0, size)(0, 0)
+                                 / SimulatedCamera::breathingWarp(400, size)(0, 0);
+            QVERIFY2(ratio >= 1.2, qPrintable(QString::number(ratio)));
+        }
+        const cv::Size size(640, 480);
+        SimulatedCamera camera;
+        camera.setBreathing(true);
+        const double measured = measuredScale(camera.sharpView(0, size), camera.sharpView(400, size));
+        qInfo("focus 0 to 400: picture scaled %.3f", measured);
+        QVERIFY2(measured >= 1.2, qPrintable(QString::number(measured)));
+    }
+
+    // Blurred detail lies off where its sharp picture would be: the farther from
+    // the focal plane the more, along (0.8, 0.6) behind it and the other way in
+    // front of it. `along` is how far the blurred picture of a region lies from
+    // the sharp view along that direction, in pixels.
+    void outOfFocusDetailLiesOff_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("left");  // of the region, which spans 80 columns
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        // The substrate lies at 60 (left) to 340 (right).
+        QTest::newRow("far behind") << 0 << 540 << 7.0 << 12.0;
+        QTest::newRow("far in front") << 400 << 20 << -12.5 << -7.0;
+        QTest::newRow("behind, half as far") << 200 << 470 << 2.0 << 8.5;
+        QTest::newRow("in focus") << 200 << 280 << -1.0 << 1.0;
+    }
+    void outOfFocusDetailLiesOff()
+    {
+        QFETCH(int, focus);
+        QFETCH(int, left);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        const cv::Size size(640, 480);
+        SimulatedCamera camera;
+        camera.setBreathing(true);
+        const cv::Mat frame = grab(camera, focus, size);
+        const cv::Mat sharp = camera.sharpView(focus, size);
+        // Below the speck of the first frame, above the scale bar.
+        const cv::Rect region(left, 260, 80, 160);
+        const cv::Point2d off = blurredOffset(frame, sharp, region);
+        qInfo("blurred picture %.1f, %.1f px off", off.x, off.y);
+        const double along = 0.8 * off.x + 0.6 * off.y, across = -0.6 * off.x + 0.8 * off.y;
+        QVERIFY2(along >= minimum && along <= maximum, qPrintable(QString::number(along)));
+        QVERIFY2(std::abs(across) <= 2.5, qPrintable(QString::number(across)));
+    }
+
+    // A still lens keeps its picture whatever breathing did before.
+    void stillLensAfterBreathingIsThePlainPicture()
+    {
+        const cv::Size size(320, 240);
+        SimulatedCamera plain, switched;
+        switched.setBreathing(true);
+        grab(plain, 40, size);  // the speck moves on with every frame
+        grab(switched, 40, size);
+        switched.setBreathing(false);
+        QCOMPARE(cv::norm(grab(plain, 40, size), grab(switched, 40, size), cv::NORM_INF), 0.0);
     }
 
     void breathingIsOffByDefaultAndStillAtMidTravel()
