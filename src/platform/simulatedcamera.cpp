@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -138,19 +139,31 @@ void warpScaleShift(const cv::Mat &src, cv::Mat &dst, const cv::Matx23d &w)
         left[x] *= 3;
         right[x] *= 3;
     }
-    std::vector<ushort> line(size_t(3 * cols));  // the row blend, 8.8 fixed point
+    std::vector<uchar> line(size_t(3 * cols));  // the blend of the two source rows
     for (int y = 0; y < rows; ++y) {
         int top, bottom, t;
         split(w(1, 1) * y + w(1, 2), rows, top, bottom, t);
         const uchar *a = src.ptr(top), *b = src.ptr(bottom);
-        ushort *l = line.data();
-        for (int i = 0; i < 3 * cols; ++i)
-            l[i] = ushort(a[i] * (256 - t) + b[i] * t);
+        const uchar *l = a;
+        if (t != 0) {
+            uchar *blend = line.data();
+            for (int i = 0; i < 3 * cols; ++i)
+                blend[i] = uchar((a[i] * (256 - t) + b[i] * t + 128) >> 8);
+            l = blend;
+        }
+        // The three channels of a pixel in 16-bit lanes of one word: a lane
+        // never exceeds 255 * 256 + 128, so one multiply weighs all three.
+        auto pixel = [l](int i) {
+            return std::uint64_t(l[i]) | std::uint64_t(l[i + 1]) << 16 | std::uint64_t(l[i + 2]) << 32;
+        };
         uchar *out = dst.ptr(y);
-        for (int x = 0; x < cols; ++x) {
-            const int p = left[x], q = right[x], u = weight[x];
-            for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = uchar((l[p + c] * (256 - u) + l[q + c] * u + 32768) >> 16);
+        for (int x = 0; x < cols; ++x, out += 3) {
+            const std::uint64_t u = std::uint64_t(weight[x]);
+            const std::uint64_t v =
+                (pixel(left[x]) * (256 - u) + pixel(right[x]) * u + 0x0000008000800080ull) >> 8;
+            out[0] = uchar(v);
+            out[1] = uchar(v >> 16);
+            out[2] = uchar(v >> 32);
         }
     }
 }
