@@ -1,231 +1,469 @@
 #include "fusion/framealigner.h"
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+using Kind = FrameAlignment::Kind;
 
 // Reduced copies this wide at most: the estimate costs about the same at
 // every frame size beyond it.
 constexpr int workWidth = 960;
-const cv::Size trackWindow(21, 21);
-constexpr int pyramidLevels = 2;
-// The coarse shift is found on copies this many times smaller again; below
-// this response its phase-correlation peak is not trusted.
-constexpr int coarseFactor = 4;
-constexpr double minResponse = 0.05;
-// Corners are followed only where both pictures have about the same detail:
-// sharp in both, not sharp in one and blurred in the other.
-constexpr double detailRatio = 1.5;
-// Below this gradient energy (grey levels squared) a picture has no usable detail.
-constexpr double detailFloor = 4.0;
-constexpr int maxPoints = 2000;
-constexpr double inlierDistance = 0.5;  // reduced pixels
-constexpr int minInliers = 12;
-constexpr double minInlierShare = 0.3;
+constexpr int maxFeatures = 2500;
+constexpr double ratioTest = 0.75;
+// Low: microscope pictures are often soft and of little contrast.
+constexpr double contrastThreshold = 0.015;
+// Blurred detail moves a little with the focus; a sharp match between
+// neighbours agrees with the step within this (reduced pixels).
+constexpr double stepTolerance = 2.0;
+constexpr int minInliers = 10;
+constexpr double minInlierShare = 0.25;
+// Matches are kept only where both frames have about the same detail.
+constexpr double detailRatio = 3.0;
+constexpr double detailFloor = 0.5;  // gradient energy, grey levels squared
 
-cv::Point2d map(const cv::Matx23d &m, cv::Point2d p)
+// Correction against the running result: small by nature.
+const cv::Size trackWindow(21, 21);
+constexpr int trackLevels = 2;
+constexpr int maxTrackPoints = 600;
+constexpr double refineTolerance = 1.0;      // reduced pixels
+constexpr double maxRefineScale = 0.02;      // |scale - 1|
+constexpr double maxRefineShiftFraction = 0.02;
+constexpr int minRefineInliers = 20;
+constexpr double minRefineShare = 0.4;
+// A frame whose coarse picture correlates less with the result shows something else.
+constexpr double minCoarseAgreement = 0.9;
+// Two steps in a row agree within this, so a third may be predicted.
+constexpr double predictScaleAgreement = 0.002;
+constexpr double predictShiftAgreement = 0.002;  // of the frame width, per step
+// A motion is carried on for a few frames at most: beyond, a guess adds up.
+constexpr int maxPredictedSteps = 3;
+constexpr int keptGeometries = 4;
+
+cv::Matx33d m33(const cv::Matx23d &m)
+{
+    return cv::Matx33d(m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2), 0, 0, 1);
+}
+
+cv::Matx23d m23(const cv::Matx33d &m)
+{
+    return cv::Matx23d(m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2));
+}
+
+cv::Matx33d fromFit(const cv::Mat &fit)
+{
+    return cv::Matx33d(fit.at<double>(0, 0), fit.at<double>(0, 1), fit.at<double>(0, 2),
+                       fit.at<double>(1, 0), fit.at<double>(1, 1), fit.at<double>(1, 2), 0, 0, 1);
+}
+
+cv::Point2d map(const cv::Matx33d &m, cv::Point2d p)
 {
     return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2), m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2)};
 }
 
-cv::TermCriteria trackCriteria()
+double scaleOf(const cv::Matx33d &m)
 {
-    return cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 40, 0.001);
+    return std::hypot(m(0, 0), m(1, 0));
+}
+
+// Reduced pixel -> full pixel (pixel centres on both grids).
+cv::Matx33d toFull(const FrameFeatures &f)
+{
+    const double fx = double(f.fullSize.width) / f.grey.cols;
+    const double fy = double(f.fullSize.height) / f.grey.rows;
+    return cv::Matx33d(fx, 0, 0.5 * fx - 0.5, 0, fy, 0.5 * fy - 0.5, 0, 0, 1);
+}
+
+// Largest displacement of a frame corner under `m`, pixels.
+double cornerShift(const cv::Matx33d &m, cv::Size size)
+{
+    double worst = 0;
+    for (const cv::Point2d c : {cv::Point2d(0, 0), cv::Point2d(size.width - 1, 0),
+                                cv::Point2d(0, size.height - 1),
+                                cv::Point2d(size.width - 1, size.height - 1)})
+        worst = std::max(worst, cv::norm(map(m, c) - c));
+    return worst;
+}
+
+// Whether a fitted motion is a motion at all: it must move the corners more
+// than the tolerance and explain more than the points scatter about it. A focus
+// step alone moves blurred detail a little, and that is not a motion of the picture.
+bool significant(const cv::Matx33d &fit, const std::vector<cv::Point2f> &p,
+                 const std::vector<cv::Point2f> &q, const std::vector<uchar> &inlier,
+                 double fullPerReduced, double fullCornerShift)
+{
+    double moved2 = 0, scatter2 = 0;
+    int n = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (!inlier[i])
+            continue;
+        const cv::Point2d a(p[i]), b(q[i]);
+        const cv::Point2d d = b - a, r = b - map(fit, a);
+        moved2 += d.dot(d);
+        scatter2 += r.dot(r);
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    const double motion = fullPerReduced * std::sqrt(std::max(0.0, moved2 - scatter2) / n);
+    const double scatter = fullPerReduced * std::sqrt(scatter2 / n);
+    return fullCornerShift > FrameAligner::identityTolerance && motion > scatter;
+}
+
+cv::Mat detailMap(const cv::Mat &grey)
+{
+    cv::Mat gx, gy, detail;
+    cv::Sobel(grey, gx, CV_32F, 1, 0, 3, 0.25);
+    cv::Sobel(grey, gy, CV_32F, 0, 1, 3, 0.25);
+    cv::multiply(gx, gx, gx);
+    cv::multiply(gy, gy, gy);
+    cv::add(gx, gy, detail);
+    cv::boxFilter(detail, detail, -1, cv::Size(15, 15), cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+    return detail;
+}
+
+bool similarDetail(float a, float b)
+{
+    return a > detailFloor && b > detailFloor && a * detailRatio > b && b * detailRatio > a;
+}
+
+float detailAt(const cv::Mat &detail, cv::Point2f p)
+{
+    const int x = std::clamp(int(std::lround(p.x)), 0, detail.cols - 1);
+    const int y = std::clamp(int(std::lround(p.y)), 0, detail.rows - 1);
+    return detail.at<float>(y, x);
+}
+
+// Correlation of the coarse pictures (160 pixels wide, blurred): a frame at
+// another focus still looks like the result there; another picture does not.
+double coarseAgreement(const cv::Mat &a, const cv::Mat &b, const cv::Mat &inside)
+{
+    const double f = std::min(1.0, 160.0 / a.cols);
+    const cv::Size small(std::max(8, int(a.cols * f)), std::max(8, int(a.rows * f)));
+    cv::Mat sa, sb, m;
+    cv::resize(a, sa, small, 0, 0, cv::INTER_AREA);
+    cv::resize(b, sb, small, 0, 0, cv::INTER_AREA);
+    cv::resize(inside, m, small, 0, 0, cv::INTER_NEAREST);
+    sa.convertTo(sa, CV_32F);
+    sb.convertTo(sb, CV_32F);
+    cv::GaussianBlur(sa, sa, cv::Size(0, 0), 1.5);
+    cv::GaussianBlur(sb, sb, cv::Size(0, 0), 1.5);
+    cv::Scalar ma, da, mb, db;
+    cv::meanStdDev(sa, ma, da, m);
+    cv::meanStdDev(sb, mb, db, m);
+    if (da[0] < 1.0 || db[0] < 1.0)
+        return 0.0;  // a blank picture agrees with nothing
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < sa.rows; ++y)
+        for (int x = 0; x < sa.cols; ++x)
+            if (m.at<uchar>(y, x)) {
+                sum += (sa.at<float>(y, x) - ma[0]) * (sb.at<float>(y, x) - mb[0]);
+                ++n;
+            }
+    return n ? sum / (n * da[0] * db[0]) : 0.0;
+}
+
+cv::Mat reducedGrey(const cv::Mat &frame, cv::Size workSize)
+{
+    cv::Mat grey, out;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    if (grey.size() == workSize)
+        return grey;
+    cv::resize(grey, out, workSize, 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+cv::Size workSizeFor(cv::Size full)
+{
+    const double f = std::max(1.0, double(full.width) / workWidth);
+    return cv::Size(std::max(1, int(std::lround(full.width / f))),
+                    std::max(1, int(std::lround(full.height / f))));
 }
 
 } // namespace
 
 void FrameAligner::clear()
 {
-    reference = Reduced();
-    referencePyramid.clear();
-    referenceCoarse.release();
-    coarseWindow.release();
-    fullSize = cv::Size();
-    workSize = cv::Size();
+    neighbour = FrameFeatures();
+    neighbourWarp = cv::Matx33d::eye();
+    neighbourIndex = 0;
+    frameIndex = 0;
+    known.clear();
 }
 
-FrameAligner::Reduced FrameAligner::reduce(const cv::Mat &frame) const
-{
-    Reduced r;
-    cv::Mat grey;
-    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
-    if (workSize != fullSize)
-        cv::resize(grey, r.grey, workSize, 0, 0, cv::INTER_AREA);
-    else
-        r.grey = grey;
-    cv::Mat gx, gy;
-    cv::Sobel(r.grey, gx, CV_32F, 1, 0, 3, 0.25);
-    cv::Sobel(r.grey, gy, CV_32F, 0, 1, 3, 0.25);
-    cv::multiply(gx, gx, gx);
-    cv::multiply(gy, gy, gy);
-    cv::add(gx, gy, r.detail);
-    cv::boxFilter(r.detail, r.detail, -1, cv::Size(15, 15), cv::Point(-1, -1), true,
-                  cv::BORDER_REFLECT);
-    return r;
-}
-
-void FrameAligner::setReference(const cv::Mat &image)
+void FrameAligner::start(const cv::Mat &first)
 {
     clear();
-    if (image.empty() || image.type() != CV_8UC3)
+    if (first.empty() || first.type() != CV_8UC3)
         return;
-    fullSize = image.size();
-    const double f = std::max(1.0, double(image.cols) / workWidth);
-    workSize = cv::Size(std::max(16, int(std::lround(image.cols / f))),
-                        std::max(16, int(std::lround(image.rows / f))));
-    reference = reduce(image);
-    cv::buildOpticalFlowPyramid(reference.grey, referencePyramid, trackWindow, pyramidLevels);
-    referenceCoarse = coarse(reference.grey);
-    cv::createHanningWindow(coarseWindow, referenceCoarse.size(), CV_32F);
+    neighbour = describe(first);
+    known.emplace_back(0, cv::Matx33d::eye());
 }
 
-cv::Mat FrameAligner::coarse(const cv::Mat &grey) const
+FrameFeatures FrameAligner::describe(const cv::Mat &frame) const
 {
-    cv::Mat small, out;
-    cv::resize(grey, small, cv::Size(), 1.0 / coarseFactor, 1.0 / coarseFactor, cv::INTER_AREA);
-    small.convertTo(out, CV_32F);
-    return out;
+    FrameFeatures f;
+    if (frame.empty() || frame.type() != CV_8UC3)
+        return f;
+    f.fullSize = frame.size();
+    const cv::Size work = workSizeFor(frame.size());
+    f.grey = reducedGrey(frame, work);
+    f.factor = double(frame.cols) / work.width;
+    if (std::min(work.width, work.height) < 32)
+        return f;  // too small for features; registration will refuse it
+    // Only features where the frame is sharp: blurred detail moves with the
+    // focus and would pull the fit.
+    const cv::Mat detail = detailMap(f.grey);
+    std::vector<cv::KeyPoint> keys;
+    cv::Ptr<cv::SIFT> sift = cv::SIFT::create(maxFeatures, 3, contrastThreshold);
+    sift->detect(f.grey, keys);
+    f.keys.reserve(keys.size());
+    for (const cv::KeyPoint &k : keys)
+        if (detailAt(detail, k.pt) > detailFloor)
+            f.keys.push_back(k);
+    if (!f.keys.empty())
+        sift->compute(f.grey, f.keys, f.descriptors);
+    return f;
 }
 
-cv::Point2d FrameAligner::coarseShift(const cv::Mat &grey) const
-{
-    double response = 0;
-    const cv::Point2d d = cv::phaseCorrelate(referenceCoarse, coarse(grey), coarseWindow, &response);
-    // A weak peak (a blank or noisy frame, another scene) starts from no shift.
-    if (!(response > minResponse) || !std::isfinite(d.x) || !std::isfinite(d.y))
-        return {};
-    return {std::round(d.x * coarseFactor), std::round(d.y * coarseFactor)};
-}
-
-FrameAlignment FrameAligner::estimate(const cv::Mat &frame) const
+FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeatures &to) const
 {
     FrameAlignment a;
-    if (!hasReference()) {
-        a.reason = "no reference";
-        return a;
-    }
-    if (frame.size() != fullSize || frame.type() != CV_8UC3) {
+    if (from.empty() || to.empty() || from.fullSize != to.fullSize
+        || from.grey.size() != to.grey.size()) {
         a.reason = "frame of another size";
         return a;
     }
-    const Reduced moving = reduce(frame);
-
-    // A coarse shift first, so that a drift of up to a tenth of the frame is
-    // followed too: it moves the frame's detail map onto the reference's and
-    // starts the tracking.
-    const cv::Point2d drift = coarseShift(moving.grey);
-    cv::Mat movedDetail = moving.detail;
-    if (drift != cv::Point2d()) {
-        // Reference pixel x meets frame pixel x + drift; beyond the frame, no detail.
-        movedDetail = cv::Mat(workSize, CV_32F, cv::Scalar(0));
-        const cv::Rect all(cv::Point(), workSize);
-        const cv::Point d(int(drift.x), int(drift.y));
-        const cv::Rect target = all & (all - d);
-        moving.detail(target + d).copyTo(movedDetail(target));
-    }
-    cv::Mat shared = (movedDetail > detailFloor) & (reference.detail > detailFloor)
-                     & (movedDetail * detailRatio > reference.detail)
-                     & (reference.detail * detailRatio > movedDetail);
-    std::vector<cv::Point2f> from;
-    // Only where detail is shared: a band of the frame, mostly.
-    const cv::Rect band = cv::boundingRect(shared);
-    if (!band.empty()) {
-        cv::goodFeaturesToTrack(reference.grey(band), from, maxPoints, 0.001,
-                                std::max(3.0, workSize.width / 96.0), shared(band), 3);
-        for (cv::Point2f &f : from)
-            f += cv::Point2f(band.tl());
-    }
-    if (int(from.size()) < minInliers) {
-        a.reason = "too little detail in common with the result (" + std::to_string(from.size())
-                   + " points)";
+    if (from.descriptors.rows < minInliers || to.descriptors.rows < minInliers) {
+        a.reason = "too little sharp detail (" + std::to_string(std::min(from.keys.size(), to.keys.size()))
+                   + " features)";
         return a;
     }
-
-    std::vector<cv::Mat> movingPyramid;
-    cv::buildOpticalFlowPyramid(moving.grey, movingPyramid, trackWindow, pyramidLevels);
-    std::vector<cv::Point2f> to;
-    for (const cv::Point2f &f : from)
-        to.push_back(f + cv::Point2f(drift));
-    std::vector<uchar> found;
-    std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(referencePyramid, movingPyramid, from, to, found, error, trackWindow,
-                             pyramidLevels, trackCriteria(), cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::BFMatcher matcher(cv::NORM_L2);
+    std::vector<std::vector<cv::DMatch>> pairs;
+    matcher.knnMatch(from.descriptors, to.descriptors, pairs, 2);
+    const cv::Mat fromDetail = detailMap(from.grey), toDetail = detailMap(to.grey);
     std::vector<cv::Point2f> p, q;
-    for (size_t i = 0; i < from.size(); ++i)
-        if (found[i]) {
-            p.push_back(from[i]);
-            q.push_back(to[i]);
-        }
+    for (const std::vector<cv::DMatch> &m : pairs) {
+        if (m.size() < 2 || !(m[0].distance < ratioTest * m[1].distance))
+            continue;
+        const cv::Point2f a0 = from.keys[size_t(m[0].queryIdx)].pt;
+        const cv::Point2f b0 = to.keys[size_t(m[0].trainIdx)].pt;
+        if (!similarDetail(detailAt(fromDetail, a0), detailAt(toDetail, b0)))
+            continue;
+        p.push_back(a0);
+        q.push_back(b0);
+    }
     a.points = int(p.size());
     if (a.points < minInliers) {
-        a.reason = "too few points followed (" + std::to_string(a.points) + ")";
+        a.reason = "too few matches (" + std::to_string(a.points) + ")";
         return a;
     }
-
     std::vector<uchar> inlier;
-    const cv::Mat fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, inlierDistance,
-                                                    2000, 0.995, 20);
+    const cv::Mat fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, stepTolerance, 2000,
+                                                    0.995, 10);
     a.inliers = int(std::count(inlier.begin(), inlier.end(), uchar(1)));
     if (fit.empty() || a.inliers < minInliers || a.inliers < minInlierShare * a.points) {
         a.reason = "no consistent motion (" + std::to_string(a.inliers) + " of "
-                   + std::to_string(a.points) + " points agree)";
+                   + std::to_string(a.points) + " matches agree)";
         return a;
     }
-
-    // Reduced coordinates to full ones (pixel centres on both grids).
-    const double fx = double(fullSize.width) / workSize.width;
-    const double fy = double(fullSize.height) / workSize.height;
-    const cv::Matx33d toFull(fx, 0, 0.5 * fx - 0.5, 0, fy, 0.5 * fy - 0.5, 0, 0, 1);
-    const cv::Matx33d w(fit.at<double>(0, 0), fit.at<double>(0, 1), fit.at<double>(0, 2),
-                        fit.at<double>(1, 0), fit.at<double>(1, 1), fit.at<double>(1, 2), 0, 0,
-                        1);
-    const cv::Matx33d full = toFull * w * toFull.inv();
-    a.warp = cv::Matx23d(full(0, 0), full(0, 1), full(0, 2), full(1, 0), full(1, 1), full(1, 2));
-    a.scale = std::hypot(full(0, 0), full(1, 0));
-
-    for (const cv::Point2d c : {cv::Point2d(0, 0), cv::Point2d(fullSize.width - 1, 0),
-                                cv::Point2d(0, fullSize.height - 1),
-                                cv::Point2d(fullSize.width - 1, fullSize.height - 1)})
-        a.shift = std::max(a.shift, cv::norm(map(a.warp, c) - c));
-
-    // How far the points moved, and how far they scatter about the fit.
-    const cv::Matx23d reduced(w(0, 0), w(0, 1), w(0, 2), w(1, 0), w(1, 1), w(1, 2));
-    double moved2 = 0, scatter2 = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (!inlier[i])
-            continue;
-        const cv::Point2d from(p[i]), to(q[i]);
-        const cv::Point2d d = to - from, r = to - map(reduced, from);
-        moved2 += d.dot(d);
-        scatter2 += r.dot(r);
-    }
-    const double scale = 0.5 * (fx + fy);
-    a.scatter = scale * std::sqrt(scatter2 / a.inliers);
-    a.motion = scale * std::sqrt(std::max(0.0, moved2 - scatter2) / a.inliers);
-
-    const cv::Point2d centre(0.5 * (fullSize.width - 1), 0.5 * (fullSize.height - 1));
-    const cv::Point2d moved = map(a.warp, centre) - centre;
-    if (!std::isfinite(a.scale) || a.scale < minScale || a.scale > maxScale
-        || !(std::abs(moved.x) <= maxShiftFraction * fullSize.width)
-        || !(std::abs(moved.y) <= maxShiftFraction * fullSize.height)) {
+    const cv::Matx33d t = toFull(from);
+    const cv::Matx33d reduced = fromFit(fit);
+    const cv::Matx33d full = t * reduced * t.inv();
+    const double scale = scaleOf(full);
+    const cv::Size size = from.fullSize;
+    const cv::Point2d centre(0.5 * (size.width - 1), 0.5 * (size.height - 1));
+    const cv::Point2d moved = map(full, centre) - centre;
+    if (!std::isfinite(scale) || scale < minStepScale || scale > maxStepScale
+        || !(std::abs(moved.x) <= maxStepShiftFraction * size.width)
+        || !(std::abs(moved.y) <= maxStepShiftFraction * size.height)) {
         char text[160];
-        std::snprintf(text, sizeof text,
-                      "transform out of bounds (scale %.4f, centre moved %.1f, %.1f)", a.scale,
-                      moved.x, moved.y);
+        std::snprintf(text, sizeof text, "step out of bounds (scale %.4f, centre moved %.1f, %.1f)",
+                      scale, moved.x, moved.y);
         a.reason = text;
         return a;
     }
     a.found = true;
-    // Motion within the tolerance, or not told apart from the fit's own
-    // scatter, is no motion: such a frame is fused exactly as it came.
-    a.applied = a.shift > identityTolerance && a.motion > a.scatter;
+    a.kind = Kind::Registered;
+    // A step that is not told apart from the matches' scatter is no step.
+    const double corners = cornerShift(full, size);
+    if (significant(reduced, p, q, inlier, from.factor, corners))
+        a.warp = m23(full);
+    describeWarp(a, size);
+    return a;
+}
+
+void FrameAligner::describeWarp(FrameAlignment &a, cv::Size size)
+{
+    const cv::Matx33d w = m33(a.warp);
+    a.scale = scaleOf(w);
+    const cv::Point2d centre(0.5 * (size.width - 1), 0.5 * (size.height - 1));
+    a.centre = map(w, centre) - centre;
+    a.shift = cornerShift(w, size);
+    a.applied = a.found && a.shift > identityTolerance;
+}
+
+bool FrameAligner::predict(FrameAlignment &a, int index) const
+{
+    // The motion of the last step, repeated, where two steps in a row agree;
+    // otherwise no motion since the last known frame. Either is used only when
+    // the running result does not contradict it.
+    if (known.empty())
+        return false;
+    const auto &[i2, w2] = known.back();
+    cv::Matx33d w = w2;
+    if (known.size() >= 3) {
+        const auto &[i1, w1] = known[known.size() - 2];
+        const auto &[i0, w0] = known[known.size() - 3];
+        const cv::Matx33d last = w2 * w1.inv(), before = w1 * w0.inv();
+        const cv::Size size = neighbour.fullSize;
+        const cv::Point2d centre(0.5 * (size.width - 1), 0.5 * (size.height - 1));
+        const cv::Point2d d = (map(last, centre) - centre) - (map(before, centre) - centre);
+        if (i2 - i1 == 1 && i1 - i0 == 1 && index - i2 <= maxPredictedSteps && std::abs(scaleOf(last) - scaleOf(before)) <= predictScaleAgreement
+            && cv::norm(d) <= predictShiftAgreement * size.width) {
+            for (int k = i2; k < index; ++k)
+                w = last * w;
+        }
+    }
+    a.warp = m23(w);
+    return true;
+}
+
+// Matches the frame, warped into the first frame's geometry, to the running
+// result. Corrects `a` when the result agrees; returns false when it clearly
+// disagrees (the frame shows something else, or another geometry).
+bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result) const
+{
+    const cv::Size work = frame.grey.size();
+    if (result.empty() || result.size() != frame.fullSize || std::min(work.width, work.height) < 64)
+        return true;
+    const cv::Matx33d t = toFull(frame);
+    const cv::Matx33d reducedWarp = t.inv() * m33(a.warp) * t;
+    cv::Mat warped;
+    cv::warpAffine(frame.grey, warped, cv::Mat(m23(reducedWarp)), work,
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat resultGrey = reducedGrey(result, work);
+    const cv::Mat inside = coverage(m23(reducedWarp), work, trackWindow.width);
+    const cv::Mat frameDetail = detailMap(warped), resultDetail = detailMap(resultGrey);
+    cv::Mat shared = inside.clone();
+    for (int y = 0; y < shared.rows; ++y) {
+        uchar *s = shared.ptr<uchar>(y);
+        const float *fd = frameDetail.ptr<float>(y), *rd = resultDetail.ptr<float>(y);
+        for (int x = 0; x < shared.cols; ++x)
+            if (s[x] && !similarDetail(fd[x], rd[x]))
+                s[x] = 0;
+    }
+    // Without a clear correction, the frame must at least look like the result.
+    const bool looksAlike = coarseAgreement(warped, resultGrey, inside) >= minCoarseAgreement;
+    std::vector<cv::Point2f> p;
+    cv::goodFeaturesToTrack(warped, p, maxTrackPoints, 0.01, std::max(3.0, work.width / 80.0), shared, 3);
+    if (int(p.size()) < minRefineInliers)
+        return looksAlike;
+    std::vector<cv::Point2f> q;
+    std::vector<uchar> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(warped, resultGrey, p, q, status, error, trackWindow, trackLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01));
+    std::vector<cv::Point2f> from, to;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (status[i]) {
+            from.push_back(p[i]);
+            to.push_back(q[i]);
+        }
+    const int points = int(from.size());
+    if (points < minRefineInliers)
+        return looksAlike;
+    std::vector<uchar> inlier;
+    const cv::Mat fit = cv::estimateAffinePartial2D(from, to, inlier, cv::RANSAC, refineTolerance,
+                                                    2000, 0.995, 10);
+    const int inliers = int(std::count(inlier.begin(), inlier.end(), uchar(1)));
+    if (fit.empty() || inliers < minRefineInliers || inliers < minRefineShare * points)
+        return looksAlike;
+    const cv::Matx33d f = fromFit(fit);
+    const cv::Point2d centre(0.5 * (work.width - 1), 0.5 * (work.height - 1));
+    if (std::abs(scaleOf(f) - 1) > maxRefineScale
+        || cv::norm(map(f, centre) - centre) > maxRefineShiftFraction * work.width)
+        return false;  // the result sees the frame elsewhere
+    // Warped pixel x shows what the result shows at f(x): the true warp is a * f^-1.
+    const cv::Matx33d fullFit = t * f * t.inv();
+    if (significant(f, from, to, inlier, frame.factor, cornerShift(fullFit, frame.fullSize))) {
+        a.warp = m23(m33(a.warp) * fullFit.inv());
+        a.refined = true;
+    }
+    return true;
+}
+
+FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
+{
+    ++frameIndex;
+    FrameAlignment a;
+    if (!hasReference()) {
+        a.kind = Kind::Skipped;
+        a.reason = "no series started";
+        return a;
+    }
+    const FrameFeatures features = describe(frame);
+    if (features.empty() || features.fullSize != neighbour.fullSize) {
+        a.kind = Kind::Skipped;
+        a.reason = "frame of another size";
+        return a;
+    }
+    const cv::Size size = features.fullSize;
+    FrameAlignment step = estimate(neighbour, features);
+    bool ok = step.found;
+    if (ok) {
+        a = step;
+        a.warp = m23(m33(step.warp) * neighbourWarp);
+        refine(a, features, result);
+        describeWarp(a, size);
+        if (a.scale < minScale || a.scale > maxScale
+            || std::abs(a.centre.x) > maxShiftFraction * size.width
+            || std::abs(a.centre.y) > maxShiftFraction * size.height) {
+            ok = false;
+            char text[160];
+            std::snprintf(text, sizeof text, "series out of bounds (scale %.4f)", a.scale);
+            step.reason = text;
+        }
+    }
+    if (ok) {
+        a.kind = Kind::Registered;
+        neighbour = features;
+        neighbourWarp = m33(a.warp);
+        neighbourIndex = frameIndex;
+        known.emplace_back(frameIndex, neighbourWarp);
+        if (int(known.size()) > keptGeometries)
+            known.erase(known.begin());
+        return a;
+    }
+
+    // No match with the neighbour: the motion so far, if the result allows it.
+    a = FrameAlignment();
+    a.points = step.points;
+    a.inliers = step.inliers;
+    a.reason = step.reason;
+    if (!predict(a, frameIndex)) {
+        a.kind = Kind::Skipped;
+        return a;
+    }
+    a.found = true;
+    if (!refine(a, features, result)) {
+        a = FrameAlignment();
+        a.kind = Kind::Skipped;
+        a.reason = step.reason + "; the result disagrees with the predicted motion";
+        return a;
+    }
+    a.kind = Kind::Predicted;
+    describeWarp(a, size);
     return a;
 }
 
@@ -238,4 +476,17 @@ void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv
     cv::warpAffine(frame, result, cv::Mat(warp), frame.size(),
                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_TRANSPARENT);
     out = result;
+}
+
+cv::Mat FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margin)
+{
+    cv::Mat inside(size, CV_8U, cv::Scalar(255)), out;
+    cv::warpAffine(inside, out, cv::Mat(warp), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_CONSTANT, cv::Scalar(0));
+    if (margin > 0) {
+        // Beyond the picture's own edge nothing is uncovered.
+        cv::erode(out, out, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * margin + 1, 2 * margin + 1)),
+                  cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+    }
+    return out;
 }

@@ -1,67 +1,98 @@
 #pragma once
-// Registration of the frames of a focus series to the running result: a focus
-// motor changes the magnification a little at every step and the stage drifts,
-// so unregistered frames fuse into doubled edges.
+// Registration of the frames of a focus series: a focus motor changes the
+// magnification a little at every step and the stage drifts, so unregistered
+// frames fuse into doubled edges.
 #include <opencv2/core.hpp>
 
 #include <string>
 #include <vector>
 
 struct FrameAlignment {
-    bool found = false;    // a transform within the bounds was estimated
-    // Found, farther than identityTolerance from identity, and more motion than
-    // scatter: a focus step alone moves blurred detail a little (up to about 0.2
-    // pixel at the corners), and that is not a motion of the picture.
+    enum class Kind {
+        None,        // not estimated (no series started)
+        Registered,  // matched to its neighbour in the series
+        Predicted,   // no match: the motion of the steps before, checked against the result
+        Skipped,     // neither: the frame must not be fused
+    };
+    Kind kind = Kind::None;
+    bool found = false;    // registered or predicted: `warp` may be used
+    // Found and farther than identityTolerance from identity: a still lens
+    // leaves every frame exactly as it came.
     bool applied = false;
-    cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // reference pixel -> frame pixel
-    double scale = 1.0;
-    double shift = 0.0;  // largest displacement of a frame corner, pixels
-    double motion = 0.0;   // RMS motion of the points that the warp explains, pixels
-    double scatter = 0.0;  // RMS distance of the points from the warp, pixels
-    int points = 0;      // detail points followed into the frame
-    int inliers = 0;     // of those, the ones the transform explains
-    std::string reason;  // why nothing was found
+    bool refined = false;  // the running result corrected the estimate
+    cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // first-frame pixel -> frame pixel
+    double scale = 1.0;    // against the first frame
+    cv::Point2d centre;    // where the first frame's centre lies in this frame, minus the centre
+    double shift = 0.0;    // largest displacement of a frame corner, pixels
+    int points = 0;        // matches between the frame and its neighbour
+    int inliers = 0;       // of those, the ones the step explains
+    std::string reason;    // why the frame was predicted or skipped
 };
 
-// The reference is the running result: it has the first frame's geometry and is
-// sharp wherever an earlier frame was. A frame at another focus is sharp
-// elsewhere, and an intensity fit over the whole picture is pulled by the blur
-// that moves across it. So only corners that are about equally sharp in both
-// pictures are followed (pyramidal Lucas-Kanade on reduced grey copies), and a
-// similarity is fitted to them robustly.
+// What one frame offers to registration: a reduced grey copy and its features.
+struct FrameFeatures {
+    cv::Size fullSize;
+    double factor = 1.0;  // full pixels per reduced pixel
+    cv::Mat grey;         // CV_8U, reduced
+    std::vector<cv::KeyPoint> keys;
+    cv::Mat descriptors;
+    bool empty() const { return grey.empty(); }
+};
+
+// Each frame is matched to its neighbour in the series (the last frame whose
+// geometry is known: nearest in focus, so it shares the most sharp detail),
+// by scale-invariant features on reduced grey copies. Matches are made only
+// where both frames are sharp, so blurred detail, which is spread and shifted
+// by the focus, hardly pulls the fit. The step is composed into the first
+// frame's geometry and then corrected against the running result, so that
+// small errors of many steps do not add up. A frame that does not match is
+// given the motion predicted from the steps before when the running result
+// does not contradict it, and is skipped otherwise: it never becomes a
+// neighbour.
 class FrameAligner
 {
 public:
     static constexpr double identityTolerance = 0.05;  // pixels at the frame corners
-    static constexpr double minScale = 0.9, maxScale = 1.1;
-    static constexpr double maxShiftFraction = 0.1;    // of the frame's width or height
+    // Bounds of one step, and of a whole series against its first frame.
+    static constexpr double minStepScale = 0.95, maxStepScale = 1.05;
+    static constexpr double maxStepShiftFraction = 0.05;  // of the frame's width or height
+    static constexpr double minScale = 0.8, maxScale = 1.25;
+    static constexpr double maxShiftFraction = 0.25;
 
-    void setReference(const cv::Mat &image);  // 8-bit, 3 channels
-    bool hasReference() const { return !reference.grey.empty(); }
+    // Starts a series: `first` gives the geometry of the result.
+    void start(const cv::Mat &first);  // 8-bit, 3 channels
+    bool hasReference() const { return !neighbour.empty(); }
     void clear();
 
-    // The similarity that maps the reference onto `frame`; not found when the
-    // frame has another size, too little detail in common with the reference,
-    // or no sane transform fits.
-    FrameAlignment estimate(const cv::Mat &frame) const;
+    // Registers the next frame of the series; `result` is the running result
+    // (the first frame's geometry, same size as the frame).
+    FrameAlignment next(const cv::Mat &frame, const cv::Mat &result);
 
-    // `frame` resampled into the reference's geometry with one warp; pixels the
-    // frame does not cover are taken from `fill` (same size and type).
+    // Features of a frame for estimate().
+    FrameFeatures describe(const cv::Mat &frame) const;
+    // The similarity that maps `from` pixels onto `to` pixels, within the
+    // bounds of one step; not found when too few features agree.
+    FrameAlignment estimate(const FrameFeatures &from, const FrameFeatures &to) const;
+
+    // `frame` resampled into the first frame's geometry with one warp; pixels
+    // the frame does not cover are taken from `fill` (same size and type).
     static void apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill,
                       cv::Mat &out);
+    // Where the warped frame is its own picture, away from the border it
+    // leaves uncovered by `margin` pixels (CV_8U, 255 there; 0 elsewhere).
+    static cv::Mat coverage(const cv::Matx23d &warp, cv::Size size, int margin);
+
+    // Where the first frame's geometry lies in a frame: fills scale, centre and shift.
+    static void describeWarp(FrameAlignment &a, cv::Size size);
 
 private:
-    struct Reduced {
-        cv::Mat grey;    // CV_8U, workSize
-        cv::Mat detail;  // CV_32F: local gradient energy
-    };
-    Reduced reduce(const cv::Mat &frame) const;
-    cv::Mat coarse(const cv::Mat &grey) const;
-    cv::Point2d coarseShift(const cv::Mat &grey) const;  // reduced pixels, reference -> frame
+    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result) const;
+    bool predict(FrameAlignment &a, int index) const;
 
-    cv::Size fullSize;
-    cv::Size workSize;
-    Reduced reference;
-    std::vector<cv::Mat> referencePyramid;
-    cv::Mat referenceCoarse, coarseWindow;  // CV_32F
+    FrameFeatures neighbour;             // the last frame whose geometry is known
+    cv::Matx33d neighbourWarp = cv::Matx33d::eye();
+    int neighbourIndex = 0;
+    int frameIndex = 0;                  // of the frame being registered
+    // Known geometries of the series (index, warp), the last few.
+    std::vector<std::pair<int, cv::Matx33d>> known;
 };

@@ -503,6 +503,91 @@ ImageFuser::Analysis &ImageFuser::analysis(const cv::Mat &image, std::vector<Ana
     return a;
 }
 
+void ImageFuser::saliency(const cv::Mat &image, cv::Mat &out)
+{
+    CV_Assert(image.type() == CV_8UC3);
+    cv::Mat edges = take(image.rows, image.cols, CV_32F);
+    computeEdges(image, edges);
+    out.create(image.size(), CV_32F);
+    computeSaliency(edges, out);
+    recycle(edges);
+}
+
+int64 ImageFuser::accumulate(const cv::Mat &result, cv::Mat &best, const cv::Mat &frame,
+                             const cv::Mat &valid, cv::Mat &output)
+{
+    const int rows = result.rows, cols = result.cols;
+    CV_Assert(result.type() == CV_8UC3 && frame.type() == CV_8UC3 && frame.size() == result.size());
+    CV_Assert(best.type() == CV_32F && best.size() == result.size());
+    CV_Assert(valid.empty() || (valid.type() == CV_8U && valid.size() == result.size()));
+    if (!m_pool.empty() && (m_pool[0].rows != rows || m_pool[0].cols != cols))
+        m_pool.clear();
+
+    // The frame's saliency against the best so far: the frame wins a pixel
+    // only where it is sharper than every frame before it.
+    cv::Mat frameEdges = take(rows, cols, CV_32F);
+    computeEdges(frame, frameEdges);
+    cv::Mat winners = take(rows, cols, CV_8U);
+    cv::Mutex countLock;
+    int64 won = 0;
+    forStrips(rows, 256, [&](int y0, int y1) {
+        SaliencyBuffers buffers(cols);
+        cv::Mat block(kSaliencyBlock, cols, CV_32F);
+        int64 count = 0;
+        for (int c0 = y0; c0 < y1; c0 += kSaliencyBlock) {
+            const int c1 = std::min(y1, c0 + kSaliencyBlock), h = c1 - c0;
+            cv::Mat s = block.rowRange(0, h);
+            saliencyBlock(frameEdges, c0, c1, buffers, s);
+            for (int y = 0; y < h; ++y) {
+                const float *sf = s.ptr<float>(y);
+                float *b = best.ptr<float>(c0 + y);
+                uchar *w = winners.ptr<uchar>(c0 + y);
+                const uchar *v = valid.empty() ? nullptr : valid.ptr<uchar>(c0 + y);
+                for (int x = 0; x < cols; ++x) {
+                    const float floor = b[x] > 0.0f ? b[x] : 0.0f;
+                    const bool win = sf[x] > floor && (!v || v[x]);
+                    w[x] = win ? 1 : 0;
+                    if (win)
+                        b[x] = sf[x];
+                    count += win;
+                }
+            }
+        }
+        cv::AutoLock lock(countLock);
+        won += count;
+    });
+    if (won == 0) {
+        recycle(winners);
+        recycle(frameEdges);
+        output = result;
+        return 0;
+    }
+
+    // The result's guide maps are kept: it is image 0 of the next call when
+    // the frame changed nothing.
+    std::vector<Analysis> fresh;
+    Analysis &r = analysis(result, fresh);
+    if (r.guideMean.empty()) {
+        r.guideMean = take(rows, cols, CV_32F);
+        r.guideInv = take(rows, cols, CV_32F);
+        computeGuideStats(r.edges, r.guideMean, r.guideInv);
+    }
+    std::vector<GuideView> views{GuideView{&r.edges, &r.guideMean, &r.guideInv},
+                                 GuideView{&frameEdges, nullptr, nullptr}};
+    cv::Mat out;
+    weightAndCompose({result, frame}, views, winners, out);
+    output = out;
+    recycle(winners);
+    recycle(frameEdges);
+    // Nothing of the old result is needed again.
+    for (Analysis &a : fresh)
+        recycle(a);
+    for (Analysis &a : m_cache)
+        recycle(a);
+    m_cache.clear();
+    return won;
+}
+
 void ImageFuser::fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::Mat *winnersOut)
 {
     const int64 start = cv::getTickCount();

@@ -15,6 +15,19 @@ public:
     // map: for every pixel the index (CV_8U) of the image it was taken from.
     void fuse(const std::vector<cv::Mat> &images, cv::Mat &output, cv::Mat *winners = nullptr);
 
+    // Saliency of one image (CV_32F): what a series' running best starts from.
+    void saliency(const cv::Mat &image, cv::Mat &out);
+
+    // Fuses the next frame of a series into its running result. A pixel is
+    // taken from the frame only where the frame's saliency beats `best`, the
+    // highest saliency any earlier frame had there, and only inside `valid`
+    // (CV_8U, nonzero where the frame shows its own picture; empty means
+    // everywhere). The decisions are smoothed as in fuse(). `best` is raised
+    // where the frame won. Returns the number of pixels won; with none, output
+    // is `result` itself.
+    int64 accumulate(const cv::Mat &result, cv::Mat &best, const cv::Mat &frame,
+                     const cv::Mat &valid, cv::Mat &output);
+
     // Drops the kept maps and the reusable buffers.
     void clear();
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -72,6 +73,7 @@ void PicAnalyse::reset()
     frameCounter = 0;
     lastSharpness = 0.0;
     dropCount = 0;
+    best.release();
     fuser.clear();
     aligner.clear();
     alignment = FrameAlignment();
@@ -84,35 +86,25 @@ double PicAnalyse::measureSharpness(const cv::Mat &image)
     return imageSharpness(image);
 }
 
-void PicAnalyse::fuse(const std::vector<cv::Mat> &images, cv::Mat &output)
+int64 PicAnalyse::accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame,
+                             const cv::Mat &valid, cv::Mat &output)
 {
-    fuser.fuse(images, output);
+    return fuser.accumulate(result, bestSaliency, frame, valid, output);
 }
 
-cv::Mat PicAnalyse::align(const cv::Mat &frame)
+FrameAlignment PicAnalyse::align(const cv::Mat &frame)
 {
     try {
         if (!aligner.hasReference())
-            aligner.setReference(resultMat);
-        alignment = aligner.estimate(frame);
+            aligner.start(resultMat);
+        return aligner.next(frame, resultMat);
     } catch (const cv::Exception &e) {
-        // Whatever the registration meets, the series goes on.
-        aligner.clear();
-        alignment = FrameAlignment();
-        alignment.reason = std::string("registration failed: ") + e.what();
+        // Whatever the registration meets, the series goes on without this frame.
+        FrameAlignment a;
+        a.kind = FrameAlignment::Kind::Skipped;
+        a.reason = std::string("registration failed: ") + e.what();
+        return a;
     }
-    const FrameAlignment &a = alignment;
-    if (!a.found) {
-        qDebug("focus series: frame %d fused unaligned: %s", frameCounter - 1, a.reason.c_str());
-        return frame;
-    }
-    if (!a.applied)
-        return frame;
-    qDebug("focus series: frame %d registered: scale %.5f, corners moved %.2f px", frameCounter - 1,
-           a.scale, a.shift);
-    cv::Mat aligned;
-    FrameAligner::apply(frame, a.warp, resultMat, aligned);
-    return aligned;
 }
 
 double PicAnalyse::resultSharpness()
@@ -143,8 +135,11 @@ void PicAnalyse::step()
         msleep(100);
         resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
-        resultMat.release();
+        resultMat = frameToMat(frame);
         resultValue = -1.0;
+        best.release();
+        if (!resultMat.empty())
+            fuser.saliency(resultMat, best);
         return;
     }
 
@@ -155,20 +150,38 @@ void PicAnalyse::step()
     // A frame that cannot be fused with the result (no picture, other size)
     // leaves the series as it is.
     if (b.empty() || resultMat.empty() || b.size() != resultMat.size()) {
-        report.outcome = FrameReport::Outcome::Skipped;
-        report.reason = "frame of another size";
-        ++seriesCounts.skipped;
+        skip("frame of another size");
         return;
     }
+    cv::Mat valid;
     report.outcome = FrameReport::Outcome::Fused;
     if (alignFrames) {
-        b = align(b);
-        if (alignment.found) {
+        alignment = align(b);
+        const FrameAlignment &a = alignment;
+        report.scale = a.scale;
+        report.shiftX = a.centre.x;
+        report.shiftY = a.centre.y;
+        report.reason = a.reason;
+        if (a.kind != FrameAlignment::Kind::Registered && a.kind != FrameAlignment::Kind::Predicted) {
+            skip(a.reason);
+            return;
+        }
+        if (a.kind == FrameAlignment::Kind::Registered) {
             report.outcome = FrameReport::Outcome::Registered;
-            report.scale = alignment.scale;
+            report.reason.clear();
             ++seriesCounts.registered;
         } else {
-            report.reason = alignment.reason;
+            report.outcome = FrameReport::Outcome::Predicted;
+            ++seriesCounts.predicted;
+        }
+        qDebug("focus series: frame %d %s", frameCounter - 1, describeReport(report).c_str());
+        if (a.applied) {
+            cv::Mat aligned;
+            FrameAligner::apply(b, a.warp, resultMat, aligned);
+            b = aligned;
+            // Near the border the warp left to the result, the frame's own
+            // sharpness is not known.
+            valid = FrameAligner::coverage(a.warp, b.size(), saliencyReach);
         }
     }
 
@@ -188,15 +201,22 @@ void PicAnalyse::step()
     }
     lastSharpness = s;
 
-    cv::Mat fused;
-    fuse({resultMat, b}, fused);
-    const double fusedSharpness = measureSharpness(fused);
-    if (fusedSharpness > resultSharpness() + 2.0) {
-        resultMat = fused;
-        // The result keeps the first frame's geometry and is sharp wherever an
-        // earlier frame was: the next frame is registered to it.
-        aligner.clear();
-        resultImage = matToImage(fused);
-        resultValue = fusedSharpness;
+    if (best.size() != resultMat.size()) {
+        best.release();
+        fuser.saliency(resultMat, best);
     }
+    cv::Mat fused;
+    if (accumulate(resultMat, best, b, valid, fused) > 0 && fused.data != resultMat.data) {
+        resultMat = fused;
+        resultImage = matToImage(fused);
+        resultValue = -1.0;
+    }
+}
+
+void PicAnalyse::skip(const std::string &reason)
+{
+    report.outcome = FrameReport::Outcome::Skipped;
+    report.reason = reason;
+    ++seriesCounts.skipped;
+    qDebug("focus series: frame %d %s", frameCounter - 1, describeReport(report).c_str());
 }

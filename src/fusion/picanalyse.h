@@ -42,9 +42,10 @@ std::string describeReport(const FrameReport &report);
 
 // Focus-series worker: one step per frame, started by setInput and reported by
 // the inherited finished() signal. The first frame of a series becomes the
-// result; later frames are fused with it, and the candidate replaces the result
-// only when it is clearly sharper. Frames of a long falling-sharpness run are
-// skipped. setInput, result and reset belong to the GUI thread and are called
+// result; each later frame changes it only where that frame is sharper than
+// every frame before it (the best saliency seen so far is kept per pixel), so
+// more frames never blend away what earlier frames contributed. Frames of a
+// long falling-sharpness run are skipped. setInput, result and reset belong to the GUI thread and are called
 // only while no step runs (the caller waits for finished()).
 class PicAnalyse : public QThread
 {
@@ -63,9 +64,9 @@ public:
     // When set, every input frame is written to frameDir + "<counter>.jpg".
     bool saveFrames = false;
     QString frameDir;
-    // When set, each frame is registered to the running result (which keeps the
-    // first frame's geometry) before it is fused; a frame that cannot be
-    // registered is fused as it came.
+    // When set, each frame is registered to its neighbour in the series and
+    // into the first frame's geometry before it is fused; a frame that cannot
+    // be registered is fused with the predicted motion, or skipped.
     bool alignFrames = false;
     // How the last frame was registered (for tests and the debug output).
     FrameAlignment lastAlignment() const { return alignment; }
@@ -76,19 +77,25 @@ public:
 protected:
     void run() override;
 
-    // Seams for tests: the sharpness measure and the fusion of a step.
+    // Seams for tests: the sharpness measure and the fusion of a step
+    // (ImageFuser::accumulate; returns the number of pixels the frame won).
     virtual double measureSharpness(const cv::Mat &image);
-    virtual void fuse(const std::vector<cv::Mat> &images, cv::Mat &output);
+    virtual int64 accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame,
+                             const cv::Mat &valid, cv::Mat &output);
 
 private:
     void step();
     double resultSharpness();
-    cv::Mat align(const cv::Mat &frame);
+    FrameAlignment align(const cv::Mat &frame);
+    void skip(const std::string &reason);
+    // How far a pixel's saliency reaches: an 11 x 11 maximum, then an 11 x 11 blur.
+    static constexpr int saliencyReach = 10;
 
     QImage inputImage;
     QImage resultImage;
     cv::Mat resultMat;         // resultImage as a matrix, kept between steps
     double resultValue = -1.0; // sharpness of resultMat; negative while unknown
+    cv::Mat best;              // highest saliency of any frame so far, per pixel
     int frameCounter = 0;
     double lastSharpness = 0.0;
     int dropCount = 0;

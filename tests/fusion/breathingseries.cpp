@@ -92,15 +92,33 @@ double detailCorrelation(const cv::Mat &a, const cv::Mat &b)
     return pearson(la(inner(a)), lb(inner(b)));
 }
 
-Series fuseSeries(Microscope &scope, bool align)
+RegionDetail regionDetail(const cv::Mat &image, const cv::Mat &truth)
+{
+    RegionDetail d;
+    cv::Mat la, lb;
+    cv::Laplacian(grey64(image), la, CV_64F, 3);
+    cv::Laplacian(grey64(truth), lb, CV_64F, 3);
+    const cv::Rect all = inner(image);
+    for (int i = 0; i < 16; ++i) {
+        const cv::Rect r(all.x + all.width * (i % 4) / 4, all.y + all.height * (i / 4) / 4, all.width / 4,
+                         all.height / 4);
+        cv::Scalar mean, dev;
+        cv::meanStdDev(la(r), mean, dev);
+        d.deviation[i] = dev[0];
+        d.correlation[i] = pearson(la(r), lb(r));
+    }
+    return d;
+}
+
+Series fuseSeries(Microscope &scope, bool align, int first, int last, int step)
 {
     Series s;
     PicAnalyse worker;
     worker.alignFrames = align;
-    for (int f = seriesFirst; f <= seriesLast; f += seriesStep) {
+    for (int f = first; step > 0 ? f <= last : f >= last; f += step) {
         worker.setInput(matToImage(scope.frame(f)));
         worker.wait();
-        if (f != seriesFirst) {
+        if (f != first) {
             s.alignments.push_back(worker.lastAlignment());
             s.focus.push_back(f);
         }
@@ -121,7 +139,7 @@ SeriesQuality compareBreathingSeries(cv::Size size)
         q.largestMotion = std::max(q.largestMotion,
                                    cornerError(size, cv::Matx23d(1, 0, 0, 0, 1, 0), geometry));
         ++q.frames;
-        if (!a.found)
+        if (a.kind != FrameAlignment::Kind::Registered)
             continue;
         q.allApplied = q.allApplied && a.applied;
         ++q.registered;

@@ -34,8 +34,17 @@ struct Series {
     std::vector<int> focus;                  // of those frames
 };
 constexpr int seriesFirst = 40, seriesLast = 380, seriesStep = 20;
-// Runs the focus-series worker over seriesFirst...seriesLast.
-Series fuseSeries(Microscope &scope, bool align);
+// Runs the focus-series worker over first...last (step may be negative).
+Series fuseSeries(Microscope &scope, bool align, int first = seriesFirst, int last = seriesLast,
+                  int step = seriesStep);
+
+// Fine detail per region of a 4 x 4 grid, inside a margin of a tenth: the
+// deviation of the Laplacian, and its correlation with the same region of `truth`.
+struct RegionDetail {
+    double deviation[16] = {};
+    double correlation[16] = {};
+};
+RegionDetail regionDetail(const cv::Mat &image, const cv::Mat &truth);
 
 // A breathing series fused both ways, each from a fresh simulator.
 struct SeriesQuality {

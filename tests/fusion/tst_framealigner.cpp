@@ -1,15 +1,18 @@
-// Registration of focus-series frames, on the simulated microscope's frames:
-// with breathing (scale and drift per focus step) and without.
+// Registration of focus-series frames: on a real focus stack taken through a
+// real lens, and on the simulated microscope with breathing (scale and drift
+// per focus step, blurred detail shifted with the focus) and without.
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/imageconvert.h"
 #include "fusion/picanalyse.h"
+#include "realstack.h"
 #include "testregistry.h"
 
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(cv::Size)
@@ -24,6 +27,22 @@ void runStep(PicAnalyse &worker, const cv::Mat &frame)
     worker.wait();
 }
 
+const char *kindName(FrameAlignment::Kind k)
+{
+    switch (k) {
+    case FrameAlignment::Kind::None: return "none";
+    case FrameAlignment::Kind::Registered: return "registered";
+    case FrameAlignment::Kind::Predicted: return "predicted";
+    case FrameAlignment::Kind::Skipped: return "skipped";
+    }
+    return "?";
+}
+
+QString pcbDir()
+{
+    return QStringLiteral(ZORVAT_TEST_DATA "/pcb");
+}
+
 } // namespace
 
 class TestFrameAligner : public QObject
@@ -33,24 +52,61 @@ private slots:
     void init() { quiet = std::make_unique<CoutCapture>(); }
     void cleanup() { quiet.reset(); }
 
+    // Seven frames of a circuit board through a real lens (1024 x 768 copies;
+    // the picture shrinks to about 0.964 over the series and drifts). In either
+    // order every frame is registered, and the result's fine detail follows a
+    // clean reference made by another focus stacker, tile by tile, at least as
+    // well as align_image_stack + enfuse do on the same copies (0.931 in the
+    // poorest tenth of the tiles, 0.958 in the median). Measured here: 0.948 /
+    // 0.987 near to far, 0.950 / 0.987 far to near; without registration
+    // 0.067 / 0.557 (letters and pad edges doubled).
+    void realStackIsRegistered_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("near to far") << false;
+        QTest::newRow("far to near") << true;
+    }
+    void realStackIsRegistered()
+    {
+        QFETCH(bool, reverse);
+        std::vector<cv::Mat> frames = loadStack(pcbDir(), QStringLiteral("pcb_*.jpg"));
+        QCOMPARE(int(frames.size()), 7);
+        const std::vector<cv::Mat> reference = loadStack(pcbDir(), QStringLiteral("expected.jpg"));
+        QCOMPARE(int(reference.size()), 1);
+        if (reverse)
+            std::reverse(frames.begin(), frames.end());
+
+        const StackRun aligned = runStack(frames, true);
+        qInfo("%s", describeRun(aligned).c_str());
+        QCOMPARE(aligned.counts.skipped, 0);
+        QCOMPARE(aligned.counts.registered + aligned.counts.predicted, 6);
+        const DetailAgreement d = detailAgreement(aligned.result, reference[0]);
+        qInfo("aligned: %.3f / %.3f over %d tiles", d.low, d.median, d.tiles);
+        QVERIFY(d.registered);
+        QVERIFY2(d.low >= 0.931 && d.median >= 0.958, qPrintable(QString::number(d.low)));
+
+        const DetailAgreement u = detailAgreement(runStack(frames, false).result, reference[0]);
+        qInfo("unaligned: %.3f / %.3f", u.low, u.median);
+        QVERIFY(u.low < 0.5);
+    }
+
     // With breathing, the aligned series has no doubled edges: it and its fine
     // detail are closer to the specimen as the first frame shows it; every
-    // registered frame lands near its true geometry while the motion grows to
-    // 18 pixels.
+    // frame is registered near its true geometry while the motion grows large.
     void alignedSeriesBeatsUnaligned()
     {
         const SeriesQuality q = compareBreathingSeries(frameSize);
         qInfo("%s", q.text().c_str());
-        QVERIFY(q.registered >= q.frames - 3);
+        QCOMPARE(q.registered, q.frames);
         QVERIFY(q.allApplied);
-        QVERIFY2(q.worstError < 1.0, qPrintable(QString::number(q.worstError)));
+        QVERIFY2(q.worstError < 1.5, qPrintable(QString::number(q.worstError)));
         QVERIFY(q.largestMotion > 15);
         QVERIFY(q.correlation[0] > q.correlation[1] + 0.2);
         QVERIFY(q.detail[0] > q.detail[1] + 0.2);
     }
 
     // Frames that already line up (no breathing) are fused exactly as without
-    // alignment: each is estimated, and none is warped.
+    // alignment: each is registered, and none is warped.
     void registeredSeriesIsUnchanged_data()
     {
         QTest::addColumn<cv::Size>("size");
@@ -64,35 +120,68 @@ private slots:
         const Series aligned = fuseSeries(scope, true);
         const Series unaligned = fuseSeries(again, false);
         QVERIFY(!aligned.result.empty());
-        int estimated = 0;
         for (const FrameAlignment &a : aligned.alignments) {
-            QVERIFY2(!a.applied, qPrintable(QString("shift %1, motion %2, scatter %3").arg(a.shift).arg(a.motion).arg(a.scatter)));
-            estimated += a.found;
+            QVERIFY2(!a.applied, qPrintable(QString("shift %1, scale %2").arg(a.shift).arg(a.scale)));
+            QVERIFY(a.found);
         }
-        QVERIFY(estimated >= int(aligned.alignments.size()) - 3);
         QCOMPARE(cv::norm(aligned.result, unaligned.result, cv::NORM_INF), 0.0);
     }
 
-    // A frame that cannot be registered is fused as it came, says why, and the
-    // series goes on: the next good frame is registered again.
-    void unusableFrameKeepsSeriesGoing_data()
+    // More frames never give a worse picture: over the whole focus travel, a
+    // series at step 2 (201 frames) is as sharp in every region as one at step
+    // 20, in both orders, and no region is doubled; with breathing, the 200
+    // composed steps do not drift.
+    void denseSeriesIsNotWorse_data()
+    {
+        QTest::addColumn<bool>("breathing");
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("still, near to far") << false << false;
+        QTest::newRow("still, far to near") << false << true;
+        QTest::newRow("breathing, near to far") << true << false;
+        QTest::newRow("breathing, far to near") << true << true;
+    }
+    void denseSeriesIsNotWorse()
+    {
+        QFETCH(bool, breathing);
+        QFETCH(bool, reverse);
+        const cv::Size size(480, 360);
+        const int first = reverse ? 400 : 0, last = reverse ? 0 : 400, sign = reverse ? -1 : 1;
+        Microscope dense(breathing, size), coarse(breathing, size);
+        const Series a = fuseSeries(dense, true, first, last, 2 * sign);
+        const Series b = fuseSeries(coarse, true, first, last, 20 * sign);
+        const cv::Mat truth = dense.sim.sharpView(first, size);
+        const RegionDetail da = regionDetail(a.result, truth), db = regionDetail(b.result, truth);
+        int skipped = 0;
+        for (const FrameAlignment &f : a.alignments)
+            skipped += f.kind == FrameAlignment::Kind::Skipped;
+        QCOMPARE(skipped, 0);
+        for (int i = 0; i < 16; ++i) {
+            qInfo("region %2d: detail %.2f against %.2f, correlation with the specimen %.3f against %.3f", i,
+                  da.deviation[i], db.deviation[i], da.correlation[i], db.correlation[i]);
+            QVERIFY2(da.deviation[i] >= 0.9 * db.deviation[i], qPrintable(QString::number(i)));
+            QVERIFY2(da.correlation[i] >= db.correlation[i] - 0.1, qPrintable(QString::number(i)));
+        }
+    }
+
+    // A frame that cannot be registered is predicted or skipped, never fused
+    // as it came, and the frames after it register again.
+    void unusableFrameIsNeverFusedUnaligned_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("pure noise") << "noise" << "";
-        QTest::newRow("blank") << "blank" << "too little detail";
-        QTest::newRow("zoomed 15 %") << "zoomed" << "";
+        QTest::newRow("pure noise") << "noise";
+        QTest::newRow("blank") << "blank";
+        QTest::newRow("zoomed 15 %") << "zoomed";
     }
-    void unusableFrameKeepsSeriesGoing()
+    void unusableFrameIsNeverFusedUnaligned()
     {
         QFETCH(QString, kind);
-        QFETCH(QString, reason);
         Microscope scope(true, frameSize);
         PicAnalyse worker;
         worker.alignFrames = true;
         for (int f : {100, 120, 140})
             runStep(worker, scope.frame(f));
-        QVERIFY(worker.lastAlignment().found);
+        QCOMPARE(worker.lastAlignment().kind, FrameAlignment::Kind::Registered);
+        const cv::Mat before = imageToMat(worker.result()).clone();
 
         cv::Mat bad = scope.frame(160);
         if (kind == "noise") {
@@ -105,18 +194,22 @@ private slots:
         }
         runStep(worker, bad);
         const FrameAlignment a = worker.lastAlignment();
-        QVERIFY(!a.found);
-        qInfo("%s", a.reason.c_str());
-        QVERIFY2(QString::fromStdString(a.reason).contains(reason), a.reason.c_str());
-        QVERIFY(!worker.result().isNull());
+        qInfo("%s: %s", kindName(a.kind), a.reason.c_str());
+        QVERIFY(a.kind == FrameAlignment::Kind::Predicted || a.kind == FrameAlignment::Kind::Skipped);
+        if (kind == "noise")  // noise would win every pixel
+            QCOMPARE(a.kind, FrameAlignment::Kind::Skipped);
+        if (a.kind == FrameAlignment::Kind::Skipped)
+            QCOMPARE(cv::norm(imageToMat(worker.result()), before, cv::NORM_INF), 0.0);
 
-        if (kind != "noise") {  // noise may take over the result: nothing to register to
-            runStep(worker, scope.frame(180));
-            QVERIFY2(worker.lastAlignment().found, worker.lastAlignment().reason.c_str());
+        for (int f : {180, 200}) {
+            runStep(worker, scope.frame(f));
+            QVERIFY2(worker.lastAlignment().kind == FrameAlignment::Kind::Registered,
+                     worker.lastAlignment().reason.c_str());
         }
+        QCOMPARE(worker.counts().registered, 4);
     }
 
-    // Frames too small to register anything are fused as they came.
+    // Frames too small to register anything never break the series.
     void tinyFramesKeepSeriesGoing()
     {
         PicAnalyse worker;
@@ -126,24 +219,25 @@ private slots:
             cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
             runStep(worker, frame);
         }
-        QVERIFY(!worker.lastAlignment().found);
+        QVERIFY(worker.lastAlignment().kind != FrameAlignment::Kind::Registered);
         QCOMPARE(worker.result().size(), QSize(3, 2));
     }
 
-    // A transform beyond the sane bounds (scale 0.9...1.1, a tenth of the frame)
-    // is not used, however well it fits.
-    void transformOutOfBoundsIsRefused_data()
+    // A step beyond the bounds of one focus step (scale 0.95...1.05, a
+    // twentieth of the frame) is not used, however well it fits; the same
+    // pair estimated again gives the same step.
+    void stepOutOfBoundsIsRefused_data()
     {
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("dx");
         QTest::addColumn<bool>("found");
-        QTest::newRow("scale 1.05") << 1.05 << 0.0 << true;
-        QTest::newRow("scale 1.12") << 1.12 << 0.0 << false;
-        QTest::newRow("scale 0.88") << 0.88 << 0.0 << false;
-        QTest::newRow("shift 8 %") << 1.0 << 0.08 << true;
-        QTest::newRow("shift 12 %") << 1.0 << 0.12 << false;
+        QTest::newRow("scale 1.04") << 1.04 << 0.0 << true;
+        QTest::newRow("scale 1.07") << 1.07 << 0.0 << false;
+        QTest::newRow("scale 0.93") << 0.93 << 0.0 << false;
+        QTest::newRow("shift 4 %") << 1.0 << 0.04 << true;
+        QTest::newRow("shift 7 %") << 1.0 << 0.07 << false;
     }
-    void transformOutOfBoundsIsRefused()
+    void stepOutOfBoundsIsRefused()
     {
         QFETCH(double, scale);
         QFETCH(double, dx);
@@ -154,15 +248,20 @@ private slots:
         zoom.at<double>(0, 2) += dx * frame.cols;
         cv::Mat moved;
         cv::warpAffine(frame, moved, zoom, frame.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
-        FrameAligner aligner;
-        aligner.setReference(frame);
-        const FrameAlignment a = aligner.estimate(moved);
+        const FrameAligner aligner;
+        const FrameFeatures from = aligner.describe(frame), to = aligner.describe(moved);
+        const FrameAlignment a = aligner.estimate(from, to);
         qInfo("scale %.4f shift %.1f: %s", a.scale, a.shift, a.reason.c_str());
         QCOMPARE(a.found, found);
+        if (found)
+            QVERIFY(std::abs(a.scale - scale) < 0.002);
+        const FrameAlignment again = aligner.estimate(from, to);
+        QCOMPARE(again.found, a.found);
+        QCOMPARE(cv::norm(cv::Mat(again.warp), cv::Mat(a.warp), cv::NORM_INF), 0.0);
     }
 
     // The border a warp leaves uncovered keeps the fill; the rest is the frame
-    // moved by the warp.
+    // moved by the warp. The coverage says which is which, with a margin.
     void warpFillsUncoveredBorderFromResult()
     {
         cv::Mat frame(40, 60, CV_8UC3);
@@ -171,9 +270,13 @@ private slots:
         cv::Mat out;
         // Reference pixel x comes from frame pixel x + 5: the right 5 columns are
         // uncovered (and the last row, whose interpolation would reach beyond).
-        FrameAligner::apply(frame, cv::Matx23d(1, 0, 5, 0, 1, 0), fill, out);
+        const cv::Matx23d warp(1, 0, 5, 0, 1, 0);
+        FrameAligner::apply(frame, warp, fill, out);
         QCOMPARE(cv::norm(out(cv::Rect(0, 0, 54, 39)), frame(cv::Rect(5, 0, 54, 39)), cv::NORM_INF), 0.0);
         QCOMPARE(cv::norm(out.colRange(55, 60), fill.colRange(55, 60), cv::NORM_INF), 0.0);
+        const cv::Mat inside = FrameAligner::coverage(warp, frame.size(), 3);
+        QCOMPARE(cv::countNonZero(inside.colRange(0, 52)), 52 * 40);
+        QCOMPARE(cv::countNonZero(inside.colRange(52, 60)), 0);
     }
 
 private:

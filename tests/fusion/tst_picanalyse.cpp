@@ -10,30 +10,32 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <opencv2/imgproc.hpp>
+
 #include <memory>
 
 namespace {
 
 // A worker whose sharpness is read from the frame itself (the blue value of
-// its first pixel) and whose fusion is recorded instead of computed: the
-// candidate is image B, so a fused frame that is sharp enough becomes the result.
+// its first pixel) and whose fusion is recorded instead of computed: when
+// `wins` is set, the frame wins and becomes the result.
 class ScriptedWorker : public PicAnalyse
 {
 public:
-    std::vector<int> fusedFrames; // sharpness tags of the B images fused
-    double fusedBonus = 0.0;      // added to the sharpness of every candidate
+    std::vector<int> fusedFrames; // sharpness tags of the frames fused
+    bool wins = false;
 
 protected:
     double measureSharpness(const cv::Mat &image) override
     {
-        const double tag = image.at<cv::Vec3b>(0, 0)[0];
-        return image.at<cv::Vec3b>(0, 0)[1] == 1 ? tag + fusedBonus : tag;
+        return image.at<cv::Vec3b>(0, 0)[0];
     }
-    void fuse(const std::vector<cv::Mat> &images, cv::Mat &output) override
+    int64 accumulate(const cv::Mat &result, cv::Mat &, const cv::Mat &frame, const cv::Mat &,
+                     cv::Mat &output) override
     {
-        fusedFrames.push_back(images[1].at<cv::Vec3b>(0, 0)[0]);
-        output = images[1].clone();
-        output.at<cv::Vec3b>(0, 0)[1] = 1; // marks a candidate
+        fusedFrames.push_back(frame.at<cv::Vec3b>(0, 0)[0]);
+        output = wins ? frame.clone() : result;
+        return wins ? 1 : 0;
     }
 };
 
@@ -89,7 +91,6 @@ private slots:
     void fallingRunIsSkipped()
     {
         ScriptedWorker worker;
-        worker.fusedBonus = 1.0; // candidates never beat the 2.0 margin
         for (int s : {10, 9, 8, 7, 6, 5, 6})
             QVERIFY(runStep(worker, taggedFrame(s)));
         QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 6}));
@@ -100,25 +101,37 @@ private slots:
         QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 6, 5, 4, 3, 2}));
     }
 
-    void sharperCandidateReplacesResult()
+    // The result changes only where a frame is sharper than every frame
+    // before it: a frame blurred everywhere changes nothing, however often it
+    // comes, and a frame sharp on one side changes that side alone.
+    void resultChangesOnlyWhereFrameIsSharpest()
     {
-        ScriptedWorker worker;
-        QVERIFY(runStep(worker, taggedFrame(10)));
-        QVERIFY(runStep(worker, taggedFrame(12))); // 12 is not above 10 + 2
-        QCOMPARE(tagOf(worker.result()), 10);
-        QVERIFY(runStep(worker, taggedFrame(13)));
-        QCOMPARE(tagOf(worker.result()), 13);
-        // The margin is now taken from the new result.
-        QVERIFY(runStep(worker, taggedFrame(15)));
-        QCOMPARE(tagOf(worker.result()), 13);
-        QVERIFY(runStep(worker, taggedFrame(16)));
-        QCOMPARE(tagOf(worker.result()), 16);
+        PicAnalyse worker;
+        const cv::Mat specimen = texturedSpecimen(120, 160, 6);
+        cv::Mat soft;
+        cv::GaussianBlur(specimen, soft, cv::Size(0, 0), 3.0);
+        cv::Mat leftSharp = soft.clone(), rightSharp = soft.clone();
+        specimen.colRange(0, 80).copyTo(leftSharp.colRange(0, 80));
+        specimen.colRange(80, 160).copyTo(rightSharp.colRange(80, 160));
+        cv::Mat softer;
+        cv::GaussianBlur(specimen, softer, cv::Size(0, 0), 1.5);
+
+        QVERIFY(runStep(worker, matToImage(leftSharp)));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(runStep(worker, matToImage(softer)));
+            QCOMPARE(cv::norm(imageToMat(worker.result()).colRange(0, 60), leftSharp.colRange(0, 60),
+                              cv::NORM_INF), 0.0);
+        }
+        QVERIFY(runStep(worker, matToImage(rightSharp)));
+        const cv::Mat result = imageToMat(worker.result());
+        QCOMPARE(cv::norm(result.colRange(0, 60), leftSharp.colRange(0, 60), cv::NORM_INF), 0.0);
+        QVERIFY(cv::norm(result.colRange(100, 160), rightSharp.colRange(100, 160), cv::NORM_INF) <= 1.0);
+        QCOMPARE(worker.lastReport().outcome, FrameReport::Outcome::Fused);
     }
 
     void resetStartsNewSeries()
     {
         ScriptedWorker worker;
-        worker.fusedBonus = 1.0;
         for (int s : {10, 9, 8, 7, 6})
             QVERIFY(runStep(worker, taggedFrame(s)));
         worker.reset();
