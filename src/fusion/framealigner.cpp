@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -29,6 +28,9 @@ constexpr double minInlierShare = 0.25;
 // Matches are kept only where both frames have about the same detail.
 constexpr double detailRatio = 3.0;
 constexpr double detailFloor = 0.5;  // gradient energy, grey levels squared
+// Features count as sharp from this share of the detail of the frame's
+// sharpest features (its 90th percentile) up.
+constexpr double sharpShare = 0.1;
 
 // Correction against the running result: small by nature.
 const cv::Size trackWindow(21, 21);
@@ -39,14 +41,22 @@ constexpr double maxRefineScale = 0.02;      // |scale - 1|
 constexpr double maxRefineShiftFraction = 0.02;
 constexpr int minRefineInliers = 20;
 constexpr double minRefineShare = 0.4;
-// A frame whose coarse picture correlates less with the result shows something else.
-constexpr double minCoarseAgreement = 0.9;
+// A frame whose coarse picture (this wide: coarser than any blur of a focus
+// series) correlates less with the result shows something else.
+constexpr double coarseWidth = 48.0;
+constexpr double minCoarseAgreement = 0.5;
+// Against a result with little sharp detail, the coarse picture need only
+// show the same scene (noise or a blank frame correlate below 0).
+constexpr double minBlindAgreement = 0.3;
 // Two steps in a row agree within this, so a third may be predicted.
-constexpr double predictScaleAgreement = 0.002;
-constexpr double predictShiftAgreement = 0.002;  // of the frame width, per step
+constexpr double predictScaleAgreement = 0.003;
+constexpr double predictShiftAgreement = 0.005;  // of the frame width, per step
 // A motion is carried on for a few frames at most: beyond, a guess adds up.
 constexpr int maxPredictedSteps = 3;
 constexpr int keptGeometries = 4;
+// A neighbour is kept for at most this many frames while the steps are too
+// small to tell: beyond, the frames share less and less sharp detail.
+constexpr int maxNeighbourGap = 6;
 
 cv::Matx33d m33(const cv::Matx23d &m)
 {
@@ -142,11 +152,11 @@ float detailAt(const cv::Mat &detail, cv::Point2f p)
     return detail.at<float>(y, x);
 }
 
-// Correlation of the coarse pictures (160 pixels wide, blurred): a frame at
+// Correlation of the coarse pictures (48 pixels wide, blurred): a frame at
 // another focus still looks like the result there; another picture does not.
 double coarseAgreement(const cv::Mat &a, const cv::Mat &b, const cv::Mat &inside)
 {
-    const double f = std::min(1.0, 160.0 / a.cols);
+    const double f = std::min(1.0, coarseWidth / a.cols);
     const cv::Size small(std::max(8, int(a.cols * f)), std::max(8, int(a.rows * f)));
     cv::Mat sa, sb, m;
     cv::resize(a, sa, small, 0, 0, cv::INTER_AREA);
@@ -154,8 +164,8 @@ double coarseAgreement(const cv::Mat &a, const cv::Mat &b, const cv::Mat &inside
     cv::resize(inside, m, small, 0, 0, cv::INTER_NEAREST);
     sa.convertTo(sa, CV_32F);
     sb.convertTo(sb, CV_32F);
-    cv::GaussianBlur(sa, sa, cv::Size(0, 0), 1.5);
-    cv::GaussianBlur(sb, sb, cv::Size(0, 0), 1.5);
+    cv::GaussianBlur(sa, sa, cv::Size(0, 0), 1.0);
+    cv::GaussianBlur(sb, sb, cv::Size(0, 0), 1.0);
     cv::Scalar ma, da, mb, db;
     cv::meanStdDev(sa, ma, da, m);
     cv::meanStdDev(sb, mb, db, m);
@@ -196,6 +206,9 @@ void FrameAligner::clear()
     neighbour = FrameFeatures();
     neighbourWarp = cv::Matx33d::eye();
     neighbourIndex = 0;
+    lastPredicted = FrameFeatures();
+    lastPredictedWarp = cv::Matx33d::eye();
+    lastPredictedIndex = 0;
     frameIndex = 0;
     known.clear();
 }
@@ -226,10 +239,23 @@ FrameFeatures FrameAligner::describe(const cv::Mat &frame) const
     std::vector<cv::KeyPoint> keys;
     cv::Ptr<cv::SIFT> sift = cv::SIFT::create(maxFeatures, 3, contrastThreshold);
     sift->detect(f.grey, keys);
-    f.keys.reserve(keys.size());
+    // Sharp means near the most detail the frame has: blurred detail is
+    // spread, so its gradient energy is a fraction of that.
+    std::vector<float> levels;
+    levels.reserve(keys.size());
     for (const cv::KeyPoint &k : keys)
-        if (detailAt(detail, k.pt) > detailFloor)
-            f.keys.push_back(k);
+        levels.push_back(detailAt(detail, k.pt));
+    float floor = float(detailFloor);
+    if (!levels.empty()) {
+        std::vector<float> sorted = levels;
+        const size_t top = size_t(0.9 * double(sorted.size() - 1));
+        std::nth_element(sorted.begin(), sorted.begin() + long(top), sorted.end());
+        floor = std::max(floor, float(sharpShare * sorted[top]));
+    }
+    f.keys.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (levels[i] > floor)
+            f.keys.push_back(keys[i]);
     if (!f.keys.empty())
         sift->compute(f.grey, f.keys, f.descriptors);
     return f;
@@ -342,7 +368,8 @@ bool FrameAligner::predict(FrameAlignment &a, int index) const
 // Matches the frame, warped into the first frame's geometry, to the running
 // result. Corrects `a` when the result agrees; returns false when it clearly
 // disagrees (the frame shows something else, or another geometry).
-bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result) const
+bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result,
+                          double coarseFloor) const
 {
     const cv::Size work = frame.grey.size();
     if (result.empty() || result.size() != frame.fullSize || std::min(work.width, work.height) < 64)
@@ -364,7 +391,7 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
                 s[x] = 0;
     }
     // Without a clear correction, the frame must at least look like the result.
-    const bool looksAlike = coarseAgreement(warped, resultGrey, inside) >= minCoarseAgreement;
+    const bool looksAlike = coarseAgreement(warped, resultGrey, inside) >= coarseFloor;
     std::vector<cv::Point2f> p;
     cv::goodFeaturesToTrack(warped, p, maxTrackPoints, 0.01, std::max(3.0, work.width / 80.0), shared, 3);
     if (int(p.size()) < minRefineInliers)
@@ -396,7 +423,8 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
         return false;  // the result sees the frame elsewhere
     // Warped pixel x shows what the result shows at f(x): the true warp is a * f^-1.
     const cv::Matx33d fullFit = t * f * t.inv();
-    if (significant(f, from, to, inlier, frame.factor, cornerShift(fullFit, frame.fullSize))) {
+    const double corners = cornerShift(fullFit, frame.fullSize);
+    if (significant(f, from, to, inlier, frame.factor, corners)) {
         a.warp = m23(m33(a.warp) * fullFit.inv());
         a.refined = true;
     }
@@ -420,11 +448,22 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     }
     const cv::Size size = features.fullSize;
     FrameAlignment step = estimate(neighbour, features);
+    cv::Matx33d base = neighbourWarp;
+    // A neighbour the series has moved away from (all frames since were only
+    // predicted) shares no sharp detail any more: the last predicted frame,
+    // nearer in focus, is matched instead.
+    if (!step.found && !lastPredicted.empty() && lastPredictedIndex > neighbourIndex) {
+        const FrameAlignment viaPredicted = estimate(lastPredicted, features);
+        if (viaPredicted.found) {
+            step = viaPredicted;
+            base = lastPredictedWarp;
+        }
+    }
     bool ok = step.found;
     if (ok) {
         a = step;
-        a.warp = m23(m33(step.warp) * neighbourWarp);
-        refine(a, features, result);
+        a.warp = m23(m33(step.warp) * base);
+        refine(a, features, result, minCoarseAgreement);
         describeWarp(a, size);
         if (a.scale < minScale || a.scale > maxScale
             || std::abs(a.centre.x) > maxShiftFraction * size.width
@@ -437,16 +476,21 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     }
     if (ok) {
         a.kind = Kind::Registered;
-        neighbour = features;
-        neighbourWarp = m33(a.warp);
-        neighbourIndex = frameIndex;
-        known.emplace_back(frameIndex, neighbourWarp);
+        known.emplace_back(frameIndex, m33(a.warp));
         if (int(known.size()) > keptGeometries)
             known.erase(known.begin());
+        // A step too small to tell from the matches' scatter stays with the
+        // neighbour, so that small steps add up against it instead of being lost.
+        if (a.warp != m23(base) || base != neighbourWarp || frameIndex - neighbourIndex >= maxNeighbourGap) {
+            neighbour = features;
+            neighbourWarp = m33(a.warp);
+            neighbourIndex = frameIndex;
+            lastPredicted = FrameFeatures();
+        }
         return a;
     }
 
-    // No match with the neighbour: the motion so far, if the result allows it.
+    // No match: the motion so far, if the result allows it.
     a = FrameAlignment();
     a.points = step.points;
     a.inliers = step.inliers;
@@ -456,7 +500,12 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
         return a;
     }
     a.found = true;
-    if (!refine(a, features, result)) {
+    // A neighbour with far less sharp detail than the frame (the start of a
+    // series far out of focus) matches nothing, and the result has little
+    // sharp to lose: the prediction needs only to show the same scene, and
+    // the frame takes the neighbour's place.
+    const bool blindNeighbour = neighbour.descriptors.rows * 4 < features.descriptors.rows;
+    if (!refine(a, features, result, blindNeighbour ? minBlindAgreement : minCoarseAgreement)) {
         a = FrameAlignment();
         a.kind = Kind::Skipped;
         a.reason = step.reason + "; the result disagrees with the predicted motion";
@@ -464,6 +513,16 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     }
     a.kind = Kind::Predicted;
     describeWarp(a, size);
+    if (blindNeighbour) {
+        neighbour = features;
+        neighbourWarp = m33(a.warp);
+        neighbourIndex = frameIndex;
+        lastPredicted = FrameFeatures();
+    } else {
+        lastPredicted = features;
+        lastPredictedWarp = m33(a.warp);
+        lastPredictedIndex = frameIndex;
+    }
     return a;
 }
 

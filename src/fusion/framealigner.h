@@ -16,8 +16,7 @@ struct FrameAlignment {
     };
     Kind kind = Kind::None;
     bool found = false;    // registered or predicted: `warp` may be used
-    // Found and farther than identityTolerance from identity: a still lens
-    // leaves every frame exactly as it came.
+    // Found and farther than identityTolerance from identity.
     bool applied = false;
     bool refined = false;  // the running result corrected the estimate
     cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // first-frame pixel -> frame pixel
@@ -47,12 +46,15 @@ struct FrameFeatures {
 // frame's geometry and then corrected against the running result, so that
 // small errors of many steps do not add up. A frame that does not match is
 // given the motion predicted from the steps before when the running result
-// does not contradict it, and is skipped otherwise: it never becomes a
-// neighbour.
+// does not contradict it, and is skipped otherwise. A skipped frame is never
+// matched again; a predicted one only when the neighbour no longer matches.
 class FrameAligner
 {
 public:
-    static constexpr double identityTolerance = 0.05;  // pixels at the frame corners
+    // A motion that moves the frame corners less is none: the bilinear warp
+    // would cost sharpness for nothing, and a still lens keeps every frame
+    // exactly as it came.
+    static constexpr double identityTolerance = 0.25;  // pixels at the frame corners
     // Bounds of one step, and of a whole series against its first frame.
     static constexpr double minStepScale = 0.95, maxStepScale = 1.05;
     static constexpr double maxStepShiftFraction = 0.05;  // of the frame's width or height
@@ -86,12 +88,18 @@ public:
     static void describeWarp(FrameAlignment &a, cv::Size size);
 
 private:
-    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result) const;
+    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result,
+                double coarseFloor) const;
     bool predict(FrameAlignment &a, int index) const;
 
     FrameFeatures neighbour;             // the last frame whose geometry is known
     cv::Matx33d neighbourWarp = cv::Matx33d::eye();
     int neighbourIndex = 0;
+    // The last predicted frame since the neighbour, matched when the
+    // neighbour no longer matches.
+    FrameFeatures lastPredicted;
+    cv::Matx33d lastPredictedWarp = cv::Matx33d::eye();
+    int lastPredictedIndex = 0;
     int frameIndex = 0;                  // of the frame being registered
     // Known geometries of the series (index, warp), the last few.
     std::vector<std::pair<int, cv::Matx33d>> known;

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -33,7 +32,6 @@ std::string describeReport(const FrameReport &r)
     case FrameReport::Outcome::Registered: name = "registered"; break;
     case FrameReport::Outcome::Predicted: name = "predicted"; break;
     case FrameReport::Outcome::Skipped: name = "skipped"; break;
-    case FrameReport::Outcome::Dropped: name = "dropped"; break;
     }
     char text[160];
     std::snprintf(text, sizeof text, "%-10s  scale %.5f  shift %+.1f %+.1f  %.0f ms", name, r.scale,
@@ -69,21 +67,13 @@ void PicAnalyse::reset()
 {
     resultImage = QImage();
     resultMat.release();
-    resultValue = -1.0;
     frameCounter = 0;
-    lastSharpness = 0.0;
-    dropCount = 0;
     best.release();
     fuser.clear();
     aligner.clear();
     alignment = FrameAlignment();
     report = FrameReport();
     seriesCounts = SeriesCounts();
-}
-
-double PicAnalyse::measureSharpness(const cv::Mat &image)
-{
-    return imageSharpness(image);
 }
 
 int64 PicAnalyse::accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame,
@@ -107,14 +97,6 @@ FrameAlignment PicAnalyse::align(const cv::Mat &frame)
     }
 }
 
-double PicAnalyse::resultSharpness()
-{
-    // The result is image A of every step until it changes: measure it once.
-    if (resultValue < 0.0)
-        resultValue = measureSharpness(resultMat);
-    return resultValue;
-}
-
 void PicAnalyse::run()
 {
     QElapsedTimer clock;
@@ -136,7 +118,6 @@ void PicAnalyse::step()
         resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
         resultMat = frameToMat(frame);
-        resultValue = -1.0;
         best.release();
         if (!resultMat.empty())
             fuser.saliency(resultMat, best);
@@ -185,22 +166,6 @@ void PicAnalyse::step()
         }
     }
 
-    if (lastSharpness < 1e-5)
-        lastSharpness = resultSharpness();
-    const double s = measureSharpness(b);
-    if (lastSharpness > s) {
-        ++dropCount;
-        if (dropCount > 4) {
-            lastSharpness = s;
-            report.outcome = FrameReport::Outcome::Dropped;
-            msleep(100);
-            return;
-        }
-    } else {
-        dropCount = 0;
-    }
-    lastSharpness = s;
-
     if (best.size() != resultMat.size()) {
         best.release();
         fuser.saliency(resultMat, best);
@@ -209,7 +174,6 @@ void PicAnalyse::step()
     if (accumulate(resultMat, best, b, valid, fused) > 0 && fused.data != resultMat.data) {
         resultMat = fused;
         resultImage = matToImage(fused);
-        resultValue = -1.0;
     }
 }
 

@@ -20,7 +20,6 @@ struct FrameReport {
         Registered,  // registered to its neighbour, then fused
         Predicted,   // not registered: fused with the motion of the steps before
         Skipped,     // not registered and not predictable, or unusable: not fused
-        Dropped,     // a long falling-sharpness run: not fused
     };
     Outcome outcome = Outcome::None;
     double scale = 1.0;     // frame against the first frame
@@ -44,8 +43,8 @@ std::string describeReport(const FrameReport &report);
 // the inherited finished() signal. The first frame of a series becomes the
 // result; each later frame changes it only where that frame is sharper than
 // every frame before it (the best saliency seen so far is kept per pixel), so
-// more frames never blend away what earlier frames contributed. Frames of a
-// long falling-sharpness run are skipped. setInput, result and reset belong to the GUI thread and are called
+// more frames never blend away what earlier frames contributed, and a frame
+// that is sharp nowhere changes nothing. setInput, result and reset belong to the GUI thread and are called
 // only while no step runs (the caller waits for finished()).
 class PicAnalyse : public QThread
 {
@@ -77,15 +76,13 @@ public:
 protected:
     void run() override;
 
-    // Seams for tests: the sharpness measure and the fusion of a step
-    // (ImageFuser::accumulate; returns the number of pixels the frame won).
-    virtual double measureSharpness(const cv::Mat &image);
+    // Seam for tests: the fusion of a step (ImageFuser::accumulate; returns
+    // the number of pixels the frame won).
     virtual int64 accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame,
                              const cv::Mat &valid, cv::Mat &output);
 
 private:
     void step();
-    double resultSharpness();
     FrameAlignment align(const cv::Mat &frame);
     void skip(const std::string &reason);
     // How far a pixel's saliency reaches: an 11 x 11 maximum, then an 11 x 11 blur.
@@ -94,11 +91,8 @@ private:
     QImage inputImage;
     QImage resultImage;
     cv::Mat resultMat;         // resultImage as a matrix, kept between steps
-    double resultValue = -1.0; // sharpness of resultMat; negative while unknown
     cv::Mat best;              // highest saliency of any frame so far, per pixel
     int frameCounter = 0;
-    double lastSharpness = 0.0;
-    int dropCount = 0;
     ImageFuser fuser;
     FrameAligner aligner;
     FrameAlignment alignment;

@@ -68,6 +68,10 @@ public:
     // other way behind it (up to 1.5 % of the width), as through an off-axis
     // aperture. Off, the lens holds the picture still.
     void setBreathing(bool on);
+    // The speck that drifts through the field from frame to frame (on by
+    // default) keeps the live picture visibly live; tests of long series do
+    // without it, as it would leave a trail.
+    void setSpeck(bool on) { speck = on; }
     bool isBreathing() const { return breathing; }
     // Picture to specimen coordinates at `focus` while breathing (a scale about
     // the centre and a shift): where the specimen lies in a frame.
@@ -121,6 +125,7 @@ private:
     int composedFocus = -1;
     bool composedBreathing = false;
     std::atomic<bool> breathing{false};
+    std::atomic<bool> speck{true};
     cv::Mat composed;
     cv::Mat unwarped;  // the composed picture before breathing moves it
     std::vector<double> finishedKey;

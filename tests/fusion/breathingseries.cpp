@@ -15,6 +15,7 @@ Microscope::Microscope(bool breathing, cv::Size frameSize) : size(frameSize)
     sim.setFrameIntervalMs(0);
     sim.setLensSpeed(0);
     sim.setBreathing(breathing);
+    sim.setSpeck(false);
     sim.open(0, SimulatedCamera::devicePath());
     sim.set(cv::CAP_PROP_FRAME_WIDTH, size.width);
     sim.set(cv::CAP_PROP_FRAME_HEIGHT, size.height);
@@ -95,17 +96,33 @@ double detailCorrelation(const cv::Mat &a, const cv::Mat &b)
 RegionDetail regionDetail(const cv::Mat &image, const cv::Mat &truth)
 {
     RegionDetail d;
-    cv::Mat la, lb;
-    cv::Laplacian(grey64(image), la, CV_64F, 3);
-    cv::Laplacian(grey64(truth), lb, CV_64F, 3);
+    cv::Mat ga, gb, la, lb, ca, cb;
+    grey64(image).convertTo(ga, CV_32F);
+    grey64(truth).convertTo(gb, CV_32F);
+    cv::Laplacian(ga, la, CV_32F, 3);
+    // Doubled edges are told by edges, not by the grain: a Laplacian of a
+    // Gaussian (sigma 2) for the correlation.
+    cv::GaussianBlur(ga, ca, cv::Size(0, 0), 2.0);
+    cv::GaussianBlur(gb, cb, cv::Size(0, 0), 2.0);
+    cv::Laplacian(ca, ca, CV_32F, 3);
+    cv::Laplacian(cb, lb, CV_32F, 3);
     const cv::Rect all = inner(image);
+    // A region may lie a little off as a whole (regions sharp in late frames
+    // carry the registration's error): each is compared at its best offset.
+    const int reach = std::max(2, image.cols / 32);
     for (int i = 0; i < 16; ++i) {
         const cv::Rect r(all.x + all.width * (i % 4) / 4, all.y + all.height * (i / 4) / 4, all.width / 4,
                          all.height / 4);
         cv::Scalar mean, dev;
         cv::meanStdDev(la(r), mean, dev);
         d.deviation[i] = dev[0];
-        d.correlation[i] = pearson(la(r), lb(r));
+        const cv::Rect around = (r + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach))
+                                & cv::Rect(0, 0, truth.cols, truth.rows);
+        cv::Mat score;
+        cv::matchTemplate(lb(around), ca(r), score, cv::TM_CCOEFF_NORMED);
+        double best = 0;
+        cv::minMaxLoc(score, nullptr, &best);
+        d.correlation[i] = best;
     }
     return d;
 }
@@ -139,11 +156,15 @@ SeriesQuality compareBreathingSeries(cv::Size size)
         q.largestMotion = std::max(q.largestMotion,
                                    cornerError(size, cv::Matx23d(1, 0, 0, 0, 1, 0), geometry));
         ++q.frames;
-        if (a.kind != FrameAlignment::Kind::Registered)
+        q.predicted += a.kind == FrameAlignment::Kind::Predicted;
+        if (a.kind != FrameAlignment::Kind::Registered) {
+            q.reasons.push_back("focus " + std::to_string(series[0].focus[i]) + ": " + a.reason);
             continue;
+        }
         q.allApplied = q.allApplied && a.applied;
         ++q.registered;
-        q.worstError = std::max(q.worstError, cornerError(size, a.warp, geometry));
+        const double trueScale = std::hypot(geometry(0, 0), geometry(1, 0));
+        q.worstScaleError = std::max(q.worstScaleError, std::abs(a.scale - trueScale));
     }
     for (int k = 0; k < 2; ++k) {
         if (series[k].result.empty())
@@ -151,6 +172,8 @@ SeriesQuality compareBreathingSeries(cv::Size size)
         q.correlation[k] = correlation(series[k].result, truth);
         q.detail[k] = detailCorrelation(series[k].result, truth);
         q.sharpness[k] = imageSharpness(series[k].result);
+        const RegionDetail r = regionDetail(series[k].result, truth);
+        q.poorestRegion[k] = *std::min_element(std::begin(r.correlation), std::end(r.correlation));
     }
     q.truthSharpness = imageSharpness(truth);
     return q;
@@ -158,12 +181,14 @@ SeriesQuality compareBreathingSeries(cv::Size size)
 
 std::string SeriesQuality::text() const
 {
-    char line[400];
+    char line[500];
     std::snprintf(line, sizeof line,
-                  "%d of %d frames registered, worst %.2f px off while the motion reached %.1f px; "
-                  "correlation with the sharp specimen aligned %.3f unaligned %.3f, of the fine "
-                  "detail %.3f and %.3f; sharpness aligned %.2f unaligned %.2f, specimen %.2f",
-                  registered, frames, worstError, largestMotion, correlation[0], correlation[1],
-                  detail[0], detail[1], sharpness[0], sharpness[1], truthSharpness);
+                  "%d of %d frames registered, %d predicted, scale at worst %.4f off while the motion "
+                  "reached %.1f px; correlation with the sharp specimen aligned %.3f unaligned %.3f, "
+                  "of the fine detail %.3f and %.3f, of the edges in the poorest region %.3f and %.3f; "
+                  "sharpness aligned %.2f unaligned %.2f, specimen %.2f",
+                  registered, frames, predicted, worstScaleError, largestMotion, correlation[0],
+                  correlation[1], detail[0], detail[1], poorestRegion[0], poorestRegion[1], sharpness[0],
+                  sharpness[1], truthSharpness);
     return line;
 }

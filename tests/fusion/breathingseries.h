@@ -39,7 +39,9 @@ Series fuseSeries(Microscope &scope, bool align, int first = seriesFirst, int la
                   int step = seriesStep);
 
 // Fine detail per region of a 4 x 4 grid, inside a margin of a tenth: the
-// deviation of the Laplacian, and its correlation with the same region of `truth`.
+// deviation of the Laplacian, and the correlation of its edges (Laplacian of a
+// Gaussian) with the same region of `truth` at the best offset within a
+// thirty-second of the width (a doubled region correlates poorly at any offset).
 struct RegionDetail {
     double deviation[16] = {};
     double correlation[16] = {};
@@ -48,12 +50,17 @@ RegionDetail regionDetail(const cv::Mat &image, const cv::Mat &truth);
 
 // A breathing series fused both ways, each from a fresh simulator.
 struct SeriesQuality {
-    int registered = 0, frames = 0;
-    double worstError = 0;     // of a registered frame against its true geometry, px
+    int registered = 0, predicted = 0, frames = 0;
+    // Of a registered frame against the true breathing scale. Its position is
+    // not compared: blurred detail moves with the focus as a whole, which no
+    // registration can tell from a drift of the stage.
+    double worstScaleError = 0;
     double largestMotion = 0;  // of a frame against the first one, px
     double correlation[2] = {}, detail[2] = {}, sharpness[2] = {};  // aligned, unaligned
+    double poorestRegion[2] = {};  // lowest edge correlation of a region (regionDetail)
     double truthSharpness = 0;
     bool allApplied = true;    // every registered frame was warped
+    std::vector<std::string> reasons;  // of the frames not registered
     std::string text() const;
 };
 SeriesQuality compareBreathingSeries(cv::Size size);

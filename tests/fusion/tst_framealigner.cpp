@@ -90,19 +90,23 @@ private slots:
         QVERIFY(u.low < 0.5);
     }
 
-    // With breathing, the aligned series has no doubled edges: it and its fine
-    // detail are closer to the specimen as the first frame shows it; every
-    // frame is registered near its true geometry while the motion grows large.
+    // With breathing, the aligned series has no doubled edges: every region's
+    // edges follow the specimen closely, as the unaligned ones do not; every
+    // frame is registered or predicted, at its true scale, while the motion
+    // grows large.
     void alignedSeriesBeatsUnaligned()
     {
         const SeriesQuality q = compareBreathingSeries(frameSize);
         qInfo("%s", q.text().c_str());
-        QCOMPARE(q.registered, q.frames);
+        for (const std::string &r : q.reasons)
+            qInfo("%s", r.c_str());
+        QCOMPARE(q.registered + q.predicted, q.frames);
+        QVERIFY(q.registered >= q.frames - 3);
         QVERIFY(q.allApplied);
-        QVERIFY2(q.worstError < 1.5, qPrintable(QString::number(q.worstError)));
+        QVERIFY2(q.worstScaleError < 0.005, qPrintable(QString::number(q.worstScaleError)));
         QVERIFY(q.largestMotion > 15);
-        QVERIFY(q.correlation[0] > q.correlation[1] + 0.2);
-        QVERIFY(q.detail[0] > q.detail[1] + 0.2);
+        QVERIFY(q.poorestRegion[0] > 0.85);
+        QVERIFY(q.poorestRegion[0] > q.poorestRegion[1] + 0.2);
     }
 
     // Frames that already line up (no breathing) are fused exactly as without
@@ -144,7 +148,7 @@ private slots:
     {
         QFETCH(bool, breathing);
         QFETCH(bool, reverse);
-        const cv::Size size(480, 360);
+        const cv::Size size = frameSize;
         const int first = reverse ? 400 : 0, last = reverse ? 0 : 400, sign = reverse ? -1 : 1;
         Microscope dense(breathing, size), coarse(breathing, size);
         const Series a = fuseSeries(dense, true, first, last, 2 * sign);

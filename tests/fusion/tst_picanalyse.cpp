@@ -16,20 +16,16 @@
 
 namespace {
 
-// A worker whose sharpness is read from the frame itself (the blue value of
-// its first pixel) and whose fusion is recorded instead of computed: when
-// `wins` is set, the frame wins and becomes the result.
+// A worker whose fusion is recorded instead of computed: the tag (blue value
+// of the first pixel) of every frame fused; when `wins` is set, the frame
+// wins and becomes the result.
 class ScriptedWorker : public PicAnalyse
 {
 public:
-    std::vector<int> fusedFrames; // sharpness tags of the frames fused
+    std::vector<int> fusedFrames;
     bool wins = false;
 
 protected:
-    double measureSharpness(const cv::Mat &image) override
-    {
-        return image.at<cv::Vec3b>(0, 0)[0];
-    }
     int64 accumulate(const cv::Mat &result, cv::Mat &, const cv::Mat &frame, const cv::Mat &,
                      cv::Mat &output) override
     {
@@ -88,17 +84,19 @@ private slots:
         QCOMPARE(worker.result(), frame);
     }
 
-    void fallingRunIsSkipped()
+    // Every frame after the first is fused, however its sharpness runs: a
+    // frame less sharp overall may still be the sharpest somewhere.
+    void everyFrameIsFused()
     {
         ScriptedWorker worker;
-        for (int s : {10, 9, 8, 7, 6, 5, 6})
+        for (int s : {10, 9, 8, 7, 6, 5, 4, 3, 6})
             QVERIFY(runStep(worker, taggedFrame(s)));
-        QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 6}));
+        QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 6}));
         QCOMPARE(tagOf(worker.result()), 10);
-        // The last frame was as sharp as its predecessor: a new run starts.
-        for (int s : {5, 4, 3, 2, 1})
-            QVERIFY(runStep(worker, taggedFrame(s)));
-        QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 6, 5, 4, 3, 2}));
+        worker.wins = true;
+        QVERIFY(runStep(worker, taggedFrame(2)));
+        QCOMPARE(tagOf(worker.result()), 2);
+        QCOMPARE(worker.lastReport().outcome, FrameReport::Outcome::Fused);
     }
 
     // The result changes only where a frame is sharper than every frame
@@ -132,13 +130,14 @@ private slots:
     void resetStartsNewSeries()
     {
         ScriptedWorker worker;
-        for (int s : {10, 9, 8, 7, 6})
+        for (int s : {10, 9, 8})
             QVERIFY(runStep(worker, taggedFrame(s)));
         worker.reset();
         QVERIFY(worker.result().isNull());
         QVERIFY(runStep(worker, taggedFrame(3)));
         QCOMPARE(tagOf(worker.result()), 3);
-        QVERIFY(runStep(worker, taggedFrame(2))); // drop count starts from 0 again
+        QCOMPARE(worker.lastReport().outcome, FrameReport::Outcome::Reference);
+        QVERIFY(runStep(worker, taggedFrame(2)));
         QCOMPARE(worker.fusedFrames.back(), 2);
     }
 
