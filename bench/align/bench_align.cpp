@@ -1,20 +1,31 @@
-// Registration of one focus-series frame (the reference taken from the new
-// running result, the estimate, the warp) against the fusion step it is added
-// to, on the breathing simulated microscope.
+// Registration of one focus-series frame (features, the match with its
+// neighbour, the correction against the running result, the warp) against the
+// fusion step it is added to, on frames of a real focus stack.
 //
-//   bench_align              Google Benchmark run (1920x1080 and 4000x3000,
-//                            one core and all cores)
-//   bench_align --quality    a breathing series of 18 frames at 1920x1080, fused
-//                            with and without registration: how close each
-//                            result comes to the sharp specimen
+//   bench_align [--stack DIR]     Google Benchmark run (1920x1080, 2048x1536 and
+//                                 4000x3000, one core and all cores); DIR holds
+//                                 pcb_*.jpg (default: the full-size stack when it
+//                                 is there, else the copy the tests use)
+//   bench_align --quality [DIR]   the real stack fused in both orders, with and
+//                                 without registration, against its clean
+//                                 reference (expected.jpg), and a breathing
+//                                 series of the simulated microscope
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/framealigner.h"
 #include "fusion/fusion.h"
+#include "fusion/imagefuser.h"
+#include "realstack.h"
 #include "../support/fusionstep.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +33,10 @@
 
 namespace {
 
+QString stackDir = QStringLiteral(ZORVAT_STACK_DIR);
+
 struct Frames {
-    cv::Mat reference, frame;  // focus 200 and 220: one step of 20 apart
+    cv::Mat first, second;  // two neighbouring frames of the stack
 };
 
 const Frames &frames(int cols, int rows)
@@ -31,88 +44,137 @@ const Frames &frames(int cols, int rows)
     static std::map<std::pair<int, int>, Frames> cache;
     auto it = cache.find({cols, rows});
     if (it == cache.end()) {
-        Microscope scope(true, cv::Size(cols, rows));
+        const std::vector<cv::Mat> stack = loadStack(stackDir, QStringLiteral("pcb_00[12].jpg"));
+        if (stack.size() != 2) {
+            std::fprintf(stderr, "no pcb_001.jpg and pcb_002.jpg in %s\n", qPrintable(stackDir));
+            std::exit(1);
+        }
         Frames f;
-        f.reference = scope.frame(200).clone();
-        f.frame = scope.frame(220).clone();
+        cv::resize(stack[0], f.first, cv::Size(cols, rows), 0, 0, cv::INTER_AREA);
+        cv::resize(stack[1], f.second, cv::Size(cols, rows), 0, 0, cv::INTER_AREA);
         it = cache.emplace(std::make_pair(cols, rows), f).first;
     }
     return it->second;
 }
 
-// One worker step with registration, when the result changed in the step
-// before: the registration (new reference, estimate, warp) and the fusion step
-// it is added to, timed in the same iterations so that their ratio does not
-// depend on how busy the machine was at the time. The iteration time is both.
+// One worker step of a series whose result changed in the step before: the
+// registration of the frame (next(): its features, the match with the
+// neighbour, the correction against the result; then the warp and its
+// coverage) and the fusion step it is added to, timed in the same iterations
+// so that their ratio does not depend on how busy the machine was.
 void BM_AlignedStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    const cv::Mat results[2] = {f.reference.clone(), f.reference.clone()};
-    FrameAligner aligner;
+    FrameAligner started;
+    started.start(f.first);
     ImageFuser fuser;
-    FrameAlignment a;
+    cv::Mat best;
+    fuser.saliency(f.first, best);
     CoutCapture quiet;
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };
-    double tr = 0, te = 0, tw = 0, tf = 0;
-    int i = 0;
+    double te = 0, tw = 0, tf = 0;
+    FrameAlignment a;
     for (auto _ : state) {
-        const cv::Mat &result = results[i++ % 2];
+        FrameAligner aligner = started;
+        cv::Mat running = best.clone();
         const auto t0 = Clock::now();
-        aligner.setReference(result);
+        a = aligner.next(f.second, f.first);
         const auto t1 = Clock::now();
-        a = aligner.estimate(f.frame);
+        cv::Mat aligned = f.second, valid;
+        if (a.applied) {
+            FrameAligner::apply(f.second, a.warp, f.first, aligned);
+            valid = FrameAligner::coverage(a.warp, aligned.size(), 10);
+        }
         const auto t2 = Clock::now();
-        cv::Mat aligned = f.frame;
-        if (a.applied)
-            FrameAligner::apply(f.frame, a.warp, result, aligned);
+        benchmark::DoNotOptimize(accumulateStep(fuser, aligned, f.first, running, valid));
         const auto t3 = Clock::now();
-        benchmark::DoNotOptimize(productionStep(fuser, aligned, result));
-        const auto t4 = Clock::now();
-        tr += ms(t0, t1);
-        te += ms(t1, t2);
-        tw += ms(t2, t3);
-        tf += ms(t3, t4);
+        te += ms(t0, t1);
+        tw += ms(t1, t2);
+        tf += ms(t2, t3);
     }
     const double n = double(state.iterations());
-    state.counters["reference_ms"] = tr / n;
     state.counters["estimate_ms"] = te / n;
     state.counters["warp_ms"] = tw / n;
-    state.counters["registration_ms"] = (tr + te + tw) / n;
+    state.counters["registration_ms"] = (te + tw) / n;
     state.counters["step_ms"] = tf / n;
-    state.counters["share"] = (tr + te + tw) / tf;
-    if (!a.applied)
+    state.counters["share"] = (te + tw) / tf;
+    if (a.kind != FrameAlignment::Kind::Registered || !a.applied)
         state.SkipWithError(("frame not registered: " + a.reason).c_str());
-    state.counters["points"] = a.inliers;
+    state.counters["inliers"] = a.inliers;
     state.counters["threads"] = cv::getNumThreads();
 }
 
-BENCHMARK(BM_AlignedStep)->Apply(sizesAndCores);
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int oneCore : {1, 0})
+        for (auto size : {std::make_pair(1920, 1080), std::make_pair(2048, 1536), std::make_pair(4000, 3000)})
+            b->Args({size.first, size.second, oneCore});
+    b->ArgNames({"w", "h", "one_core"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_AlignedStep)->Apply(sizes);
+
+int quality()
+{
+    CoutCapture quiet;
+    std::vector<cv::Mat> frames = loadStack(stackDir, QStringLiteral("pcb_*.jpg"));
+    const std::vector<cv::Mat> reference = loadStack(stackDir, QStringLiteral("expected.jpg"));
+    if (frames.size() < 2 || reference.size() != 1) {
+        std::fprintf(stderr, "no stack with expected.jpg in %s\n", qPrintable(stackDir));
+        return 1;
+    }
+    std::fprintf(stderr, "%zu frames of %dx%d from %s\n", frames.size(), frames[0].cols, frames[0].rows,
+                 qPrintable(stackDir));
+    for (const bool reverse : {false, true}) {
+        std::vector<cv::Mat> ordered = frames;
+        if (reverse)
+            std::reverse(ordered.begin(), ordered.end());
+        for (const bool align : {true, false}) {
+            const StackRun run = runStack(ordered, align);
+            const DetailAgreement d = detailAgreement(run.result, reference[0]);
+            std::fprintf(stderr, "%s, %s: detail agreement %.3f (poorest tenth) / %.3f (median) over %d tiles\n",
+                         reverse ? "far to near" : "near to far", align ? "registered" : "unregistered", d.low,
+                         d.median, d.tiles);
+            if (align)
+                std::fprintf(stderr, "%s", describeRun(run).c_str());
+        }
+    }
+    const SeriesQuality q = compareBreathingSeries(cv::Size(1920, 1080));
+    std::fprintf(stderr, "breathing simulator, 1920x1080: %s\n", q.text().c_str());
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stack") == 0 && i + 1 < argc)
+            stackDir = QString::fromLocal8Bit(argv[i + 1]);
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quality") == 0) {
-            CoutCapture quiet;
-            const SeriesQuality q = compareBreathingSeries(cv::Size(1920, 1080));
-            std::fprintf(stderr, "1920x1080: %s\n", q.text().c_str());
-            Microscope still(false, cv::Size(1920, 1080));
-            const Series s = fuseSeries(still, true);
-            int applied = 0;
-            for (const FrameAlignment &a : s.alignments)
-                applied += a.applied;
-            std::fprintf(stderr, "without breathing: %d of %zu frames warped, sharpness %.2f\n", applied,
-                         s.alignments.size(), imageSharpness(s.result));
-            return 0;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                stackDir = QString::fromLocal8Bit(argv[i + 1]);
+            return quality();
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stack") == 0) {
+            ++i;
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(n, rest.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,14 +8,24 @@
 
 #include <opencv2/core.hpp>
 
-// Sharpness of the new frame, the fusion, sharpness of the candidate; the result's
-// own sharpness is known from the step that accepted it.
+// Two frames fused, and the sharpness of both: what a focus-series step cost
+// before the series kept its best saliency per pixel.
 inline double productionStep(ImageFuser &fuser, const cv::Mat &frame, const cv::Mat &result)
 {
     cv::Mat fused;
     const double s = imageSharpness(frame);
     fuser.fuse({result, frame}, fused);
     return s + imageSharpness(fused);
+}
+
+// The focus-series worker's step: the frame fused into the running result
+// where it is sharper than every frame before it. `best` is the running best
+// saliency; it is raised by the step, so callers pass a copy of it.
+inline int64 accumulateStep(ImageFuser &fuser, const cv::Mat &frame, const cv::Mat &result, cv::Mat &best,
+                            const cv::Mat &valid = cv::Mat())
+{
+    cv::Mat fused;
+    return fuser.accumulate(result, best, frame, valid, fused);
 }
 
 // Range 2 of a run: 1 for one core, 0 for all.
