@@ -16,13 +16,15 @@ using Kind = FrameAlignment::Kind;
 // Reduced copies this wide at most: the estimate costs about the same at
 // every frame size beyond it.
 constexpr int workWidth = 960;
-constexpr int maxFeatures = 2500;
-constexpr double ratioTest = 0.75;
+constexpr int maxFeatures = 1000;
+constexpr double ratioTest = 0.8;
 // Low: microscope pictures are often soft and of little contrast.
-constexpr double contrastThreshold = 0.015;
-// Blurred detail moves a little with the focus; a sharp match between
-// neighbours agrees with the step within this (reduced pixels).
-constexpr double stepTolerance = 2.0;
+constexpr int cornerThreshold = 8;
+// Binary features place a corner to a pixel or so; corners followed from
+// there agree with the step within the second tolerance (reduced pixels):
+// blurred detail moves a little with the focus.
+constexpr double matchTolerance = 3.0;
+constexpr double stepTolerance = 1.0;
 constexpr int minInliers = 10;
 constexpr double minInlierShare = 0.25;
 // Matches are kept only where both frames have about the same detail.
@@ -32,10 +34,11 @@ constexpr double detailFloor = 0.5;  // gradient energy, grey levels squared
 // sharpest features (its 90th percentile) up.
 constexpr double sharpShare = 0.1;
 
-// Correction against the running result: small by nature.
+// Corners followed by Lucas-Kanade: between neighbours, and against the
+// running result, where the correction is small by nature.
 const cv::Size trackWindow(21, 21);
 constexpr int trackLevels = 2;
-constexpr int maxTrackPoints = 600;
+constexpr int maxTrackPoints = 400;
 constexpr double refineTolerance = 1.0;      // reduced pixels
 constexpr double maxRefineScale = 0.02;      // |scale - 1|
 constexpr double maxRefineShiftFraction = 0.02;
@@ -140,6 +143,21 @@ cv::Mat detailMap(const cv::Mat &grey)
     return detail;
 }
 
+// detailMap() at one point only.
+float localDetail(const cv::Mat &grey, cv::Point2f at)
+{
+    const int r = 7;
+    const cv::Point c(int(std::lround(at.x)), int(std::lround(at.y)));
+    const cv::Rect window = cv::Rect(c.x - r - 1, c.y - r - 1, 2 * r + 3, 2 * r + 3) & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (window.width < 3 || window.height < 3)
+        return 0.0f;
+    cv::Mat gx, gy;
+    cv::Sobel(grey(window), gx, CV_32F, 1, 0, 3, 0.25);
+    cv::Sobel(grey(window), gy, CV_32F, 0, 1, 3, 0.25);
+    const cv::Rect inner(1, 1, window.width - 2, window.height - 2);
+    return float((gx(inner).dot(gx(inner)) + gy(inner).dot(gy(inner))) / double(inner.area()));
+}
+
 bool similarDetail(float a, float b)
 {
     return a > detailFloor && b > detailFloor && a * detailRatio > b && b * detailRatio > a;
@@ -180,6 +198,11 @@ double coarseAgreement(const cv::Mat &a, const cv::Mat &b, const cv::Mat &inside
                 ++n;
             }
     return n ? sum / (n * da[0] * db[0]) : 0.0;
+}
+
+cv::Ptr<cv::Feature2D> features()
+{
+    return cv::ORB::create(maxFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, cornerThreshold);
 }
 
 cv::Mat reducedGrey(const cv::Mat &frame, cv::Size workSize)
@@ -233,18 +256,17 @@ FrameFeatures FrameAligner::describe(const cv::Mat &frame) const
     f.factor = double(frame.cols) / work.width;
     if (std::min(work.width, work.height) < 32)
         return f;  // too small for features; registration will refuse it
-    // Only features where the frame is sharp: blurred detail moves with the
-    // focus and would pull the fit.
-    const cv::Mat detail = detailMap(f.grey);
+    f.detail = detailMap(f.grey);
     std::vector<cv::KeyPoint> keys;
-    cv::Ptr<cv::SIFT> sift = cv::SIFT::create(maxFeatures, 3, contrastThreshold);
-    sift->detect(f.grey, keys);
-    // Sharp means near the most detail the frame has: blurred detail is
-    // spread, so its gradient energy is a fraction of that.
+    cv::Mat descriptors;
+    features()->detectAndCompute(f.grey, cv::noArray(), keys, descriptors);
+    // Only features where the frame is sharp: blurred detail moves with the
+    // focus and would pull the fit. Sharp means near the most detail the frame
+    // has: blurred detail is spread, so its gradient energy is a fraction of that.
     std::vector<float> levels;
     levels.reserve(keys.size());
     for (const cv::KeyPoint &k : keys)
-        levels.push_back(detailAt(detail, k.pt));
+        levels.push_back(detailAt(f.detail, k.pt));
     float floor = float(detailFloor);
     if (!levels.empty()) {
         std::vector<float> sorted = levels;
@@ -254,10 +276,11 @@ FrameFeatures FrameAligner::describe(const cv::Mat &frame) const
     }
     f.keys.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        if (levels[i] > floor)
+        if (levels[i] > floor) {
             f.keys.push_back(keys[i]);
-    if (!f.keys.empty())
-        sift->compute(f.grey, f.keys, f.descriptors);
+            f.descriptors.push_back(descriptors.row(int(i)));
+        }
+    cv::buildOpticalFlowPyramid(f.grey, f.pyramid, trackWindow, trackLevels);
     return f;
 }
 
@@ -274,17 +297,16 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
                    + " features)";
         return a;
     }
-    cv::BFMatcher matcher(cv::NORM_L2);
+    cv::BFMatcher matcher(cv::NORM_HAMMING);
     std::vector<std::vector<cv::DMatch>> pairs;
     matcher.knnMatch(from.descriptors, to.descriptors, pairs, 2);
-    const cv::Mat fromDetail = detailMap(from.grey), toDetail = detailMap(to.grey);
     std::vector<cv::Point2f> p, q;
     for (const std::vector<cv::DMatch> &m : pairs) {
         if (m.size() < 2 || !(m[0].distance < ratioTest * m[1].distance))
             continue;
         const cv::Point2f a0 = from.keys[size_t(m[0].queryIdx)].pt;
         const cv::Point2f b0 = to.keys[size_t(m[0].trainIdx)].pt;
-        if (!similarDetail(detailAt(fromDetail, a0), detailAt(toDetail, b0)))
+        if (!similarDetail(detailAt(from.detail, a0), detailAt(to.detail, b0)))
             continue;
         p.push_back(a0);
         q.push_back(b0);
@@ -295,14 +317,71 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
         return a;
     }
     std::vector<uchar> inlier;
-    const cv::Mat fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, stepTolerance, 2000,
-                                                    0.995, 10);
+    cv::Mat fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, matchTolerance, 2000, 0.995, 10);
     a.inliers = int(std::count(inlier.begin(), inlier.end(), uchar(1)));
     if (fit.empty() || a.inliers < minInliers || a.inliers < minInlierShare * a.points) {
         a.reason = "no consistent motion (" + std::to_string(a.inliers) + " of "
                    + std::to_string(a.points) + " matches agree)";
         return a;
     }
+
+    // The matched features give the step to a pixel or so; corners followed
+    // from the neighbour into the frame, started there, give it to a fraction.
+    std::vector<cv::Point2f> start, tracked;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (inlier[i])
+            start.push_back(p[i]);
+    std::vector<cv::Point2f> more;
+    cv::Mat sharp = (from.detail > detailFloor) & (to.detail > detailFloor);
+    cv::goodFeaturesToTrack(from.grey, more, maxTrackPoints, 0.01, std::max(3.0, from.grey.cols / 80.0), sharp, 3);
+    for (const cv::Point2f &m : more)
+        if (similarDetail(detailAt(from.detail, m), detailAt(to.detail, m)))
+            start.push_back(m);
+    const cv::Matx33d coarse = fromFit(fit);
+    for (const cv::Point2f &s0 : start) {
+        const cv::Point2d m = map(coarse, cv::Point2d(s0));
+        tracked.emplace_back(float(m.x), float(m.y));
+    }
+    std::vector<uchar> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(from.pyramid, to.pyramid, start, tracked, status, error, trackWindow, trackLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01),
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    p.clear();
+    q.clear();
+    for (size_t i = 0; i < start.size(); ++i)
+        if (status[i]) {
+            p.push_back(start[i]);
+            q.push_back(tracked[i]);
+        }
+    if (int(p.size()) >= minInliers) {
+        std::vector<uchar> fine;
+        const cv::Mat polished = cv::estimateAffinePartial2D(p, q, fine, cv::RANSAC, stepTolerance, 2000, 0.995, 10);
+        const int agree = int(std::count(fine.begin(), fine.end(), uchar(1)));
+        if (!polished.empty() && agree >= minInliers && agree >= minInlierShare * int(p.size())) {
+            fit = polished;
+            inlier = fine;
+            a.inliers = agree;
+        } else {
+            p.clear();
+        }
+    }
+    if (int(p.size()) < minInliers) {
+        // Tracking failed: the matched features alone.
+        p.clear();
+        q.clear();
+        for (const std::vector<cv::DMatch> &m : pairs)
+            if (m.size() >= 2 && m[0].distance < ratioTest * m[1].distance) {
+                const cv::Point2f a0 = from.keys[size_t(m[0].queryIdx)].pt;
+                const cv::Point2f b0 = to.keys[size_t(m[0].trainIdx)].pt;
+                if (similarDetail(detailAt(from.detail, a0), detailAt(to.detail, b0))) {
+                    p.push_back(a0);
+                    q.push_back(b0);
+                }
+            }
+        fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, matchTolerance, 2000, 0.995, 10);
+    }
+
     const cv::Matx33d t = toFull(from);
     const cv::Matx33d reduced = fromFit(fit);
     const cv::Matx33d full = t * reduced * t.inv();
@@ -321,7 +400,7 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
     }
     a.found = true;
     a.kind = Kind::Registered;
-    // A step that is not told apart from the matches' scatter is no step.
+    // A step that is not told apart from the points' scatter is no step.
     const double corners = cornerShift(full, size);
     if (significant(reduced, p, q, inlier, from.factor, corners))
         a.warp = m23(full);
@@ -381,19 +460,17 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
     const cv::Mat resultGrey = reducedGrey(result, work);
     const cv::Mat inside = coverage(m23(reducedWarp), work, trackWindow.width);
-    const cv::Mat frameDetail = detailMap(warped), resultDetail = detailMap(resultGrey);
-    cv::Mat shared = inside.clone();
-    for (int y = 0; y < shared.rows; ++y) {
-        uchar *s = shared.ptr<uchar>(y);
-        const float *fd = frameDetail.ptr<float>(y), *rd = resultDetail.ptr<float>(y);
-        for (int x = 0; x < shared.cols; ++x)
-            if (s[x] && !similarDetail(fd[x], rd[x]))
-                s[x] = 0;
-    }
     // Without a clear correction, the frame must at least look like the result.
     const bool looksAlike = coarseAgreement(warped, resultGrey, inside) >= coarseFloor;
-    std::vector<cv::Point2f> p;
-    cv::goodFeaturesToTrack(warped, p, maxTrackPoints, 0.01, std::max(3.0, work.width / 80.0), shared, 3);
+    // Corners where the frame is sharp and the result about as sharp: the
+    // frame's detail is read where the corner lies in the frame itself.
+    std::vector<cv::Point2f> found, p;
+    cv::goodFeaturesToTrack(warped, found, 2 * maxTrackPoints, 0.01, std::max(3.0, work.width / 80.0), inside, 3);
+    for (const cv::Point2f &c : found) {
+        const cv::Point2d inFrame = map(reducedWarp, cv::Point2d(c));
+        if (similarDetail(detailAt(frame.detail, cv::Point2f(inFrame)), localDetail(resultGrey, c)))
+            p.push_back(c);
+    }
     if (int(p.size()) < minRefineInliers)
         return looksAlike;
     std::vector<cv::Point2f> q;

@@ -33,14 +33,17 @@ struct FrameFeatures {
     cv::Size fullSize;
     double factor = 1.0;  // full pixels per reduced pixel
     cv::Mat grey;         // CV_8U, reduced
-    std::vector<cv::KeyPoint> keys;
+    cv::Mat detail;       // CV_32F: local gradient energy of grey
+    std::vector<cv::Mat> pyramid;  // of grey, for following corners
+    std::vector<cv::KeyPoint> keys;  // sharp features, and their descriptors
     cv::Mat descriptors;
     bool empty() const { return grey.empty(); }
 };
 
 // Each frame is matched to its neighbour in the series (the last frame whose
 // geometry is known: nearest in focus, so it shares the most sharp detail),
-// by scale-invariant features on reduced grey copies. Matches are made only
+// by binary features on reduced grey copies, then polished by corners
+// followed from the neighbour into the frame. Matches are made only
 // where both frames are sharp, so blurred detail, which is spread and shifted
 // by the focus, hardly pulls the fit. The step is composed into the first
 // frame's geometry and then corrected against the running result, so that
