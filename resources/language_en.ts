@@ -191,6 +191,10 @@
         <translation>Menu</translation>
     </message>
     <message>
+        <source>合成图片…</source>
+        <translation>Stack pictures…</translation>
+    </message>
+    <message>
         <source>设置</source>
         <translation>Set</translation>
     </message>
@@ -276,6 +280,36 @@
     <message>
         <source>融合完成</source>
         <translation>FusionCompletion</translation>
+    </message>
+    <message>
+        <source>合成图片</source>
+        <translation>Stack pictures</translation>
+    </message>
+    <message>
+        <source>请至少选择两张图片</source>
+        <translation>Choose at least two pictures</translation>
+    </message>
+</context>
+<context>
+    <name>StackFlow</name>
+    <message>
+        <source>合成图片</source>
+        <translation>Stack pictures</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在合成第 %1 / %2 张：%3</source>
+        <translation>Stacking picture %1 of %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>AlignmentSummary</name>
+    <message>
+        <source>对齐：%1 帧，预测 %2 帧，跳过 %3 帧</source>
+        <translation>Aligned %1, predicted %2, skipped %3 frames</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "app/focusseries.h"
 #include "app/measurestatus.h"
 #include "app/savenames.h"
+#include "app/stackflow.h"
 #include "app/statusrow.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
@@ -107,12 +108,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
-    series->setPageFactory([this] {
-        auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-        addPage(page, QString());
-        connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
-        return page;
-    });
+    series->setPageFactory([this] { return newResultPage(); });
     connect(series->startDelay(), &QTimer::timeout, this, &ZorvatPlatform::fusionWork);
     connect(picAnalyse, &QThread::finished, this, &ZorvatPlatform::AnalyseOver, Qt::QueuedConnection);
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
@@ -161,6 +157,20 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);
     measureStatus = new MeasureStatus(hint, this);
+
+    stacking = new StackFlow(this, this);
+    stacking->setFileAsker([this] {
+        const QStringList files = askOpenFileNames("合成图片", lastDir, kOpenFilter);
+        if (!files.isEmpty())
+            rememberDir(files.first());
+        return files;
+    });
+    stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
+    stacking->setPageFactory([this] { return newResultPage(); });
+    // Queued: the box runs its own loop, which must not run inside the job's slot.
+    connect(stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
+            Qt::QueuedConnection);
+    connect(stacking, &StackFlow::stacked, this, [this](const QString &summary) { statusRow->notify(summary); });
     // Undo works by key also while its button is hidden (a hidden button's
     // shortcut is dead).
     ui->redo->setShortcut(QKeySequence());
@@ -180,6 +190,9 @@ ZorvatPlatform::~ZorvatPlatform()
     series->stop();
     disconnect(picAnalyse, nullptr, this, nullptr);
     picAnalyse->wait();
+    // Waits for a stacking step in flight.
+    delete stacking;
+    stacking = nullptr;
     // The capture thread goes first: nothing may reach the window half destroyed.
     camera->requestStop();
     camera->wait();
@@ -554,6 +567,19 @@ void ZorvatPlatform::on_open_clicked()
     refreshState();
 }
 
+void ZorvatPlatform::on_actionstack_triggered()
+{
+    stacking->run();
+}
+
+ShowWidget *ZorvatPlatform::newResultPage()
+{
+    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
+    addPage(page, QString());
+    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
+    return page;
+}
+
 void ZorvatPlatform::on_save_clicked()
 {
     if (ui->save->isHidden())
@@ -706,6 +732,11 @@ QString ZorvatPlatform::askText()
 QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getOpenFileName(this, caption, dir, filter);
+}
+
+QStringList ZorvatPlatform::askOpenFileNames(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(this, caption, dir, filter);
 }
 
 QString ZorvatPlatform::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,

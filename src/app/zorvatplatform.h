@@ -19,6 +19,7 @@ class PicAnalyse;
 class QDialog;
 class QMenu;
 class ShowWidget;
+class StackFlow;
 class StatusRow;
 
 namespace Ui {
@@ -38,6 +39,7 @@ public:
     MyCamera *liveCamera() const { return camera; }
     PicAnalyse *fusionWorker() const { return picAnalyse; }
     FocusSeries *focusSeries() const { return series; }
+    StackFlow *stackFlow() const { return stacking; }
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
     void setDrawType(int t);
@@ -113,6 +115,7 @@ protected:
     virtual QString askText();
     // File dialogs, modal dialogs and the clock, answered by tests.
     virtual QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter);
+    virtual QStringList askOpenFileNames(const QString &caption, const QString &dir, const QString &filter);
     // Filters are separated by ";;"; `selectedFilter` gets the one chosen.
     virtual QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
                                     QString *selectedFilter = nullptr);
@@ -142,6 +145,7 @@ private slots:
     void on_cali_clicked();
     void on_redo_clicked();
     void on_open_clicked();
+    void on_actionstack_triggered();
     void on_save_clicked();
     void on_save_2_clicked();
     void on_captureBtn_clicked();
@@ -177,6 +181,8 @@ private:
     void installQtCatalogue(bool chinese);
     // The fit combo names the current page's mode, or nothing after a zoom.
     void showFitChoice();
+    // A new still page for a fused result, modified, as a new current tab.
+    ShowWidget *newResultPage();
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera;
@@ -185,6 +191,7 @@ private:
     PicAnalyse *picAnalyse;
     ShowWidget *livePage = nullptr;
     FocusSeries *series = nullptr;
+    StackFlow *stacking = nullptr;
     int drawType = 0;
     QMap<DrawProperty, QVariant> drawProperties;
     bool capturePending = false;

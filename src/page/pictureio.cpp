@@ -83,17 +83,21 @@ QByteArray pictureFormatOf(const QByteArray &bytes)
     return QByteArray();
 }
 
-bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *error)
+namespace {
+// The content type and the header's size of `bytes`, within the pixel limits;
+// `reader` is left ready to decode.
+bool checkPictureHeader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader, QSize *sizeOut,
+                        QString *error)
 {
     const QByteArray format = pictureFormatOf(bytes);
     if (format.isEmpty()) {
         setError(error, QStringLiteral("不是 BMP、JPEG 或 PNG 图片"));
         return false;
     }
-    QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    reader.setDevice(&buffer);
+    reader.setFormat(format);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
@@ -108,6 +112,18 @@ bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *erro
                             .arg(maxPicturePixels));
         return false;
     }
+    if (sizeOut)
+        *sizeOut = size;
+    return true;
+}
+}  // namespace
+
+bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *error)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (!checkPictureHeader(bytes, buffer, reader, nullptr, error))
+        return false;
     QImage picture = reader.read();
     if (picture.isNull()) {
         setError(error, QStringLiteral("图片无法解码：%1").arg(reader.errorString()));
@@ -126,6 +142,16 @@ bool readPictureFile(const QString &path, PictureFile *file, QString *error)
     if (!readRegularFile(path, maxPictureFileBytes, &bytes, error))
         return false;
     return decodePictureFile(bytes, file, error);
+}
+
+bool readPictureSize(const QString &path, QSize *size, QString *error)
+{
+    QByteArray bytes;
+    if (!readRegularFile(path, maxPictureFileBytes, &bytes, error))
+        return false;
+    QBuffer buffer;
+    QImageReader reader;
+    return checkPictureHeader(bytes, buffer, reader, size, error);
 }
 
 QString nextCaptureName(const QString &dir)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSize>
 #include <QString>
 
 class QDateTime;
@@ -44,6 +45,9 @@ QByteArray pictureFormatOf(const QByteArray &bytes);
 bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *error = nullptr);
 // One read of `path` (a regular file of at most maxPictureFileBytes), decoded as above.
 bool readPictureFile(const QString &path, PictureFile *file, QString *error = nullptr);
+// The size `path` would open with, from its header, under the checks of
+// readPictureFile but without decoding the pixels.
+bool readPictureSize(const QString &path, QSize *size, QString *error = nullptr);
 
 // "captureNNNNN.jpg", one more than the largest such number in `dir` (0 when none);
 // empty when the number would need more than five digits.

@@ -44,6 +44,12 @@ QString TestWindow::askOpenFileName(const QString &caption, const QString &dir, 
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 
+QStringList TestWindow::askOpenFileNames(const QString &caption, const QString &dir, const QString &filter)
+{
+    fileDialogs << caption + "|" + dir + "|" + filter;
+    return openListAnswers.isEmpty() ? QStringList() : openListAnswers.takeFirst();
+}
+
 QString TestWindow::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
                                    QString *selectedFilter)
 {

@@ -22,6 +22,7 @@ public:
     QStringList told;         // "title|text" of every message, camera state boxes too
     bool realStatusBoxes = false;  // also show the window's own camera state box
     QStringList openAnswers;  // file dialogs take the next answer; none: cancelled
+    QList<QStringList> openListAnswers;  // the same for multi-selection dialogs
     QStringList saveAnswers;
     QList<int> saveFilterAnswers;  // filter chosen with each save answer; none: the first
     QStringList fileDialogs;  // "caption|dir|filter"
@@ -35,6 +36,7 @@ protected:
     void showStatusBox(const QString &text) override;
     QString askText() override;
     QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList askOpenFileNames(const QString &caption, const QString &dir, const QString &filter) override;
     QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
                             QString *selectedFilter) override;
     int runDialog(QDialog *dialog) override;

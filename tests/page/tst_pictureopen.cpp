@@ -135,6 +135,13 @@ private slots:
         if (!reason.isEmpty())
             QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(file.picture.isNull());
+        // The header alone is refused as well.
+        QSize size;
+        QString sizeError;
+        QVERIFY(!readPictureSize(path, &size, &sizeError));
+        QVERIFY(!sizeError.isEmpty());
+        if (!reason.isEmpty())
+            QVERIFY2(sizeError.contains(reason), qPrintable(sizeError));
 
         ShowWidget page(nullptr, false);
         QVERIFY(!page.loadImage(path));
@@ -148,6 +155,9 @@ private slots:
         QString error;
         QVERIFY2(readPictureFile(path, &file, &error), qPrintable(error));
         QCOMPARE(file.picture.size(), QSize(4000, 3000));
+        QSize size;
+        QVERIFY2(readPictureSize(path, &size, &error), qPrintable(error));
+        QCOMPARE(size, QSize(4000, 3000));
     }
 
     void contentDecidesNotTheName()
@@ -166,6 +176,8 @@ private slots:
         // Without a writer this returns at once instead of waiting for one.
         QString error;
         QVERIFY(!readPictureFile(fifo, nullptr, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!readPictureSize(fifo, nullptr, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(QDir(dir.path()).mkdir("folder.png"));
         QVERIFY(!readPictureFile(dir.filePath("folder.png"), nullptr, &error));

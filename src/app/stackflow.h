@@ -1,0 +1,56 @@
+#pragma once
+// Stacking picture files from the window's menu: the user picks the pictures, a
+// progress dialog follows the steps and cancels between them, and the fused
+// picture opens as a new, modified page the user can save.
+#include "page/filestack.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+class ShowWidget;
+
+class StackFlow : public QObject
+{
+    Q_OBJECT
+public:
+    // `window` parents the progress dialog.
+    explicit StackFlow(QWidget *window, QObject *parent = nullptr);
+
+    // The window's file dialog: the chosen pictures, none when cancelled.
+    void setFileAsker(std::function<QStringList()> ask);
+    // Whether frames are registered, as the focus series does ("自动对齐").
+    void setAlignment(std::function<bool()> align);
+    // Makes the result page (a new tab of the window).
+    void setPageFactory(std::function<ShowWidget *()> make);
+
+    // Asks for the pictures and starts; nothing while a stack runs.
+    void run();
+    bool isRunning() const { return stack.isRunning(); }
+    FileStack *job() { return &stack; }
+    QProgressDialog *progressDialog() const;
+
+signals:
+    // A refusal or failure, for a box; nothing has been opened.
+    void failed(const QString &text);
+    // The result page is open: the registration summary for the status row.
+    void stacked(const QString &summary);
+    void ended();
+
+private:
+    void frameDone(int index);
+    void finished(bool ok);
+    void showNext(int index);
+    void closeProgress();
+
+    QWidget *window;
+    FileStack stack;
+    std::function<QStringList()> askFiles;
+    std::function<bool()> alignFrames;
+    std::function<ShowWidget *()> makePage;
+    QPointer<QProgressDialog> progress;
+    bool cancelled = false;
+};

@@ -1,0 +1,202 @@
+#include "page/filestack.h"
+
+#include "page/pictureio.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+QString sizeText(const QSize &s)
+{
+    return QStringLiteral("%1×%2").arg(s.width()).arg(s.height());
+}
+}  // namespace
+
+FileStack::FileStack(QObject *parent)
+    : QObject(parent)
+{
+    connect(&worker, &QThread::finished, this, &FileStack::stepDone, Qt::QueuedConnection);
+}
+
+FileStack::~FileStack()
+{
+    // A step in flight must not report to a half destroyed job.
+    disconnect(&worker, nullptr, this, nullptr);
+    worker.wait();
+}
+
+QStringList FileStack::nameOrder(const QStringList &paths)
+{
+    QStringList sorted = paths;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        const int byName = QString::compare(QFileInfo(a).fileName(), QFileInfo(b).fileName(), Qt::CaseSensitive);
+        if (byName != 0)
+            return byName < 0;
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    return sorted;
+}
+
+QString FileStack::sizeReason(const QSize &got) const
+{
+    return QStringLiteral("%1 像素，第一张图片 %2 为 %3 像素")
+        .arg(sizeText(got), QFileInfo(order.first()).fileName(), sizeText(size));
+}
+
+bool FileStack::refuse(Failure f, const QString &path, const QString &reason, const QSize &got)
+{
+    failed = f;
+    failedPath = path;
+    failedPictureSize = got;
+    why = reason;
+    return false;
+}
+
+bool FileStack::open(int index, QImage *picture, Failure *f, QString *reason, QSize *got) const
+{
+    PictureFile file;
+    if (!readPictureFile(order.at(index), &file, reason)) {
+        *f = Failure::Unreadable;
+        return false;
+    }
+    // The file may have been replaced since its header was checked.
+    if (file.picture.size() != size) {
+        *f = Failure::MixedSizes;
+        *got = file.picture.size();
+        *reason = sizeReason(*got);
+        return false;
+    }
+    *picture = file.picture;
+    return true;
+}
+
+bool FileStack::start(const QStringList &paths, bool alignFrames)
+{
+    if (running)
+        return false;
+    fused = QImage();
+    seriesCounts = SeriesCounts();
+    failed = Failure::None;
+    failedPath.clear();
+    failedPictureSize = QSize();
+    why.clear();
+    cancelRequested = false;
+    size = QSize();
+    order = nameOrder(paths);
+    if (order.size() < 2)
+        return refuse(Failure::TooFew, QString(), QString());
+
+    // Every header first: a bad file at the end must not cost the whole run.
+    for (const QString &path : order) {
+        QSize s;
+        QString reason;
+        if (!readPictureSize(path, &s, &reason))
+            return refuse(Failure::Unreadable, path, reason);
+        if (!size.isValid())
+            size = s;
+        else if (s != size)
+            return refuse(Failure::MixedSizes, path, sizeReason(s), s);
+    }
+
+    QImage first;
+    Failure f = Failure::None;
+    QString reason;
+    QSize got;
+    if (!open(0, &first, &f, &reason, &got))
+        return refuse(f, order.first(), reason, got);
+
+    worker.reset();
+    worker.alignFrames = alignFrames;
+    running = true;
+    current = 0;
+    worker.setInput(first);
+    prefetch(1);
+    return true;
+}
+
+void FileStack::prefetch(int index)
+{
+    next = QImage();
+    nextFailure = Failure::None;
+    nextReason.clear();
+    nextSize = QSize();
+    if (index < order.size())
+        open(index, &next, &nextFailure, &nextReason, &nextSize);
+}
+
+QImage FileStack::takeResult()
+{
+    QImage taken = fused;
+    fused = QImage();
+    return taken;
+}
+
+void FileStack::cancel()
+{
+    if (running)
+        cancelRequested = true;
+}
+
+void FileStack::stepDone()
+{
+    if (!running)
+        return;
+    const int index = current;
+    emit frameDone(index, order.at(index), worker.lastReport());
+    if (cancelRequested) {
+        end(Failure::Cancelled);
+        return;
+    }
+    if (index + 1 >= order.size()) {
+        fused = worker.result();
+        end(Failure::None);
+        return;
+    }
+    if (nextFailure != Failure::None) {
+        failedPath = order.at(index + 1);
+        why = nextReason;
+        failedPictureSize = nextSize;
+        end(nextFailure);
+        return;
+    }
+    current = index + 1;
+    const QImage frame = next;
+    next = QImage();
+    worker.setInput(frame);
+    // Decoding the next file overlaps with the step just started.
+    prefetch(current + 1);
+}
+
+void FileStack::end(Failure f)
+{
+    seriesCounts = worker.counts();
+    failed = f;
+    running = false;
+    current = -1;
+    next = QImage();
+    if (f != Failure::None)
+        fused = QImage();
+    // The worker's result and registration buffers are not needed any more.
+    worker.reset();
+    emit finished(f == Failure::None);
+}
+
+QString FileStack::errorText() const
+{
+    const QString file = QDir::toNativeSeparators(failedPath);
+    switch (failed) {
+    case Failure::None:
+        return QString();
+    case Failure::TooFew:
+        return QStringLiteral("请至少选择两张图片");
+    case Failure::Unreadable:
+        return QStringLiteral("无法打开图片：%1\n%2").arg(file, why);
+    case Failure::MixedSizes:
+        return QStringLiteral("图片尺寸不同：%1\n%2").arg(file, why);
+    case Failure::Cancelled:
+        return QStringLiteral("已取消");
+    }
+    return QString();
+}
