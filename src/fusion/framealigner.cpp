@@ -15,7 +15,7 @@ using Kind = FrameAlignment::Kind;
 
 // Reduced copies this wide at most: the estimate costs about the same at
 // every frame size beyond it.
-constexpr int workWidth = 960;
+constexpr int workWidth = 640;
 constexpr int maxFeatures = 1000;
 constexpr double ratioTest = 0.8;
 // Low: microscope pictures are often soft and of little contrast.
