@@ -200,6 +200,25 @@ double coarseAgreement(const cv::Mat &a, const cv::Mat &b, const cv::Mat &inside
     return n ? sum / (n * da[0] * db[0]) : 0.0;
 }
 
+// Unambiguous matches (ratio test) between features of about the same detail.
+void sharpMatches(const FrameFeatures &from, const FrameFeatures &to,
+                  const std::vector<std::vector<cv::DMatch>> &pairs, std::vector<cv::Point2f> &p,
+                  std::vector<cv::Point2f> &q)
+{
+    p.clear();
+    q.clear();
+    for (const std::vector<cv::DMatch> &m : pairs) {
+        if (m.size() < 2 || !(m[0].distance < ratioTest * m[1].distance))
+            continue;
+        const cv::Point2f a = from.keys[size_t(m[0].queryIdx)].pt;
+        const cv::Point2f b = to.keys[size_t(m[0].trainIdx)].pt;
+        if (similarDetail(detailAt(from.detail, a), detailAt(to.detail, b))) {
+            p.push_back(a);
+            q.push_back(b);
+        }
+    }
+}
+
 cv::Ptr<cv::Feature2D> features()
 {
     return cv::ORB::create(maxFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, cornerThreshold);
@@ -301,16 +320,7 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
     std::vector<std::vector<cv::DMatch>> pairs;
     matcher.knnMatch(from.descriptors, to.descriptors, pairs, 2);
     std::vector<cv::Point2f> p, q;
-    for (const std::vector<cv::DMatch> &m : pairs) {
-        if (m.size() < 2 || !(m[0].distance < ratioTest * m[1].distance))
-            continue;
-        const cv::Point2f a0 = from.keys[size_t(m[0].queryIdx)].pt;
-        const cv::Point2f b0 = to.keys[size_t(m[0].trainIdx)].pt;
-        if (!similarDetail(detailAt(from.detail, a0), detailAt(to.detail, b0)))
-            continue;
-        p.push_back(a0);
-        q.push_back(b0);
-    }
+    sharpMatches(from, to, pairs, p, q);
     a.points = int(p.size());
     if (a.points < minInliers) {
         a.reason = "too few matches (" + std::to_string(a.points) + ")";
@@ -368,17 +378,7 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
     }
     if (int(p.size()) < minInliers) {
         // Tracking failed: the matched features alone.
-        p.clear();
-        q.clear();
-        for (const std::vector<cv::DMatch> &m : pairs)
-            if (m.size() >= 2 && m[0].distance < ratioTest * m[1].distance) {
-                const cv::Point2f a0 = from.keys[size_t(m[0].queryIdx)].pt;
-                const cv::Point2f b0 = to.keys[size_t(m[0].trainIdx)].pt;
-                if (similarDetail(detailAt(from.detail, a0), detailAt(to.detail, b0))) {
-                    p.push_back(a0);
-                    q.push_back(b0);
-                }
-            }
+        sharpMatches(from, to, pairs, p, q);
         fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, matchTolerance, 2000, 0.995, 10);
     }
 
