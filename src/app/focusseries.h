@@ -62,11 +62,6 @@ public:
     FusionData data() const { return fusionData; }
     int count() const { return fusionCount; }
     SeriesTimes times() const { return spent; }
-    // The change of the picture below which a frame counts as settled, for the
-    // running or the last series.
-    double settleLevel() const { return settledBelow; }
-    // The last focus the series wrote.
-    int lensTarget() const { return target; }
     // The start delay; its timeout is to call work().
     QTimer *startDelay() { return &startTimer; }
 
