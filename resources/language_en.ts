@@ -313,6 +313,21 @@
     </message>
 </context>
 <context>
+    <name>FocusSeries</name>
+    <message>
+        <source>景深合成进行中</source>
+        <translation>Focus series running</translation>
+    </message>
+    <message>
+        <source>分辨率已改变，合成已停止</source>
+        <translation>Resolution changed, focus series stopped</translation>
+    </message>
+    <message>
+        <source>相机已断开，合成已停止</source>
+        <translation>Camera disconnected, focus series stopped</translation>
+    </message>
+</context>
+<context>
     <name>MeasureStatus</name>
     <message>
         <source>三点共线，无法确定圆</source>

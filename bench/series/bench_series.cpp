@@ -1,12 +1,16 @@
 // A focus series of 20 frames at 1920x1080 through the real window, the
-// simulated camera (30 frames a second, lens at its default speed) and the real
-// fusion worker, started with the record the panel sends. Its wall time is split
+// simulated camera (30 frames a second, the lens travelling at its default
+// speed and swinging for two frames when it arrives) and the real fusion
+// worker, started with the record the panel sends. Its wall time is split
 // along the path that paces it:
 //   start   the fixed delay before the first frame
 //   lens    the focus write not yet applied, or the wait interval running
-//   frame   the lens settled, no frame read after that moment yet
+//   frame   the wait over, no frame read after it yet
+//   settle  frames coming, the picture still changing
 //   fusion  a worker step running (the lens moves meanwhile)
-// Times in milliseconds per series.
+// Times in milliseconds per series; "wrong" counts frames taken while the lens
+// was not at their position. Arguments: the wait interval, and whether the
+// settle rule is on (off: the first frame after the wait is taken, a fixed wait).
 #include "app/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
@@ -62,6 +66,7 @@ bool waitFor(const std::function<bool()> &done)
 void BM_Series(benchmark::State &state)
 {
     const int start = 100, step = 10, frames = 20, waitMs = int(state.range(0));
+    const bool settleRule = state.range(1) != 0;
     auto sim = std::make_shared<SimulatedCamera>();
     cameraCapture.setSimulatedCamera(sim);
     QuietWindow w;
@@ -76,6 +81,12 @@ void BM_Series(benchmark::State &state)
     child<QSlider>(panel, "horizontalSlider_2")->setValue(start + step * (frames - 1));
     child<QSlider>(panel, "horizontalSlider")->setValue(start);
 
+    FocusSeries *series = w.focusSeries();
+    series->setSettleRule(settleRule);
+    int wrong = 0;
+    QObject::connect(series, &FocusSeries::frameTaken, [&](int position, quint64, const QImage &) {
+        wrong += sim->lastFrameFocus() != position;
+    });
     SeriesTimes sum;
     std::ostringstream timings;  // the fusion's stage timings, kept out of the report
     std::streambuf *old = std::cout.rdbuf(timings.rdbuf());
@@ -84,7 +95,10 @@ void BM_Series(benchmark::State &state)
         w.liveCamera()->setCameraInfo(32, 0);
         w.liveCamera()->setCameraInfo(16, start);
         waitFor([&] { return sim->lastFrameFocus() == start; });
-        FocusSeries *series = w.focusSeries();
+        // A second at rest: the series measures the picture's rest from it.
+        QElapsedTimer rest;
+        rest.start();
+        waitFor([&] { return rest.elapsed() >= 1000; });
         w.startFusion(FusionData{start, start + step * (frames - 1), step, waitMs});
         if (!waitFor([&] { return !series->isRunning(); })) {
             state.SkipWithError("series did not end");
@@ -97,6 +111,8 @@ void BM_Series(benchmark::State &state)
         sum.startMs += t.startMs;
         sum.lensMs += t.lensMs;
         sum.frameMs += t.frameMs;
+        sum.settleMs += t.settleMs;
+        sum.unsettled += t.unsettled;
         sum.fusionMs += t.fusionMs;
         sum.totalMs += t.totalMs;
     }
@@ -106,11 +122,24 @@ void BM_Series(benchmark::State &state)
     state.counters["start_ms"] = sum.startMs / n;
     state.counters["lens_ms"] = sum.lensMs / n;
     state.counters["frame_ms"] = sum.frameMs / n;
+    state.counters["settle_ms"] = sum.settleMs / n;
+    state.counters["wrong"] = wrong / n;
+    state.counters["unsettled"] = sum.unsettled / n;
     state.counters["fusion_ms"] = sum.fusionMs / n;
     cameraCapture.setSimulatedCamera(nullptr);
 }
-// Argument: the panel's wait interval (its default, 100 ms, and its minimum).
-BENCHMARK(BM_Series)->Arg(100)->Arg(50)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The panel's default wait (100 ms) and its minimum with the settle rule; then
+// fixed waits: 150 ms is long enough for a 10-unit step of this lens (20 ms of
+// travel, then the frame it arrives with and two more), 100 ms is not.
+BENCHMARK(BM_Series)
+    ->Args({100, 1})
+    ->Args({50, 1})
+    ->Args({150, 0})
+    ->Args({100, 0})
+    ->ArgNames({"wait", "settle"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,7 +29,6 @@ CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObj
 void CameraPanelFlow::attachLivePage(ShowWidget *page)
 {
     connect(panel, &CameraSetWidget2::blinkChange, page, &ShowWidget::blinkChange);
-    connect(page, &ShowWidget::blinkArea, camera, &MyCamera::blinkArea);
 }
 
 void CameraPanelFlow::showCameraValues()
@@ -45,6 +44,12 @@ void CameraPanelFlow::cameraOpened()
 
 void CameraPanelFlow::focusAreaPicked(int column, int row)
 {
+    // Refused as a whole: the cell counts only for automatic focus.
+    if (!panel->isAutoFocusAllowed()) {
+        panel->setAutoFocus();  // tells why
+        return;
+    }
+    camera->blinkArea(column, row);
     panel->setAutoFocus();
     panel->setFocusArea(column, row);
 }
@@ -64,4 +69,23 @@ void CameraPanelFlow::stepFocus(bool up)
 void CameraPanelFlow::toggleFocusMode()
 {
     panel->toggleFocusMode();
+}
+
+void CameraPanelFlow::showCameraFocus()
+{
+    const CameraSettings settings = camera->currentSettings();
+    if (!settings.valid)
+        return;
+    int focus = settings.focus;
+    const bool focusPending = camera->pendingSetting(16, &focus);
+    int mode = settings.autoFocus;
+    // A focus position write switches automatic focus off first.
+    if (!camera->pendingSetting(32, &mode) && focusPending)
+        mode = 0;
+    panel->showFocus(mode == 1, focus);
+}
+
+void CameraPanelFlow::showManualFocus(int focus)
+{
+    panel->showFocus(false, focus);
 }

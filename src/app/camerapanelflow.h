@@ -26,6 +26,11 @@ public:
     // The wheel over the live page moves the focus one step from the camera's.
     void stepFocus(bool up);
     void toggleFocusMode();
+    // The focus section shows the mode and focus the camera has, or is about to
+    // have once the property thread wrote what is pending; nothing is sent.
+    void showCameraFocus();
+    // The same for a focus the caller has just asked for in manual focus.
+    void showManualFocus(int focus);
 
 private:
     CameraSetWidget2 *panel;

@@ -1,5 +1,8 @@
 #include "app/focusseries.h"
 
+#include "app/alignmentsummary.h"
+
+#include "camera/framechange.h"
 #include "camera/mycamera.h"
 #include "fusion/fusionwidget.h"
 #include "fusion/picanalyse.h"
@@ -7,14 +10,22 @@
 
 #include <QDebug>
 #include <QPixmap>
+#include <cstdlib>
 
 namespace {
 constexpr int focusPosition = 16;  // camera setting types
 constexpr int focusMode = 32;
-constexpr int startDelayMs = 500;
+constexpr int resolutionSetting = 128;
 // A focus write the property thread never confirms (the camera dropped it)
 // must not stall the series for good.
 constexpr int lensTimeoutMs = 5000;
+// Settled: a change within half again the picture's change at rest, plus a
+// little more than the simulator's drifting speck; a lens step of one focus
+// unit changes the picture by about three times that.
+constexpr double restMargin = 1.5;
+constexpr double restFloor = 0.012;
+// No frames at rest seen before the start (the camera has only just opened).
+constexpr double unknownRestLevel = 0.5;
 }  // namespace
 
 FocusSeries::FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *panel, QObject *parent)
@@ -23,9 +34,14 @@ FocusSeries::FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *pan
     startTimer.setSingleShot(true);
     startTimer.setTimerType(Qt::PreciseTimer);
     startTimer.setInterval(startDelayMs);
+    waitTimer.setSingleShot(true);
+    waitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&waitTimer, &QTimer::timeout, this, &FocusSeries::waited);
     settleTimer.setSingleShot(true);
-    settleTimer.setTimerType(Qt::PreciseTimer);
-    connect(&settleTimer, &QTimer::timeout, this, &FocusSeries::settled);
+    connect(&settleTimer, &QTimer::timeout, this, [this] {
+        timedOut = true;
+        tryTake();
+    });
     lensWatchdog.setSingleShot(true);
     lensWatchdog.setInterval(lensTimeoutMs);
     connect(&lensWatchdog, &QTimer::timeout, this, [this] {
@@ -46,6 +62,11 @@ void FocusSeries::setPageFactory(std::function<ShowWidget *()> make)
     makePage = std::move(make);
 }
 
+void FocusSeries::setSettleTimeout(int ms)
+{
+    settleTimeoutMs = std::max(0, ms);
+}
+
 void FocusSeries::account()
 {
     const qint64 now = wall.elapsed();
@@ -58,7 +79,7 @@ void FocusSeries::account()
         spent.startMs += d;
         break;
     case Phase::Waiting:
-        (isSettled ? spent.frameMs : spent.lensMs) += d;
+        (!waitOver ? spent.lensMs : !framesSince ? spent.frameMs : spent.settleMs) += d;
         break;
     case Phase::Fusing:
         spent.fusionMs += d;
@@ -72,8 +93,9 @@ void FocusSeries::start(const FusionData &d)
         return;
     if (panel)
         panel->setStartEnabled(false);
-    fusionData = d;
+    fusionData = planned = d;
     fusionCount = 0;
+    accounted = 0;
     firstFrame = true;
     stopping = false;
     worker->reset();
@@ -81,6 +103,15 @@ void FocusSeries::start(const FusionData &d)
     spent = SeriesTimes();
     wall.start();
     lastMark = 0;
+    requestedSize = QSize(camera->frameWidth(), camera->frameHeight());
+    frameSize = QSize();
+
+    // The lens has not moved yet: what the picture does now is its rest.
+    const double rest = FrameChangeMeter::restLevel(camera->recentChanges());
+    settledBelow = rest < 0 ? unknownRestLevel : restMargin * rest + restFloor;
+    qDebug("focus series: picture at rest changes by %.4f grey levels, settled below %.4f", rest,
+           settledBelow);
+
     phase = Phase::Starting;
     camera->setCameraInfo(focusMode, 0);
     moveTo(fusionData.start);
@@ -93,6 +124,7 @@ void FocusSeries::work()
         return;
     account();
     phase = Phase::Waiting;
+    armSettleTimeout();
     tryTake();
 }
 
@@ -101,7 +133,10 @@ void FocusSeries::moveTo(int position)
     haveTarget = true;
     target = position;
     applied = false;
-    isSettled = false;
+    waitOver = false;
+    framesSince = false;
+    timedOut = false;
+    waitTimer.stop();
     settleTimer.stop();
     camera->setCameraInfo(focusPosition, position);
     lensWatchdog.start();
@@ -110,13 +145,29 @@ void FocusSeries::moveTo(int position)
 void FocusSeries::noMoreMoves()
 {
     haveTarget = false;
+    waitTimer.stop();
     settleTimer.stop();
     lensWatchdog.stop();
 }
 
 void FocusSeries::settingApplied(int type, int value)
 {
-    if (type != focusPosition || !isRunning() || !haveTarget)
+    if (!isRunning())
+        return;
+    if (type == resolutionSetting) {
+        if (QSize(camera->frameWidth(), camera->frameHeight()) != requestedSize)
+            stopWith(tr("分辨率已改变，合成已停止"));
+        return;
+    }
+    if (type == focusMode && value != 0) {
+        // Automatic focus came on past the panel: the series still owns the lens.
+        qDebug() << "focus series: automatic focus switched on - back to manual";
+        camera->setCameraInfo(focusMode, 0);
+        if (haveTarget)
+            moveTo(target);
+        return;
+    }
+    if (type != focusPosition || !haveTarget)
         return;
     account();
     if (value != target) {
@@ -129,31 +180,69 @@ void FocusSeries::settingApplied(int type, int value)
         return;
     applied = true;
     lensWatchdog.stop();
-    settleTimer.start(std::max(0, fusionData.waitMs));
+    waitTimer.start(std::max(0, fusionData.waitMs));
 }
 
-void FocusSeries::settled()
+void FocusSeries::waited()
 {
     if (!isRunning() || !haveTarget || !applied)
         return;
     account();
-    isSettled = true;
-    // Only a frame read after this moment shows the lens at rest.
+    waitOver = true;
+    // Only a frame read after this moment can show the lens where it went.
     frameFloor = camera->frameSerial();
+    armSettleTimeout();
     tryTake();
+}
+
+void FocusSeries::armSettleTimeout()
+{
+    // Counted from when a frame is wanted: the wait over and no step running.
+    if (phase == Phase::Waiting && haveTarget && waitOver && !timedOut && !settleTimer.isActive())
+        settleTimer.start(settleTimeoutMs);
 }
 
 void FocusSeries::tryTake()
 {
-    if (phase != Phase::Waiting || !haveTarget || !isSettled)
+    if (phase != Phase::Waiting || !haveTarget || !waitOver)
         return;
+    const auto calm = [this](double change) {
+        return !settleRule || (change >= 0 && change <= settledBelow);
+    };
     quint64 serial = 0;
-    const QImage frame = camera->currentImage(&serial);
-    if (frame.isNull() || serial <= frameFloor)
+    double change = camera->frameChange(&serial);
+    if (serial <= frameFloor)
         return;  // the next delivered frame tries again
     account();
+    framesSince = true;
+    if (!calm(change) && !timedOut)
+        return;  // still moving
+    const QImage frame = camera->currentImage(&serial, &change);
+    if (frame.isNull())
+        return;
+    const bool settled = calm(change);
+    if (!settled && !timedOut)
+        return;  // a newer frame came meanwhile, and it still moves
+    take(frame, serial, settled);
+}
+
+void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
+{
+    if (frameSize.isEmpty())
+        frameSize = frame.size();
+    if (frame.size() != frameSize) {
+        // Not fusable with the rest: no frame of this series may be lost silently.
+        stopWith(tr("分辨率已改变，合成已停止"));
+        return;
+    }
+    if (!settled) {
+        ++spent.unsettled;
+        qDebug("focus series: the picture at focus %d did not settle within %d ms - frame taken anyway",
+               target, settleTimeoutMs);
+    }
     const int position = target;
     haveTarget = false;
+    settleTimer.stop();
     phase = Phase::Fusing;
     ++spent.frames;
     emit frameTaken(position, serial, frame);
@@ -181,11 +270,21 @@ bool FocusSeries::pastEnd(int position) const
     return step == 0 || (step > 0 && position > fusionData.end) || (step < 0 && position < fusionData.end);
 }
 
+int FocusSeries::plannedFrames() const
+{
+    const int span = planned.end - planned.start;
+    if (planned.step == 0 || (span != 0 && (span > 0) != (planned.step > 0)))
+        return 1;
+    return 1 + std::abs(span) / std::abs(planned.step);
+}
+
 void FocusSeries::analyseOver()
 {
     if (phase != Phase::Fusing)
         return;
     account();
+    if (worker->lastReport().outcome != FrameReport::Outcome::None)
+        ++accounted;
     if (!resultPage && makePage)
         resultPage = makePage();
     if (resultPage)
@@ -195,10 +294,20 @@ void FocusSeries::analyseOver()
     ++fusionCount;
 
     if (stopping || pastEnd(fusionData.start)) {
-        finish(!stopping);
+        const SeriesCounts c = worker->counts();
+        qDebug("focus series: %d of %d frames taken (%d unsettled), %d reported; registered %d, "
+               "predicted %d, skipped %d",
+               spent.frames, plannedFrames(), spent.unsettled, accounted, c.registered, c.predicted,
+               c.skipped);
+        const bool complete = !stopping && spent.frames == plannedFrames() && accounted == spent.frames;
+        // A stop says why in the status row; a complete registered series says how it went.
+        if (complete && worker->alignFrames)
+            emit notice(alignmentSummary(c));
+        finish(complete);
         return;
     }
     phase = Phase::Waiting;
+    armSettleTimeout();
     tryTake();
 }
 
@@ -213,6 +322,24 @@ void FocusSeries::stop()
         return;
     }
     finish(false);
+}
+
+void FocusSeries::stopWith(const QString &note)
+{
+    if (!isRunning() || stopping)
+        return;
+    emit notice(note);
+    stop();
+}
+
+void FocusSeries::cameraClosed()
+{
+    stopWith(tr("相机已断开，合成已停止"));
+}
+
+void FocusSeries::autoFocusRefused()
+{
+    emit notice(tr("景深合成进行中"));
 }
 
 void FocusSeries::finish(bool complete)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <functional>
 
@@ -17,25 +18,37 @@ class ShowWidget;
 struct SeriesTimes {
     qint64 startMs = 0;   // the fixed start delay before the first frame
     qint64 lensMs = 0;    // focus write not yet applied, or the wait interval running
-    qint64 frameMs = 0;   // lens settled, no frame taken after that moment yet
+    qint64 frameMs = 0;   // the wait over, no frame read after it yet
+    qint64 settleMs = 0;  // frames coming, the picture still changing
     qint64 fusionMs = 0;  // a worker step running
     qint64 totalMs = 0;
     int frames = 0;
+    int unsettled = 0;    // frames taken at the settle timeout
 };
 
 // A focus series: steps the camera's focus from the panel's start to its end,
 // hands one frame per position to the fusion worker and shows the running
 // result on a page of its own.
 //
-// A frame for a position is taken only once the property thread has written
-// that focus to the camera, the panel's wait interval has passed since, and the
-// camera has delivered a frame after that moment: a frame from before the move
-// would fuse the old focus again. The lens moves to the next position while the
-// worker fuses the previous frame.
+// A focus write returns before the motor has arrived, so the frame for a
+// position is taken only once the property thread has written that focus, the
+// panel's wait interval has passed since, and the picture has settled: the
+// first frame read after the wait whose change against the frame before it
+// (MyCamera::frameChange) is within what the picture changes at rest. That
+// level is measured from the frames before the series starts. A picture that
+// never settles costs at most the settle timeout per frame. The lens moves to
+// the next position while the worker fuses the previous frame.
+//
+// While a series runs it owns the focus mode (isHoldingFocus()): switching to
+// automatic focus is refused. A change of resolution, or the camera closing,
+// stops it, the partial result kept; notice() tells the user why.
 class FocusSeries : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int startDelayMs = 500;
+    static constexpr int defaultSettleTimeoutMs = 3000;
+
     FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *panel, QObject *parent = nullptr);
 
     // Makes the result page (a new tab of the window); called on the first
@@ -43,6 +56,7 @@ public:
     void setPageFactory(std::function<ShowWidget *()> make);
 
     bool isRunning() const { return phase != Phase::Idle; }
+    bool isHoldingFocus() const { return isRunning(); }
     ShowWidget *page() const;
     // The running series; its start is the current position.
     FusionData data() const { return fusionData; }
@@ -51,14 +65,24 @@ public:
     // The start delay; its timeout is to call work().
     QTimer *startDelay() { return &startTimer; }
 
+    // Longest wait for a settled picture per frame; the frame is taken anyway then.
+    void setSettleTimeout(int ms);
+    // Off, the first frame read after the wait interval is taken, settled or
+    // not (a fixed wait; for comparison in the benchmark).
+    void setSettleRule(bool on) { settleRule = on; }
+
     void start(const FusionData &d);
     // The start delay ran out: the first frame.
     void work();
     // The worker finished a step.
     void analyseOver();
-    // No more frames (camera gone, live page or window closed). A step in flight
-    // still shows its result; the page stays as it is.
+    // No more frames (live page or window closed). A step in flight still shows
+    // its result; the page stays as it is.
     void stop();
+    // The camera closed or another one was chosen: stops, and says so.
+    void cameraClosed();
+    // Something asked for automatic focus while the series holds it.
+    void autoFocusRefused();
     // The user closed this page; a later step makes a new one.
     void forgetPage(ShowWidget *page);
 
@@ -66,7 +90,9 @@ signals:
     // A frame went to the worker: the focus position it was taken for.
     void frameTaken(int position, quint64 serial, const QImage &frame);
     void ended();      // every end of a series, complete or stopped
-    void completed();  // the series reached its end
+    void completed();  // every planned frame was fused or accounted for
+    // A note for the status row.
+    void notice(const QString &text);
 
 private:
     enum class Phase { Idle, Starting, Waiting, Fusing };
@@ -74,10 +100,14 @@ private:
     void moveTo(int position);
     void noMoreMoves();
     void settingApplied(int type, int value);
-    void settled();
+    void waited();
+    void armSettleTimeout();
     void tryTake();
+    void take(const QImage &frame, quint64 serial, bool calm);
+    void stopWith(const QString &note);
     void finish(bool complete);
     bool pastEnd(int position) const;
+    int plannedFrames() const;
     void account();
 
     MyCamera *camera;
@@ -87,19 +117,30 @@ private:
     QPointer<ShowWidget> resultPage;
 
     FusionData fusionData;
+    FusionData planned;  // as started
     int fusionCount = 0;
     Phase phase = Phase::Idle;
     bool firstFrame = false;
     bool stopping = false;
+    int accounted = 0;  // steps the worker reported an outcome for
 
-    // The position waited for: written, settled, and the frame floor after it.
+    // The position waited for: written, the wait passed, and frames after it.
     bool haveTarget = false;
     int target = 0;
     bool applied = false;
-    bool isSettled = false;
+    bool waitOver = false;
+    bool framesSince = false;  // a frame came after the wait
+    bool timedOut = false;
     quint64 frameFloor = 0;
 
+    bool settleRule = true;
+    double settledBelow = 0;
+    int settleTimeoutMs = defaultSettleTimeoutMs;
+    QSize requestedSize;  // the camera's frame size as the series started
+    QSize frameSize;      // of the first frame taken
+
     QTimer startTimer;
+    QTimer waitTimer;
     QTimer settleTimer;
     QTimer lensWatchdog;
 

@@ -138,6 +138,10 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
+    // A running series owns the focus mode; afterwards the panel shows the camera's.
+    ui->page_2->setAutoFocusGate([this] { return series->isHoldingFocus(); });
+    connect(ui->page_2, &CameraSetWidget2::autoFocusRefused, series, &FocusSeries::autoFocusRefused);
+    connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
@@ -153,6 +157,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->stackedWidget->hide();
 
     statusRow = new StatusRow(ui->statusNotice, this);
+    connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     auto *hint = new QLabel(this);
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);
@@ -269,7 +274,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         panelFlow->cameraOpened();
         drawFlow->rebuild(livePage);
     } else {
-        series->stop();
+        series->cameraClosed();
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
@@ -824,6 +829,8 @@ void ZorvatPlatform::on_compose_clicked()
 void ZorvatPlatform::startFusion(FusionData d)
 {
     series->start(d);
+    if (series->isRunning())
+        panelFlow->showManualFocus(d.start);
 }
 
 void ZorvatPlatform::fusionWork()

@@ -68,6 +68,16 @@ void CameraSetWidget2::setReadBack(ReadBack read)
     readBack = std::move(read);
 }
 
+void CameraSetWidget2::setAutoFocusGate(std::function<bool()> refuse)
+{
+    autoFocusGate = std::move(refuse);
+}
+
+bool CameraSetWidget2::isAutoFocusAllowed() const
+{
+    return !autoFocusGate || !autoFocusGate();
+}
+
 int CameraSetWidget2::read(int property) const
 {
     return readBack ? readBack(property) : -1;
@@ -163,14 +173,41 @@ void CameraSetWidget2::setFocusManual()
 void CameraSetWidget2::toggleFocusMode()
 {
     if (ui->checkBox_3->isChecked())
-        ui->checkBox->setChecked(true);
+        setAutoFocus();
     else
         ui->checkBox_3->setChecked(true);
 }
 
-void CameraSetWidget2::setAutoFocus()
+bool CameraSetWidget2::setAutoFocus()
 {
+    if (!isAutoFocusAllowed()) {
+        emit autoFocusRefused();
+        return false;
+    }
     ui->checkBox->setChecked(true);
+    return true;
+}
+
+void CameraSetWidget2::showFocus(bool automatic, int focus)
+{
+    {
+        const QSignalBlocker quietAuto(ui->checkBox), quietManual(ui->checkBox_3);
+        (automatic ? ui->checkBox : ui->checkBox_3)->setChecked(true);
+    }
+    const QSignalBlocker quiet(ui->horizontalSlider);
+    ui->horizontalSlider->setValue(focus);
+    ui->horizontalSlider->setEnabled(!automatic);
+    ui->label_2->setNum(ui->horizontalSlider->value());
+}
+
+void CameraSetWidget2::backToManualFocus()
+{
+    if (ui->checkBox_3->isChecked())
+        return;
+    // Quietly: the camera never left manual focus.
+    const QSignalBlocker quietAuto(ui->checkBox), quietManual(ui->checkBox_3);
+    ui->checkBox_3->setChecked(true);
+    ui->horizontalSlider->setEnabled(true);
 }
 
 void CameraSetWidget2::setFocusArea(int column, int row)
@@ -226,6 +263,13 @@ void CameraSetWidget2::on_checkBox_stateChanged(int state)
 {
     if (!ticked(state))
         return;
+    if (!isAutoFocusAllowed()) {
+        // Ticked by a click: the group unticks manual only after this returns,
+        // so manual is ticked again from the event loop.
+        QMetaObject::invokeMethod(this, &CameraSetWidget2::backToManualFocus, Qt::QueuedConnection);
+        emit autoFocusRefused();
+        return;
+    }
     emit cameraInfoChange(TypeFocusMode, 1);
     ui->horizontalSlider->setEnabled(false);
 }
@@ -241,7 +285,7 @@ void CameraSetWidget2::on_checkBox_3_stateChanged(int state)
 
 void CameraSetWidget2::on_pushButton_8_clicked()
 {
-    ui->checkBox->setChecked(true);
+    setAutoFocus();
 }
 
 // Focus area

@@ -27,6 +27,11 @@ public:
 
     // Where the manual switches read the camera's values; unset, every read gives -1.
     void setReadBack(ReadBack read);
+    // While `refuse` answers true (something else owns the focus), automatic
+    // focus is not switched on, by any control or call: the focus section stays
+    // in manual and autoFocusRefused() tells it.
+    void setAutoFocusGate(std::function<bool()> refuse);
+    bool isAutoFocusAllowed() const;
 
     // Shows the camera's current values; an invalid record changes nothing.
     void setSettings(const CameraSettings &settings);
@@ -35,7 +40,10 @@ public:
     bool isManualFocus() const;
     int focusValue() const;
     void toggleFocusMode();
-    void setAutoFocus();
+    // False when the gate refused it.
+    bool setAutoFocus();
+    // Shows a focus mode and position without sending anything (the camera has them).
+    void showFocus(bool automatic, int focus);
     void setFocusArea(int column, int row);
     void setClickFocusChecked(bool checked);
     bool isClickFocus() const { return clickFocus; }
@@ -49,6 +57,7 @@ signals:
     void cameraInfoChange(int type, int num);
     void blinkChange(bool clickFocus, bool largeArea, bool showFrame);
     void showSuccess();
+    void autoFocusRefused();
 
 private slots:
     void on_pushButton_clicked();
@@ -102,9 +111,11 @@ private:
     int read(int property) const;
     void toggleSection(QPushButton *header, QWidget *container);
     void sendBlink();
+    void backToManualFocus();
 
     Ui::CameraSetWidget2 *ui;
     ReadBack readBack;
+    std::function<bool()> autoFocusGate;
     bool clickFocus = false;
     // The automatic box of a section as last ticked: a newly ticked box reports
     // before its group unticks the other one, so the boxes alone can say both.

@@ -87,6 +87,19 @@ void Controller::setInfo(int type, int num)
     startIfNeeded();
 }
 
+bool Controller::pending(int type, int *value) const
+{
+    const int slot = slotOf(type);
+    if (slot < 0)
+        return false;
+    std::lock_guard<std::mutex> locker(propertyMutex);
+    if (!(pendingMask & unsigned(type)))
+        return false;
+    if (value)
+        *value = values[slot];
+    return true;
+}
+
 void Controller::setCameraOpen(bool open)
 {
     cameraOpen = open;

@@ -32,6 +32,9 @@ public:
     // for the device.
     void setInfo(int type, int num);
 
+    // A change recorded and not written yet, and its value.
+    bool pending(int type, int *value) const;
+
     int frameWidth() const { return width; }
     int frameHeight() const { return height; }
     // Set by the capture thread once the open sequence is done, cleared at close.

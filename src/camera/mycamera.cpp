@@ -88,12 +88,34 @@ QSize MyCamera::displaySize() const
     return handoff.displaySize();
 }
 
-QImage MyCamera::currentImage(quint64 *serial) const
+QImage MyCamera::currentImage(quint64 *serial, double *change) const
 {
     std::lock_guard<std::mutex> locker(frameLock);
     if (serial)
         *serial = latestSerial;
+    if (change)
+        *change = latestChange;
     return matToImage(latestFrameFull);
+}
+
+double MyCamera::frameChange(quint64 *serial) const
+{
+    std::lock_guard<std::mutex> locker(frameLock);
+    if (serial)
+        *serial = latestSerial;
+    return latestChange;
+}
+
+std::vector<double> MyCamera::recentChanges() const
+{
+    std::lock_guard<std::mutex> locker(frameLock);
+    std::vector<double> list;
+    list.reserve(changes.size());
+    const size_t n = changes.size();
+    const size_t first = n < size_t(changeHistory) ? 0 : changesNext;
+    for (size_t i = 0; i < n; ++i)
+        list.push_back(changes[(first + i) % n]);
+    return list;
 }
 
 quint64 MyCamera::frameSerial() const
@@ -129,6 +151,11 @@ void MyCamera::setCameraInfo(int type, int num)
 void MyCamera::blinkArea(int column, int row)
 {
     controller.setInfo(64, column * 256 + row);
+}
+
+bool MyCamera::pendingSetting(int type, int *value) const
+{
+    return controller.pending(type, value);
 }
 
 int MyCamera::readBack(int property)
@@ -282,6 +309,14 @@ bool MyCamera::openCamera()
         cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(h));
         firmware = cameraCapture.get(cv::CAP_PROP_TILT);
     }
+    changeMeter.clear();
+    {
+        // Another camera, or the same after a break: its picture is new.
+        std::lock_guard<std::mutex> locker(frameLock);
+        changes.clear();
+        changesNext = 0;
+        latestChange = -1;
+    }
     emit sendCameraFirmwareVersion(firmware);
     emit cameraStatusChange(true);
     emit resolutionChange(resolutionText(w, h));
@@ -354,12 +389,19 @@ void MyCamera::run()
                 barrenRuns = 0;
                 noFramesReported = false;
             }
+            const double change = changeMeter.add(frame);
             const quint64 serial = ++framesRead;
             const bool notify = handoff.publish(frame);
             {
                 std::lock_guard<std::mutex> locker(frameLock);
                 cv::swap(frame, latestFrameFull);
                 latestSerial = serial;
+                latestChange = change;
+                if (changes.size() < size_t(changeHistory))
+                    changes.push_back(change);
+                else
+                    changes[changesNext] = change;
+                changesNext = (changesNext + 1) % size_t(changeHistory);
             }
             // Only this thread writes latestFrameFull, so it reads it unlocked.
             if (captureRequested.exchange(false))

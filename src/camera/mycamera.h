@@ -1,6 +1,7 @@
 #pragma once
 #include "camera/cameradetect.h"
 #include "camera/controller.h"
+#include "camera/framechange.h"
 #include "camera/framehandoff.h"
 #include "common/types.h"
 
@@ -30,7 +31,10 @@
 // camera.
 //
 // Frames: frameSerial() counts the frames read since construction;
-// currentImage(&serial) gives the newest full-size frame with its serial.
+// currentImage(&serial) gives the newest full-size frame with its serial. Each
+// frame's change against the one read before it (FrameChangeMeter) travels
+// with it, and the changes of the last frames are kept: they tell whether the
+// picture has settled.
 class MyCamera : public QThread
 {
     Q_OBJECT
@@ -47,8 +51,14 @@ public:
     QImage latestFrame() const;
     void setDisplaySize(const QSize &size);
     QSize displaySize() const;
-    // Newest frame at full size (converted on each call), and its serial; any thread.
-    QImage currentImage(quint64 *serial = nullptr) const;
+    // Newest frame at full size (converted on each call), its serial and its
+    // change (negative when unknown: the first frame of an opening); any thread.
+    QImage currentImage(quint64 *serial = nullptr, double *change = nullptr) const;
+    // The same without the frame, cheap enough for every frame.
+    double frameChange(quint64 *serial = nullptr) const;
+    // Changes of the last frames read (at most changeHistory), oldest first.
+    static constexpr int changeHistory = 300;
+    std::vector<double> recentChanges() const;
     // Frames the capture thread has read since construction; any thread.
     quint64 frameSerial() const;
     // The same as a pixmap; GUI thread only.
@@ -61,6 +71,8 @@ public:
     // The camera's current values, read from the device; GUI thread, never waits
     // for a frame. Invalid record / -1 while no camera is open.
     CameraSettings currentSettings() const;
+    // A setting recorded for the property thread and not written yet.
+    bool pendingSetting(int type, int *value) const;
     int getFocus() const;
     int getBrightness() const;
     int getGain() const;
@@ -133,9 +145,13 @@ private:
     std::atomic<quint64> framesRead{0};
 
     FrameHandoff handoff;
-    mutable std::mutex frameLock;  // latestFrameFull, latestSerial
+    FrameChangeMeter changeMeter;  // capture thread only
+    mutable std::mutex frameLock;  // latestFrameFull, latestSerial, latestChange, changes
     cv::Mat latestFrameFull;
     quint64 latestSerial = 0;
+    double latestChange = -1;
+    std::vector<double> changes;   // ring of changeHistory
+    size_t changesNext = 0;
 
     std::mutex pauseLock;
     std::condition_variable pauseWake;

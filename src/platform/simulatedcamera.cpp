@@ -355,6 +355,13 @@ bool SimulatedCamera::read(cv::Mat &frame)
 
     const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)),
                         int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
+    if (!frozen)
+        frozenFrame.release();
+    else if (frozenFrame.size() == size) {
+        frozenFrame.copyTo(frame);  // paused: the lens moves on unseen
+        ++delivered;
+        return true;
+    }
     if (size != specimenSize)
         renderSpecimen(size.width, size.height);
     const int focus = moveLens(focusTarget(props));
@@ -372,6 +379,9 @@ bool SimulatedCamera::read(cv::Mat &frame)
                           int(size.height * (0.5 + 0.3 * std::sin(n * 0.031))));
     cv::circle(frame, speck, std::max(2, int(5 * scale)), cv::Scalar(30, 30, 30), cv::FILLED,
                cv::LINE_AA);
+    addNoise(frame, n);
+    if (frozen)
+        frame.copyTo(frozenFrame);
     return true;
 }
 
@@ -503,18 +513,93 @@ int SimulatedCamera::moveLens(int target)
 {
     const auto now = std::chrono::steady_clock::now();
     const double speed = lensSpeed;
+    if (target != lensTarget) {
+        lensTarget = target;
+        travelFrom = lens;
+        swingFrame = 2;  // a new move ends the swing of the last one
+    }
+    const bool wasMoving = lens != target;
     if (speed <= 0 || lensTime == std::chrono::steady_clock::time_point()) {
         lens = target;
     } else {
         const double step = speed * std::chrono::duration<double>(now - lensTime).count();
         lens = target > lens ? std::min(double(target), lens + step)
                              : std::max(double(target), lens - step);
+        if (wasMoving && lens == target)
+            swingFrame = 0;  // arrived with this frame
     }
     lensTime = now;
     lensNow = lens;
-    const int focus = std::clamp(int(std::lround(lens)), 0, 400);
+    // A motor overshoots: the frame it arrives with shows the lens past the
+    // target (a quarter of the travel, at most 3 units), the next one short of
+    // it by half that; from the third frame on it rests.
+    double shown = lens;
+    if (swingFrame < 2) {
+        const double travel = target - travelFrom;
+        const double swing = std::copysign(std::min(3.0, 0.25 * std::abs(travel)), travel);
+        shown += swingFrame == 0 ? swing : -0.5 * swing;
+        ++swingFrame;
+    }
+    const int focus = std::clamp(int(std::lround(shown)), 0, 400);
     lastFocus = focus;
     return focus;
+}
+
+void SimulatedCamera::setPictureFrozen(bool on)
+{
+    frozen = on;
+}
+
+void SimulatedCamera::setPictureNoise(int amplitude)
+{
+    noise = std::clamp(amplitude, 0, 127);
+}
+
+void SimulatedCamera::addNoise(cv::Mat &frame, long long n) const
+{
+    const int a = noise;
+    if (a <= 0)
+        return;
+    // Serial like the rest of read(); a cheap generator is plenty for noise.
+    std::uint32_t state = std::uint32_t(n * 2654435761u) | 1u;
+    const std::uint32_t span = std::uint32_t(2 * a + 1);
+    for (int y = 0; y < frame.rows; ++y) {
+        uchar *p = frame.ptr(y);
+        for (int x = 0; x < frame.cols * frame.channels(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            p[x] = cv::saturate_cast<uchar>(int(p[x]) + int(state % span) - a);
+        }
+    }
+}
+
+int SimulatedCamera::focusShownBy(const cv::Mat &frame, int from, int to)
+{
+    std::lock_guard<std::mutex> render(renderLock);
+    std::map<int, double> props;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        props = properties;
+    }
+    const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)),
+                        int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
+    if (frame.size() != size || frame.type() != CV_8UC3)
+        return -1;
+    if (size != specimenSize)
+        renderSpecimen(size.width, size.height);
+    int best = -1;
+    double bestDistance = 0;
+    for (int focus = std::max(0, from); focus <= std::min(400, to); ++focus) {
+        composeFocus(focus);
+        finish(props);
+        const double d = cv::norm(frame, finished, cv::NORM_L1);
+        if (best < 0 || d < bestDistance) {
+            best = focus;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 int SimulatedCamera::focusTarget(const std::map<int, double> &props) const

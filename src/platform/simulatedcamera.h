@@ -16,8 +16,10 @@
 // simulated-camera switch of the program, drives it).
 //
 // The lens moves like a motor: a focus written (or found by automatic focus)
-// is reached at setLensSpeed() units per second, and lastFrameFocus() tells the
-// lens position the last frame from read() was rendered at. Automatic focus
+// is reached at setLensSpeed() units per second, swings past the target and
+// back in the two frames after it arrives, and rests from the third; and
+// lastFrameFocus() tells the lens position the last frame from read() was
+// rendered at. Automatic focus
 // drives the lens to the sharpest position under the focus-area cell (pan);
 // switching it off leaves the lens where it is. With automatic focus on, the
 // focus property reads the lens position.
@@ -61,6 +63,16 @@ public:
     void setLensSpeed(double unitsPerSecond);
     // Lens position (0...400) the last frame returned by read() shows.
     int lastFrameFocus() const;
+    // A paused picture: frames keep coming, each the same as the first one
+    // read after pausing (lastFrameFocus() stays with it).
+    void setPictureFrozen(bool frozen);
+    // Every frame gets fresh noise of up to +-amplitude grey levels per pixel,
+    // so that no two frames are alike; 0 (the default) for none.
+    void setPictureNoise(int amplitude);
+    // The focus in [from, to] whose picture `frame` (from read(), with the
+    // properties as they are now) is closest to; -1 for a frame of another
+    // size. Ground truth for tests: what a frame really shows.
+    int focusShownBy(const cv::Mat &frame, int from, int to);
     // A breathing lens (off by default), as real focus series show it: the
     // picture grows with the focus (1.21 times from 0 to 400) and the stage drifts
     // sideways with it; and blurred detail lies off where it would be sharp, the
@@ -90,6 +102,7 @@ private:
     cv::Mat blurLevel(int k) const;  // without its border
     int focusTarget(const std::map<int, double> &props) const;
     int moveLens(int target);
+    void addNoise(cv::Mat &frame, long long n) const;
     bool waitForHold(std::chrono::steady_clock::time_point deadline);
     void finish(const std::map<int, double> &props);
 
@@ -116,6 +129,12 @@ private:
     std::mutex renderLock;
     std::chrono::steady_clock::time_point lensTime;
     double lens = 200;
+    int lensTarget = 200;
+    double travelFrom = 200;  // where the lens set off for lensTarget
+    int swingFrame = 2;       // frames shown since the lens arrived, while it swings
+    std::atomic<bool> frozen{false};
+    cv::Mat frozenFrame;
+    std::atomic<int> noise{0};
     cv::Size specimenSize;
     cv::Mat depth;                  // CV_16U, focus units 0...400
     // Sharp first, CV_8UC3, each with a border of blurPad pixels on every side

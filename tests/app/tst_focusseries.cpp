@@ -2,11 +2,14 @@
 // time to move) and the real fusion worker, driven from the panel.
 #include "app/focusseries.h"
 #include "app/zorvatplatform.h"
+#include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
 #include "fusion/fusion.h"
 #include "fusion/fusionwidget.h"
 #include "fusion/imageconvert.h"
 #include "fusion/picanalyse.h"
+#include "measure/graphicsview.h"
+#include "measure/mainscene.h"
 #include "page/showwidget.h"
 #include "platform/simulatedcamera.h"
 #include "../fusion/coutcapture.h"
@@ -16,10 +19,13 @@
 #include "windowfixture.h"
 #include "workdir.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -39,11 +45,16 @@ QPushButton *startButton(QWidget *w) { return child(panel(w), "pushButton"); }
 // The panel itself is disabled while a still page is current.
 bool startReady(QWidget *w) { return startButton(w)->isEnabledTo(panel(w)); }
 QString countText(QWidget *w) { return child<QLineEdit>(panel(w), "lineEdit")->text(); }
+CameraSetWidget2 *cameraPanel(QWidget *w) { return child<CameraSetWidget2>(w, "page_2"); }
+template <typename T = QAbstractButton>
+T *control(QWidget *w, const char *name) { return child<T>(cameraPanel(w), name); }
+bool ticked(QWidget *w, const char *name) { return control<QCheckBox>(w, name)->isChecked(); }
 
 // What one series did, as seen from outside.
 struct Run {
     QList<int> positions;     // focus of each frame handed to the worker
     QList<int> lensAt;        // the simulated lens when it was taken
+    QList<int> shown;         // the focus the frame itself shows
     QList<QImage> frames;
     QStringList progress;     // texts of the progress field, in order
     bool startBusy = true;    // Start stayed disabled while frames were taken
@@ -75,18 +86,26 @@ class TestFocusSeries : public QObject
         return w;
     }
 
-    // The lens at `focus` and at rest, auto-focus off, the write log empty.
+    // The lens at `focus` and at rest for a few frames, auto-focus off, the
+    // write log empty.
     void parkLens(TestWindow &w, int focus)
     {
         w.liveCamera()->setCameraInfo(focusMode, 0);
         w.liveCamera()->setCameraInfo(focusPosition, focus);
-        [&] { QTRY_COMPARE(sim->lastFrameFocus(), focus); }();
+        [&] {
+            QTRY_COMPARE(sim->lastFrameFocus(), focus);
+            const quint64 arrived = w.liveCamera()->frameSerial();
+            QTRY_VERIFY(w.liveCamera()->frameSerial() >= arrived + 5);
+            QCOMPARE(sim->lastFrameFocus(), focus);
+        }();
         sim->clearWrites();
     }
 
     // Sets the panel as a user does (the slider named last moved last) and starts.
+    // The lens waits at `park` (the slider moved last when negative); `before`
+    // runs just before Start is clicked.
     void startFromPanel(TestWindow &w, int start, int end, int step, int waitMs, bool endLast,
-                        Run &run)
+                        Run &run, int park = -1, const std::function<void()> &before = {})
     {
         child(&w, "compose")->click();
         FusionWidget *p = panel(&w);
@@ -101,13 +120,16 @@ class TestFocusSeries : public QObject
             last->setValue(end);
             first->setValue(start);
         }
-        parkLens(w, endLast ? end : start);
+        parkLens(w, park >= 0 ? park : endLast ? end : start);
+        if (before)
+            before();
         auto *progress = child<QLineEdit>(p, "lineEdit_4");
         connect(progress, &QLineEdit::textChanged, this, [&run](const QString &t) { run.progress << t; });
         connect(w.focusSeries(), &FocusSeries::frameTaken, this,
                 [this, &run, &w](int position, quint64, const QImage &frame) {
                     run.positions << position;
                     run.lensAt << sim->lastFrameFocus();
+                    run.shown << sim->focusShownBy(imageToMat(frame), position - 30, position + 30);
                     run.frames << frame;
                     run.startBusy = run.startBusy && !startReady(&w);
                 });
@@ -175,6 +197,11 @@ private slots:
         waitForEnd(*w);
         QCOMPARE(run.positions, range(10, 20, 2));
         QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "6", "0"}));
+        // "自动对齐" is ticked: the status row tells what became of the five frames after the first.
+        const QRegularExpressionMatch told =
+            QRegularExpression("^对齐：(\\d+) 帧，预测 (\\d+) 帧，跳过 (\\d+) 帧$").match(w->statusNotice());
+        QVERIFY2(told.hasMatch(), qPrintable(w->statusNotice()));
+        QCOMPARE(told.captured(1).toInt() + told.captured(2).toInt() + told.captured(3).toInt(), 5);
         // Past the last frame the lens is not moved to 22.
         QCOMPARE(focusWrites(), range(10, 20, 2));
         QVERIFY(run.startBusy);
@@ -251,7 +278,190 @@ private slots:
         waitForEnd(*w);
         QCOMPARE(run.positions, range(100, 160, 10));
         QCOMPARE(run.lensAt, run.positions);
+        QCOMPARE(run.shown, run.positions);
         QCOMPARE(w->focusSeries()->times().frames, 7);
+    }
+
+    // The lens travels at 500 units a second and swings when it arrives; a
+    // focus write returns before it has. Every frame still shows its own focus.
+    void framesWaitForTheLens_data()
+    {
+        QTest::addColumn<int>("park");
+        QTest::addColumn<int>("notches");  // wheel notches up, just before Start
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("lens far from the start") << 400 << 0 << 0 << 20 << 10 << 100;
+        QTest::newRow("large steps, short waits") << 99 << 0 << 99 << 396 << 99 << 50;
+        QTest::newRow("wheel notches before Start") << 200 << 300 << 0 << 400 << 80 << 100;
+    }
+    void framesWaitForTheLens()
+    {
+        QFETCH(int, park);
+        QFETCH(int, notches);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, step);
+        QFETCH(int, waitMs);
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, start, end, step, waitMs, false, run, park, [&] {
+            QWidget *view = w->livePageShown()->graphicsView()->viewport();
+            for (int i = 0; i < notches; ++i)
+                QVERIFY(turnWheel(view, 120));
+        });
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(start, end, step));
+        QCOMPARE(run.shown, run.positions);
+        QCOMPARE(run.lensAt, run.positions);
+        QCOMPARE(w->focusSeries()->times().unsettled, 0);
+        // The panel shows the manual focus the camera is left in.
+        QVERIFY(ticked(w.get(), "checkBox_3"));
+        QVERIFY(!ticked(w.get(), "checkBox"));
+        QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+        QTRY_COMPARE(control<QSlider>(w.get(), "horizontalSlider")->value(), w->liveCamera()->getFocus());
+    }
+
+    // A picture that never settles, or one that stopped changing, still
+    // finishes: at most the settle timeout per frame.
+    void pictureThatDoesNotSettle_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<int>("noiseBefore");  // grey levels, while the lens rests
+        QTest::addColumn<int>("noiseAfter");   // switched on once Start is clicked
+        QTest::addColumn<int>("unsettled");    // frames taken at the timeout; -1: any
+        QTest::newRow("paused picture") << true << 0 << 0 << 0;
+        QTest::newRow("noise from the start") << false << 0 << 12 << 3;
+        QTest::newRow("noisy camera") << false << 12 << 12 << -1;
+    }
+    void pictureThatDoesNotSettle()
+    {
+        QFETCH(bool, paused);
+        QFETCH(int, noiseBefore);
+        QFETCH(int, noiseAfter);
+        QFETCH(int, unsettled);
+        auto w = openWindow();
+        w->focusSeries()->setSettleTimeout(1000);
+        sim->setPictureNoise(noiseBefore);
+        Run run;
+        startFromPanel(*w, 100, 120, 10, 50, false, run, 300);
+        sim->setPictureFrozen(paused);
+        sim->setPictureNoise(noiseAfter);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(100, 120, 10));
+        if (unsettled >= 0)
+            QCOMPARE(w->focusSeries()->times().unsettled, unsettled);
+        QCOMPARE(stills(*w).size(), 1);
+    }
+
+    // While a series runs it owns the focus mode: every way to automatic focus
+    // is refused with a note, the camera stays in manual focus and the frames
+    // at their positions.
+    void automaticFocusIsRefusedDuringASeries_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("panel") << "checkBox";
+        QTest::newRow("focus reset") << "pushButton_8";
+        QTest::newRow("middle button") << "middle";
+        QTest::newRow("click to focus") << "click";
+    }
+    void automaticFocusIsRefusedDuringASeries()
+    {
+        QFETCH(QString, how);
+        auto w = openWindow();
+        ShowWidget *live = w->livePageShown();
+        if (how == "click")
+            control(w.get(), "checkBox_14")->click();
+        QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
+        Run run;
+        startFromPanel(*w, 100, 160, 20, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        // The result page came to the front: back to the live picture.
+        tabs(w.get())->setCurrentWidget(live);
+        if (how == "middle") {
+            QWidget *view = live->graphicsView()->viewport();
+            QTest::mouseClick(view, Qt::MiddleButton, Qt::NoModifier, view->rect().center());
+        } else if (how == "click") {
+            const QRectF scene = live->measureScene()->sceneRect();
+            clickOn(live, {QPointF(scene.width() * 0.95, scene.height() * 0.05)});
+        } else {
+            child(w.get(), "configManager")->click();
+            control(w.get(), qPrintable(how))->click();
+        }
+        QVERIFY(w->focusSeries()->isRunning());
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().first().toString(), QString("景深合成进行中"));
+        QCOMPARE(w->statusNotice(), QString("景深合成进行中"));
+        QTRY_VERIFY(ticked(w.get(), "checkBox_3"));
+        QVERIFY(!ticked(w.get(), "checkBox"));
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.shown, range(100, 160, 20));
+        for (const auto &write : sim->writes()) {
+            QVERIFY(write != std::make_pair(int(cv::CAP_PROP_AUTOFOCUS), 1.0));
+            QVERIFY(write.first != cv::CAP_PROP_PAN);
+        }
+        QVERIFY(ticked(w.get(), "checkBox_3"));
+        QTRY_COMPARE(control<QSlider>(w.get(), "horizontalSlider")->value(), w->liveCamera()->getFocus());
+
+        // Afterwards automatic focus is the user's again.
+        control(w.get(), "checkBox")->click();
+        QVERIFY(ticked(w.get(), "checkBox"));
+        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        // The refusal, then the series' own summary; nothing since.
+        QCOMPARE(notes.size(), 2);
+        QVERIFY(notes.last().first().toString().startsWith("对齐："));
+    }
+
+    // A resolution change stops the series with a note; what was fused stays.
+    void resolutionChangeStopsTheSeries_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Chinese") << false << "分辨率已改变，合成已停止";
+        QTest::newRow("English") << true << "Resolution changed, focus series stopped";
+    }
+    void resolutionChangeStopsTheSeries()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, note);
+        auto w = openWindow();
+        if (english)
+            w->findChild<QAction *>("actionenglish")->trigger();
+        QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
+        Run run;
+        startFromPanel(*w, 100, 200, 10, 50, false, run);
+        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        tabs(w.get())->setCurrentWidget(w->livePageShown());
+        child(w.get(), "configManager")->click();
+        control<QComboBox>(w.get(), "comboBox_2")->setCurrentIndex(3);  // 1280*720
+        waitForEnd(*w);
+        if (english)
+            w->findChild<QAction *>("actionchinese")->trigger();
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().first().toString(), note);
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        QVERIFY(run.positions.size() < 11);
+        for (const QImage &frame : run.frames)
+            QCOMPARE(frame.size(), frameSize);
+        const QList<ShowWidget *> pages = stills(*w);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first()->picture().size(), frameSize);
+        QVERIFY(startReady(w.get()));
+
+        // At the new size a new series runs to the end.
+        const QSize large(1280, 720);
+        QTRY_COMPARE(w->liveCamera()->currentImage().size(), large);
+        tabs(w.get())->setCurrentWidget(w->livePageShown());
+        Run again;
+        startFromPanel(*w, 60, 64, 2, 50, false, again);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(again.shown, range(60, 64, 2));
+        QCOMPARE(again.frames.first().size(), large);
     }
 
     void closingTheResultPageMidSeries()
@@ -329,10 +539,13 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
         QTRY_VERIFY(w->focusSeries()->count() >= 3);
+        QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         sim->unplug();
         QTRY_VERIFY(w->told.contains("提醒|断开连接"));
         waitForEnd(*w);
         QVERIFY(!w->told.contains("提醒|融合完成"));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().first().toString(), QString("相机已断开，合成已停止"));
         const QList<ShowWidget *> pages = stills(*w);
         QCOMPARE(pages.size(), 1);
         QVERIFY(!pages.first()->picture().isNull());

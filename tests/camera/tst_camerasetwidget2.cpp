@@ -321,6 +321,60 @@ private slots:
         QCOMPARE(label("label_7"), QString("15"));
     }
 
+    // While the gate refuses, no way to automatic focus sends anything: the
+    // panel stays in manual and says it was refused.
+    void automaticFocusRefusedByTheGate_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("box clicked") << "checkBox";
+        QTest::newRow("focus reset") << "pushButton_8";
+        QTest::newRow("toggle") << "toggle";
+        QTest::newRow("set automatic") << "set";
+    }
+    void automaticFocusRefusedByTheGate()
+    {
+        QFETCH(QString, how);
+        bool refuse = true;
+        panel->setAutoFocusGate([&refuse] { return refuse; });
+        control("checkBox_3")->click();
+        QVERIFY(!panel->isAutoFocusAllowed());
+        QSignalSpy refused(panel.get(), &CameraSetWidget2::autoFocusRefused);
+        sent->clear();
+        if (how == "toggle")
+            panel->toggleFocusMode();
+        else if (how == "set")
+            QVERIFY(!panel->setAutoFocus());
+        else
+            control(qPrintable(how))->click();
+        QCOMPARE(refused.size(), 1);
+        QTRY_VERIFY(control<QCheckBox>("checkBox_3")->isChecked());
+        QVERIFY(!control<QCheckBox>("checkBox")->isChecked());
+        QVERIFY(slider("horizontalSlider")->isEnabled());
+        QCOMPARE(pairs(), Pairs());
+
+        refuse = false;
+        panel->toggleFocusMode();
+        QVERIFY(control<QCheckBox>("checkBox")->isChecked());
+        QCOMPARE(pairs(), Pairs{Pair(32, 1)});
+        QCOMPARE(refused.size(), 1);
+        panel->setAutoFocusGate({});
+    }
+
+    // Showing the camera's focus sends nothing back.
+    void showFocusIsQuiet()
+    {
+        panel->showFocus(true, 250);
+        QVERIFY(control<QCheckBox>("checkBox")->isChecked());
+        QVERIFY(!slider("horizontalSlider")->isEnabled());
+        panel->showFocus(false, 77);
+        QVERIFY(control<QCheckBox>("checkBox_3")->isChecked());
+        QVERIFY(!control<QCheckBox>("checkBox")->isChecked());
+        QVERIFY(slider("horizontalSlider")->isEnabled());
+        QCOMPARE(slider("horizontalSlider")->value(), 77);
+        QCOMPARE(label("label_2"), QString("77"));
+        QCOMPARE(pairs(), Pairs());
+    }
+
     void modeFlagsAll()
     {
         clicks({"checkBox_9", "checkBox_10", "checkBox_7", "checkBox_5"});

@@ -390,6 +390,93 @@ private slots:
         QVERIFY(cv::mean(frame())[1] > cv::mean(before)[1] + 20);
     }
 
+    // A motor's lens: it travels, passes the target in the frame it arrives
+    // with, is short of it in the next, and rests from then on.
+    void lensSwingsBeforeItRests()
+    {
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 160);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 120);
+        camera->set(cv::CAP_PROP_AUTOFOCUS, 0);
+        camera->set(cv::CAP_PROP_FOCUS, 200);
+        camera->setLensSpeed(2000);
+        QVERIFY(!frame().empty());
+        QCOMPARE(camera->lastFrameFocus(), 200);
+        camera->set(cv::CAP_PROP_FOCUS, 300);
+        QList<int> seen;
+        const auto resting = [&seen] {
+            return seen.size() >= 5 && seen.mid(seen.size() - 5) == QList<int>({300, 300, 300, 300, 300});
+        };
+        for (int i = 0; i < 400 && !resting(); ++i) {
+            QTest::qSleep(2);
+            QVERIFY(!frame().empty());
+            seen << camera->lastFrameFocus();
+        }
+        QStringList trace;
+        for (int v : seen)
+            trace << QString::number(v);
+        const int arrived = seen.indexOf(303);  // a quarter of the travel, at most 3
+        QVERIFY2(arrived >= 0, qPrintable(trace.join(' ')));
+        for (int i = 0; i < arrived; ++i)
+            QVERIFY(seen[i] >= 200 && seen[i] <= 300 && (i == 0 || seen[i] >= seen[i - 1]));
+        QCOMPARE(seen.value(arrived + 1), 299);
+        for (int i = arrived + 2; i < seen.size(); ++i)
+            QCOMPARE(seen[i], 300);
+    }
+
+    void pausedPictureRepeatsItself()
+    {
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 320);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 240);
+        camera->set(cv::CAP_PROP_AUTOFOCUS, 0);
+        camera->setLensSpeed(0);
+        camera->set(cv::CAP_PROP_FOCUS, 100);
+        camera->setPictureFrozen(true);
+        const cv::Mat paused = frame().clone();
+        camera->set(cv::CAP_PROP_FOCUS, 300);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(cv::norm(frame(), paused, cv::NORM_INF), 0.0);
+        QCOMPARE(camera->lastFrameFocus(), 100);
+        camera->setPictureFrozen(false);
+        QVERIFY(cv::norm(frame(), paused, cv::NORM_L1) > 0);
+        QCOMPARE(camera->lastFrameFocus(), 300);
+    }
+
+    void noiseMakesEveryFrameNew()
+    {
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 320);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 240);
+        camera->setLensSpeed(0);
+        camera->setPictureNoise(10);
+        const cv::Mat a = frame().clone(), b = frame().clone();
+        const double perPixel = cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels());
+        QVERIFY2(perPixel > 4, qPrintable(QString::number(perPixel)));
+        camera->setPictureNoise(0);
+        const cv::Mat c = frame().clone(), d = frame().clone();
+        QVERIFY(cv::norm(c, d, cv::NORM_L1) / double(c.total() * c.channels()) < 0.5);
+    }
+
+    void tellsWhichFocusAFrameShows()
+    {
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 320);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 240);
+        camera->set(cv::CAP_PROP_AUTOFOCUS, 0);
+        camera->setLensSpeed(0);
+        camera->set(cv::CAP_PROP_FOCUS, 150);
+        const cv::Mat at150 = frame().clone();
+        camera->set(cv::CAP_PROP_FOCUS, 152);
+        const cv::Mat at152 = frame().clone();
+        QCOMPARE(camera->focusShownBy(at150, 100, 200), 150);
+        QCOMPARE(camera->focusShownBy(at152, 100, 200), 152);
+        QCOMPARE(camera->focusShownBy(at150, 151, 200), 151);  // the nearest it may say
+        cv::Mat small;
+        cv::resize(at150, small, cv::Size(160, 120));
+        QCOMPARE(camera->focusShownBy(small, 100, 200), -1);
+    }
+
     void unpluggedCameraFailsUntilReplugged()
     {
         QVERIFY(camera->open(0, QString()));
