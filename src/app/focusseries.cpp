@@ -301,8 +301,9 @@ void FocusSeries::analyseOver()
                c.skipped);
         const bool complete = !stopping && spent.frames == plannedFrames() && accounted == spent.frames;
         // A stop says why in the status row; a complete registered series says how it went.
-        if (complete && worker->alignFrames)
-            emit notice(alignmentSummary(c));
+        summaryText = complete && worker->alignFrames ? alignmentSummary(c) : QString();
+        if (!summaryText.isEmpty())
+            emit notice(summaryText);
         finish(complete);
         return;
     }

@@ -56,6 +56,8 @@ public:
     void setPageFactory(std::function<ShowWidget *()> make);
 
     bool isRunning() const { return phase != Phase::Idle; }
+    // How the last complete series was registered ("对齐：…"); empty without registration.
+    QString summary() const { return summaryText; }
     bool isHoldingFocus() const { return isRunning(); }
     ShowWidget *page() const;
     // The running series; its start is the current position.
@@ -116,6 +118,7 @@ private:
     std::function<ShowWidget *()> makePage;
     QPointer<ShowWidget> resultPage;
 
+    QString summaryText;
     FusionData fusionData;
     FusionData planned;  // as started
     int fusionCount = 0;

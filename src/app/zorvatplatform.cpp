@@ -113,8 +113,12 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(picAnalyse, &QThread::finished, this, &ZorvatPlatform::AnalyseOver, Qt::QueuedConnection);
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
-    connect(series, &FocusSeries::completed, this, [this] { information(kInformation, "融合完成"); },
-            Qt::QueuedConnection);
+    // The summary is shown again once the box is closed: it would have timed out behind it.
+    connect(series, &FocusSeries::completed, this, [this] {
+        information(kInformation, "融合完成");
+        if (!series->summary().isEmpty())
+            statusRow->notify(series->summary());
+    }, Qt::QueuedConnection);
 
     ui->comboBox->hide();
     ui->save_2->hide();
