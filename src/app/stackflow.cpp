@@ -51,9 +51,10 @@ void StackFlow::run()
     dialog->setWindowTitle(tr("合成图片"));
     dialog->setCancelButtonText(tr("取消"));
     dialog->setRange(0, stack.files().size());
-    // Window modal, so the window takes no commands while the job runs; it then
-    // runs posted events in setValue, which is called only between steps.
-    dialog->setWindowModality(Qt::WindowModal);
+    // Not modal: a modal progress dialog runs the event loop inside setValue(),
+    // under the feet of this flow. The window stays usable meanwhile; a second
+    // stack waits until this one is done.
+    dialog->setWindowModality(Qt::NonModal);
     dialog->setMinimumDuration(0);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
