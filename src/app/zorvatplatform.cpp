@@ -142,6 +142,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
+    panelFlow->setFocusSeriesPanel(ui->page_4);
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
@@ -792,6 +793,9 @@ void ZorvatPlatform::on_compose_clicked()
 
 void ZorvatPlatform::startFusion(FusionData d)
 {
+    // A lens focused by hand cannot be stepped.
+    if (!panelFlow->cameraHasFocus())
+        return;
     series->start(d);
 }
 
