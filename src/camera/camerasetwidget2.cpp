@@ -302,7 +302,8 @@ void CameraSetWidget2::retranslate()
 {
     ui->retranslateUi(this);
     retranslateExtras();
-    setControls(cameraControls);
+    for (QWidget *w : qAsConst(unsupported))
+        w->setToolTip(tr("此相机不支持"));
 }
 
 void CameraSetWidget2::retranslateExtras()
