@@ -354,7 +354,8 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
     ui->redo->setEnabled(canUndo);
 
     ui->page_2->setEnabled(panels);
-    ui->page_4->setEnabled(panels);
+    // A lens focused by hand cannot be stepped through a series.
+    ui->page_4->setEnabled(panels && panelFlow->cameraHasFocus());
 }
 
 void ZorvatPlatform::retranslateAll()

@@ -53,6 +53,12 @@ void Controller::setInfo(int type, int num)
     startIfNeeded();
 }
 
+bool Controller::isBusy() const
+{
+    std::lock_guard<std::mutex> locker(propertyMutex);
+    return active || pendingMask != 0;
+}
+
 void Controller::setCameraOpen(bool open)
 {
     cameraOpen = open;

@@ -39,6 +39,8 @@ public:
     // Set by the capture thread once the open sequence is done, cleared at close.
     void setCameraOpen(bool open);
     bool isCameraOpen() const { return cameraOpen; }
+    // Changes are recorded or being written (a pass is under way).
+    bool isBusy() const;
     // Ends the passes (no more starts); used on shut-down.
     void shutDown();
 

@@ -73,6 +73,8 @@ public:
     int control(CameraControl control) const;
     // The controls the open camera has (none while no camera is open).
     CameraControlSet controls() const;
+    // Setting changes wait to be written, or are being written.
+    bool settingsPending() const { return controller.isBusy(); }
 
     CameraDetect &deviceDetector();
     // Pause between open attempts (1000 ms).
