@@ -115,6 +115,9 @@ bool FakeUvcNode::get(uint32_t control, int32_t &value)
 
 bool FakeUvcNode::set(uint32_t control, int32_t value)
 {
+    ++started;
+    if (delayMs > 0)
+        QThread::msleep(ulong(delayMs.load()));
     std::unique_lock<std::mutex> guard(lock);
     if (gateClosed) {
         waiting = true;

@@ -41,6 +41,10 @@ public:
     void setGateClosed(bool closed);
     // A write is waiting at the closed gate.
     bool writeWaiting() const;
+    // Every write takes this long in the driver (as a slow USB camera's may).
+    void setWriteDelayMs(int ms) { delayMs = ms; }
+    // Writes that have entered the driver.
+    int writesStarted() const { return started; }
 
 private:
     struct Control {
@@ -57,6 +61,8 @@ private:
     std::condition_variable gateWake;
     bool gateClosed = false;
     std::atomic<bool> waiting{false};
+    std::atomic<int> delayMs{0};
+    std::atomic<int> started{0};
 };
 
 // A camera on a fake node: small frames with a bright top-left corner (so that
