@@ -355,6 +355,14 @@
         <source>flush</source>
         <translation>flush</translation>
     </message>
+    <message>
+        <source>显示所有相机</source>
+        <translation>Show all cameras</translation>
+    </message>
+    <message>
+        <source>发现 %1 个其他相机，勾选“显示所有相机”即可使用</source>
+        <translation>%1 other cameras found: tick Show all cameras to use them</translation>
+    </message>
 </context>
 <context>
     <name>FusionWidget</name>
@@ -557,6 +565,18 @@
         <source>保存</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>此相机不支持</source>
+        <translation>Not supported by this camera</translation>
+    </message>
+    <message>
+        <source>色温</source>
+        <translation>Colour temperature</translation>
+    </message>
+    <message>
+        <source>此相机没有对焦控制（请转动镜头上的调焦环），聚焦和景深合成不可用</source>
+        <translation>This camera has no focus control (turn the focus ring on the lens): focus and focus stacking are not available</translation>
+    </message>
 </context>
 <context>
     <name>DrawChangeDialog</name>
@@ -665,6 +685,13 @@
     <message>
         <source>选择</source>
         <translation>Choose</translation>
+    </message>
+</context>
+<context>
+    <name>CameraPanelFlow</name>
+    <message>
+        <source>此相机没有对焦控制，无法进行景深合成</source>
+        <translation>This camera has no focus control: focus stacking is not possible</translation>
     </message>
 </context>
 </TS>

@@ -4,7 +4,7 @@
 #include "camera/mycamera.h"
 #include "page/showwidget.h"
 
-#include <opencv2/videoio.hpp>
+#include <QWidget>
 
 CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObject *parent)
     : QObject(parent)
@@ -12,18 +12,8 @@ CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObj
     , camera(camera)
 {
     connect(panel, &CameraSetWidget2::cameraInfoChange, camera, &MyCamera::setCameraInfo);
-    panel->setReadBack([camera](int property) {
-        switch (property) {
-        case cv::CAP_PROP_FOCUS: return camera->getFocus();
-        case cv::CAP_PROP_BRIGHTNESS: return camera->getBrightness();
-        case cv::CAP_PROP_GAIN: return camera->getGain();
-        case cv::CAP_PROP_EXPOSURE: return camera->getExposure();
-        case cv::CAP_PROP_GAMMA: return camera->getGamma();
-        case cv::CAP_PROP_ROLL: return camera->getRoll();
-        case cv::CAP_PROP_IRIS: return camera->getIris();
-        default: return -1;
-        }
-    });
+    // Read-backs answer from what the camera last reported: they never wait.
+    panel->setReadBack([camera](CameraControl control) { return camera->control(control); });
 }
 
 void CameraPanelFlow::attachLivePage(ShowWidget *page)
@@ -38,8 +28,24 @@ void CameraPanelFlow::showCameraValues()
 
 void CameraPanelFlow::cameraOpened()
 {
+    panel->setControls(camera->controls());
     panel->setClickFocusChecked(false);
     showCameraValues();
+    if (seriesPanel) {
+        const bool focus = cameraHasFocus();
+        seriesPanel->setEnabled(focus);
+        seriesPanel->setToolTip(focus ? QString() : tr("此相机没有对焦控制，无法进行景深合成"));
+    }
+}
+
+void CameraPanelFlow::setFocusSeriesPanel(QWidget *widget)
+{
+    seriesPanel = widget;
+}
+
+bool CameraPanelFlow::cameraHasFocus() const
+{
+    return panel->hasControl(CameraControl::Focus);
 }
 
 void CameraPanelFlow::focusAreaPicked(int column, int row)
@@ -57,13 +63,14 @@ void CameraPanelFlow::focusAreaPicked(int column, int row)
 void CameraPanelFlow::stepFocus(bool up)
 {
     const CameraSettings settings = camera->currentSettings();
-    // No camera: the panel is disabled and stays as it is.
-    if (!settings.valid)
+    // No camera, or a lens focused by hand: the panel stays as it is.
+    if (!settings.valid || !cameraHasFocus())
         return;
     // In manual focus the camera may not have applied the last notches yet
     // (they are written in passes); stepping from its value would lose them.
     const int focus = panel->isManualFocus() ? panel->focusValue() : settings.focus;
-    panel->setFocusValue(up ? focus + 1 : focus - 1);
+    const int step = panel->focusStep();
+    panel->setFocusValue(up ? focus + step : focus - step);
 }
 
 void CameraPanelFlow::toggleFocusMode()

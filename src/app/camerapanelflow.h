@@ -3,6 +3,7 @@
 
 class CameraSetWidget2;
 class MyCamera;
+class QWidget;
 class ShowWidget;
 
 // Keeps the camera settings panel, the camera and the live page in step: the
@@ -32,7 +33,13 @@ public:
     // The same for a focus the caller has just asked for in manual focus.
     void showManualFocus(int focus);
 
+    // The focus-series panel: usable only on a camera with a focus control.
+    void setFocusSeriesPanel(QWidget *panel);
+    // Whether the open camera can set its focus (a series needs it).
+    bool cameraHasFocus() const;
+
 private:
     CameraSetWidget2 *panel;
     MyCamera *camera;
+    QWidget *seriesPanel = nullptr;
 };

@@ -146,6 +146,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->page_2->setAutoFocusGate([this] { return series->isHoldingFocus(); });
     connect(ui->page_2, &CameraSetWidget2::autoFocusRefused, series, &FocusSeries::autoFocusRefused);
     connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
+    panelFlow->setFocusSeriesPanel(ui->page_4);
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
@@ -375,7 +376,8 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
     ui->redo->setEnabled(canUndo);
 
     ui->page_2->setEnabled(panels);
-    ui->page_4->setEnabled(panels);
+    // A lens focused by hand cannot be stepped through a series.
+    ui->page_4->setEnabled(panels && panelFlow->cameraHasFocus());
 }
 
 void ZorvatPlatform::retranslateAll()
@@ -832,6 +834,9 @@ void ZorvatPlatform::on_compose_clicked()
 
 void ZorvatPlatform::startFusion(FusionData d)
 {
+    // A lens focused by hand cannot be stepped.
+    if (!panelFlow->cameraHasFocus())
+        return;
     series->start(d);
     if (series->isRunning())
         panelFlow->showManualFocus(d.start);

@@ -3,35 +3,13 @@
 #include "ui_camerasetwidget2.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QSignalBlocker>
-#include <opencv2/videoio.hpp>
+#include <QSlider>
+#include <algorithm>
 
 namespace {
-// Setting types of the camera property protocol.
-enum SettingType {
-    TypeBrightness = 1,
-    TypeContrast = 2,
-    TypeHue = 4,
-    TypeSaturation = 8,
-    TypeFocus = 16,
-    TypeFocusMode = 32,
-    TypeResolution = 128,
-    TypeZoom = 256,
-    TypeRed = 512,
-    TypeGain = 1024,
-    TypeSharpness = 2048,
-    TypeModeFlags = 8192,
-    TypeGreen = 16384,
-    TypeBlue = 32768,
-    TypeExposure = 65536,
-};
-
-// Sharpness 20 is the camera's command to store its settings.
-constexpr int kSaveCommand = 20;
-// The shutter slider starts at 0 for the shortest exposure, 2^-14 s.
-constexpr int kShutterOffset = 14;
-// The blue gain travels ten times the slider position.
-constexpr int kBlueScale = 10;
+using C = CameraControl;
 
 bool ticked(int state)
 {
@@ -53,6 +31,34 @@ CameraSetWidget2::CameraSetWidget2(QWidget *parent)
     ui->horizontalSlider_11->hide();
     ui->label_23->hide();
     ui->checkBox_13->hide();
+
+    // The colour temperature, for cameras that balance white by it; hidden on ours.
+    const int row = ui->gridLayout_4->rowCount();
+    temperatureLabel = new QLabel(ui->widget_4);
+    temperatureLabel->setObjectName(QStringLiteral("label_35"));
+    temperatureSlider = new QSlider(Qt::Horizontal, ui->widget_4);
+    temperatureSlider->setObjectName(QStringLiteral("horizontalSlider_16"));
+    temperatureSlider->setRange(2800, 6500);
+    temperatureSlider->setPageStep(1);
+    temperatureValue = new QLabel(ui->widget_4);
+    temperatureValue->setObjectName(QStringLiteral("label_36"));
+    temperatureValue->setMinimumWidth(ui->label_13->minimumWidth());
+    temperatureValue->setAlignment(ui->label_13->alignment());
+    temperatureValue->setNum(temperatureSlider->value());
+    ui->gridLayout_4->addWidget(temperatureLabel, row, 0);
+    ui->gridLayout_4->addWidget(temperatureSlider, row, 1);
+    ui->gridLayout_4->addWidget(temperatureValue, row, 2);
+    for (QWidget *w : {static_cast<QWidget *>(temperatureLabel), static_cast<QWidget *>(temperatureSlider),
+                       static_cast<QWidget *>(temperatureValue)})
+        w->hide();
+    connect(temperatureSlider, &QSlider::valueChanged, this, &CameraSetWidget2::temperatureChanged);
+
+    focusNote = new QLabel(ui->widget);
+    focusNote->setObjectName(QStringLiteral("focusNote"));
+    focusNote->setWordWrap(true);
+    focusNote->hide();
+    ui->gridLayout->addWidget(focusNote, ui->gridLayout->rowCount(), 0, 1, 3);
+    retranslateExtras();
 
     connect(ui->horizontalSlider_2, &QSlider::valueChanged, ui->label_5, qOverload<int>(&QLabel::setNum));
     connect(ui->horizontalSlider_3, &QSlider::valueChanged, ui->label_7, qOverload<int>(&QLabel::setNum));
@@ -78,9 +84,115 @@ bool CameraSetWidget2::isAutoFocusAllowed() const
     return !autoFocusGate || !autoFocusGate();
 }
 
-int CameraSetWidget2::read(int property) const
+int CameraSetWidget2::read(CameraControl control) const
 {
-    return readBack ? readBack(property) : -1;
+    return readBack ? readBack(control) : -1;
+}
+
+void CameraSetWidget2::send(int type, int value)
+{
+    bool carried = false, present = false;
+    for (const auto &row : cameraControlTable) {
+        if (row.type != type)
+            continue;
+        carried = true;
+        present = present || cameraControls[int(row.control)].present;
+    }
+    if (!carried || present)
+        emit cameraInfoChange(type, value);
+}
+
+int CameraSetWidget2::toSlider(CameraControl control, int value)
+{
+    const CameraControlRow &row = controlRow(control);
+    return (value - row.sliderOffset) / row.sliderScale;
+}
+
+int CameraSetWidget2::fromSlider(CameraControl control, int position)
+{
+    const CameraControlRow &row = controlRow(control);
+    return position * row.sliderScale + row.sliderOffset;
+}
+
+int CameraSetWidget2::defaultPosition(CameraControl control) const
+{
+    return toSlider(control, cameraControls[int(control)].defaultValue);
+}
+
+int CameraSetWidget2::focusStep() const
+{
+    return std::max(1, cameraControls[int(C::Focus)].step);
+}
+
+void CameraSetWidget2::setUsable(QWidget *widget, bool on)
+{
+    widget->setEnabled(on && !unsupported.contains(widget));
+}
+
+bool CameraSetWidget2::temperatureLayout() const
+{
+    return !hasControl(C::RedGain) && !hasControl(C::GreenGain) && !hasControl(C::BlueGain)
+           && hasControl(C::ColourTemperature);
+}
+
+// What the mode boxes leave usable (a box that is not ticked restricts nothing).
+void CameraSetWidget2::applyModeEnables()
+{
+    setUsable(ui->horizontalSlider, !ui->checkBox->isChecked());
+    setUsable(ui->horizontalSlider_4, !ui->checkBox_6->isChecked());
+    setUsable(ui->horizontalSlider_5, !ui->checkBox_5->isChecked());
+    setUsable(ui->horizontalSlider_14, !ui->checkBox_5->isChecked());
+    for (QSlider *s : {ui->horizontalSlider_6, ui->horizontalSlider_7, ui->horizontalSlider_8, temperatureSlider})
+        setUsable(s, !ui->checkBox_7->isChecked());
+}
+
+void CameraSetWidget2::setControls(const CameraControlSet &set)
+{
+    cameraControls = set;
+    unsupported.clear();
+    const QString notSupported = tr("此相机不支持");
+    for (const auto &row : cameraControlTable) {
+        QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
+        if (!main)
+            continue;
+        const ControlInfo &info = set[int(row.control)];
+        QList<QWidget *> widgets{main};
+        for (const char *name : row.rowWidgets)
+            if (name)
+                if (QWidget *w = findChild<QWidget *>(QLatin1String(name)))
+                    widgets << w;
+        if (auto *slider = qobject_cast<QSlider *>(main); slider && info.present) {
+            const int a = toSlider(row.control, info.minimum), b = toSlider(row.control, info.maximum);
+            // Quietly: a range that moves the slider is not a user's change.
+            const QSignalBlocker blocker(slider);
+            slider->setRange(std::min(a, b), std::max(a, b));
+            slider->setSingleStep(std::max(1, info.step / row.sliderScale));
+            if (QLabel *value = widgets.size() > 2 ? qobject_cast<QLabel *>(widgets.at(2)) : nullptr)
+                value->setNum(slider->value());
+        }
+        for (QWidget *w : widgets) {
+            w->setToolTip(info.present ? QString() : notSupported);
+            if (!info.present)
+                unsupported.insert(w);
+            w->setEnabled(info.present);
+        }
+    }
+    // The white balance by what the camera has: gains, or one colour temperature.
+    const bool temperature = temperatureLayout();
+    for (QWidget *w : {static_cast<QWidget *>(ui->label_12), static_cast<QWidget *>(ui->horizontalSlider_6),
+                       static_cast<QWidget *>(ui->label_13), static_cast<QWidget *>(ui->label_14),
+                       static_cast<QWidget *>(ui->horizontalSlider_7), static_cast<QWidget *>(ui->label_15),
+                       static_cast<QWidget *>(ui->label_16), static_cast<QWidget *>(ui->horizontalSlider_8),
+                       static_cast<QWidget *>(ui->label_17)})
+        w->setVisible(!temperature);
+    for (QWidget *w : {static_cast<QWidget *>(temperatureLabel), static_cast<QWidget *>(temperatureSlider),
+                       static_cast<QWidget *>(temperatureValue)})
+        w->setVisible(temperature);
+    // Our cameras keep "消除反光" to themselves; on others it is backlight compensation.
+    ui->checkBox_13->setVisible(hasControl(C::Backlight) && !hasControl(C::SaveSettings));
+    focusNote->setVisible(!hasControl(C::Focus));
+    ui->checkBox_2->setEnabled(false);
+    applyModeEnables();
 }
 
 int CameraSetWidget2::modeFlags() const
@@ -114,14 +226,16 @@ void CameraSetWidget2::setSettings(const CameraSettings &s)
         ui->checkBox->setChecked(true);
     else
         ui->checkBox_3->setChecked(true);
-    ui->horizontalSlider->setEnabled(s.autoFocus != 1);
+    setUsable(ui->horizontalSlider, s.autoFocus != 1);
 
     ui->horizontalSlider_4->setValue(s.brightness);
     ui->horizontalSlider_5->setValue(s.gain);
     ui->horizontalSlider_10->setValue(s.sharpness);
     ui->horizontalSlider_6->setValue(s.gamma);
     ui->horizontalSlider_7->setValue(s.roll);
-    ui->horizontalSlider_8->setValue(s.iris / kBlueScale);
+    ui->horizontalSlider_8->setValue(toSlider(C::BlueGain, s.iris));
+    if (temperatureLayout())
+        temperatureSlider->setValue(s.colourTemperature);
     ui->horizontalSlider_15->setValue(s.zoom);
 
     const int flags = s.backlight;
@@ -224,6 +338,21 @@ void CameraSetWidget2::setClickFocusChecked(bool checked)
 void CameraSetWidget2::retranslate()
 {
     ui->retranslateUi(this);
+    retranslateExtras();
+    for (QWidget *w : qAsConst(unsupported))
+        w->setToolTip(tr("此相机不支持"));
+}
+
+void CameraSetWidget2::retranslateExtras()
+{
+    temperatureLabel->setText(tr("色温"));
+    focusNote->setText(tr("此相机没有对焦控制（请转动镜头上的调焦环），聚焦和景深合成不可用"));
+}
+
+void CameraSetWidget2::temperatureChanged(int value)
+{
+    temperatureValue->setNum(value);
+    send(TypeColourTemperature, value);
 }
 
 void CameraSetWidget2::toggleSection(QPushButton *button, QWidget *container)
@@ -256,7 +385,7 @@ void CameraSetWidget2::on_horizontalSlider_valueChanged(int value)
         ui->horizontalSlider->setValue(value);
     }
     ui->label_2->setNum(value);
-    emit cameraInfoChange(TypeFocus, value);
+    send(TypeFocus, value);
 }
 
 void CameraSetWidget2::on_checkBox_stateChanged(int state)
@@ -270,17 +399,17 @@ void CameraSetWidget2::on_checkBox_stateChanged(int state)
         emit autoFocusRefused();
         return;
     }
-    emit cameraInfoChange(TypeFocusMode, 1);
-    ui->horizontalSlider->setEnabled(false);
+    send(TypeFocusMode, 1);
+    setUsable(ui->horizontalSlider, false);
 }
 
 void CameraSetWidget2::on_checkBox_3_stateChanged(int state)
 {
     if (!ticked(state))
         return;
-    emit cameraInfoChange(TypeFocusMode, 0);
-    ui->horizontalSlider->setEnabled(true);
-    ui->horizontalSlider->setValue(read(cv::CAP_PROP_FOCUS));
+    send(TypeFocusMode, 0);
+    setUsable(ui->horizontalSlider, true);
+    ui->horizontalSlider->setValue(read(C::Focus));
 }
 
 void CameraSetWidget2::on_pushButton_8_clicked()
@@ -297,7 +426,7 @@ void CameraSetWidget2::sendBlink()
 
 void CameraSetWidget2::on_comboBox_currentIndexChanged(int)
 {
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    send(TypeModeFlags, modeFlags());
     sendBlink();
 }
 
@@ -324,19 +453,19 @@ void CameraSetWidget2::on_pushButton_9_clicked()
 void CameraSetWidget2::on_horizontalSlider_4_valueChanged(int value)
 {
     ui->label_9->setNum(value);
-    emit cameraInfoChange(TypeBrightness, value);
+    send(TypeBrightness, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_5_valueChanged(int value)
 {
     ui->label_11->setNum(value);
-    emit cameraInfoChange(TypeGain, value);
+    send(TypeGain, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_14_valueChanged(int value)
 {
     ui->label_30->setNum(value);
-    emit cameraInfoChange(TypeExposure, value - kShutterOffset);
+    send(TypeExposure, fromSlider(C::Exposure, value));
 }
 
 void CameraSetWidget2::on_checkBox_5_stateChanged(int state)
@@ -344,11 +473,11 @@ void CameraSetWidget2::on_checkBox_5_stateChanged(int state)
     if (!ticked(state))
         return;
     autoExposure = true;
-    ui->horizontalSlider_4->setValue(read(cv::CAP_PROP_BRIGHTNESS));
-    ui->horizontalSlider_4->setEnabled(true);
-    ui->horizontalSlider_5->setEnabled(false);
-    ui->horizontalSlider_14->setEnabled(false);
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    ui->horizontalSlider_4->setValue(read(C::Brightness));
+    setUsable(ui->horizontalSlider_4, true);
+    setUsable(ui->horizontalSlider_5, false);
+    setUsable(ui->horizontalSlider_14, false);
+    send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_checkBox_6_stateChanged(int state)
@@ -361,20 +490,20 @@ void CameraSetWidget2::on_checkBox_6_stateChanged(int state)
         const QSignalBlocker blocker(ui->checkBox_13);
         ui->checkBox_13->setChecked(false);
     }
-    ui->horizontalSlider_5->setValue(read(cv::CAP_PROP_GAIN));
-    ui->horizontalSlider_14->setValue(read(cv::CAP_PROP_EXPOSURE) + kShutterOffset);
-    ui->horizontalSlider_4->setEnabled(false);
-    ui->horizontalSlider_5->setEnabled(true);
-    ui->horizontalSlider_14->setEnabled(true);
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    ui->horizontalSlider_5->setValue(read(C::Gain));
+    ui->horizontalSlider_14->setValue(toSlider(C::Exposure, read(C::Exposure)));
+    setUsable(ui->horizontalSlider_4, false);
+    setUsable(ui->horizontalSlider_5, true);
+    setUsable(ui->horizontalSlider_14, true);
+    send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_pushButton_10_clicked()
 {
     ui->checkBox_5->setChecked(true);
-    ui->horizontalSlider_4->setValue(56);
-    ui->horizontalSlider_5->setValue(0);
-    ui->horizontalSlider_14->setValue(1);
+    ui->horizontalSlider_4->setValue(defaultPosition(C::Brightness));
+    ui->horizontalSlider_5->setValue(defaultPosition(C::Gain));
+    ui->horizontalSlider_14->setValue(defaultPosition(C::Exposure));
 }
 
 // White balance
@@ -382,19 +511,19 @@ void CameraSetWidget2::on_pushButton_10_clicked()
 void CameraSetWidget2::on_horizontalSlider_6_valueChanged(int value)
 {
     ui->label_13->setNum(value);
-    emit cameraInfoChange(TypeRed, value);
+    send(TypeRed, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_7_valueChanged(int value)
 {
     ui->label_15->setNum(value);
-    emit cameraInfoChange(TypeGreen, value);
+    send(TypeGreen, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_8_valueChanged(int value)
 {
     ui->label_17->setNum(value);
-    emit cameraInfoChange(TypeBlue, value * kBlueScale);
+    send(TypeBlue, fromSlider(C::BlueGain, value));
 }
 
 void CameraSetWidget2::on_checkBox_7_stateChanged(int state)
@@ -402,10 +531,9 @@ void CameraSetWidget2::on_checkBox_7_stateChanged(int state)
     if (!ticked(state))
         return;
     autoWhiteBalance = true;
-    ui->horizontalSlider_6->setEnabled(false);
-    ui->horizontalSlider_7->setEnabled(false);
-    ui->horizontalSlider_8->setEnabled(false);
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    for (QSlider *s : {ui->horizontalSlider_6, ui->horizontalSlider_7, ui->horizontalSlider_8, temperatureSlider})
+        setUsable(s, false);
+    send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_checkBox_8_stateChanged(int state)
@@ -413,33 +541,38 @@ void CameraSetWidget2::on_checkBox_8_stateChanged(int state)
     if (!ticked(state))
         return;
     autoWhiteBalance = false;
-    ui->horizontalSlider_6->setValue(read(cv::CAP_PROP_GAMMA));
-    ui->horizontalSlider_7->setValue(read(cv::CAP_PROP_ROLL));
-    ui->horizontalSlider_8->setValue(read(cv::CAP_PROP_IRIS) / kBlueScale);
-    ui->horizontalSlider_6->setEnabled(true);
-    ui->horizontalSlider_7->setEnabled(true);
-    ui->horizontalSlider_8->setEnabled(true);
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    ui->horizontalSlider_6->setValue(read(C::RedGain));
+    ui->horizontalSlider_7->setValue(read(C::GreenGain));
+    ui->horizontalSlider_8->setValue(toSlider(C::BlueGain, read(C::BlueGain)));
+    if (temperatureLayout())
+        temperatureSlider->setValue(read(C::ColourTemperature));
+    for (QSlider *s : {ui->horizontalSlider_6, ui->horizontalSlider_7, ui->horizontalSlider_8, temperatureSlider})
+        setUsable(s, true);
+    send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_pushButton_11_clicked()
 {
     ui->checkBox_7->setChecked(true);
-    ui->horizontalSlider_6->setValue(668);
-    ui->horizontalSlider_7->setValue(269);
-    ui->horizontalSlider_8->setValue(557);
+    if (temperatureLayout()) {
+        temperatureSlider->setValue(defaultPosition(C::ColourTemperature));
+        return;
+    }
+    ui->horizontalSlider_6->setValue(defaultPosition(C::RedGain));
+    ui->horizontalSlider_7->setValue(defaultPosition(C::GreenGain));
+    ui->horizontalSlider_8->setValue(defaultPosition(C::BlueGain));
 }
 
 // Flip
 
 void CameraSetWidget2::on_checkBox_9_stateChanged(int)
 {
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_checkBox_10_stateChanged(int)
 {
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    send(TypeModeFlags, modeFlags());
 }
 
 // Function
@@ -447,7 +580,7 @@ void CameraSetWidget2::on_checkBox_10_stateChanged(int)
 void CameraSetWidget2::on_horizontalSlider_12_valueChanged(int value)
 {
     ui->label_25->setNum(value);
-    emit cameraInfoChange(TypeHue, value);
+    send(TypeHue, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_13_valueChanged(int value)
@@ -463,61 +596,65 @@ void CameraSetWidget2::on_horizontalSlider_13_valueChanged(int value)
         ui->horizontalSlider_13->setValue(value);
         ui->label_28->setNum(value);
     }
-    emit cameraInfoChange(TypeSaturation, value);
+    send(TypeSaturation, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_9_valueChanged(int value)
 {
     ui->label_19->setNum(value);
-    emit cameraInfoChange(TypeContrast, value);
+    send(TypeContrast, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_10_valueChanged(int value)
 {
     ui->label_21->setNum(value);
-    emit cameraInfoChange(TypeSharpness, value);
+    send(TypeSharpness, value);
 }
 
 void CameraSetWidget2::on_horizontalSlider_15_valueChanged(int value)
 {
     ui->label_33->setNum(value);
-    emit cameraInfoChange(TypeZoom, value);
+    send(TypeZoom, value);
 }
 
 void CameraSetWidget2::on_comboBox_2_currentIndexChanged(int index)
 {
-    emit cameraInfoChange(TypeResolution, index);
+    send(TypeResolution, index);
 }
 
 void CameraSetWidget2::on_checkBox_12_stateChanged(int state)
 {
-    ui->horizontalSlider_13->setValue(ticked(state) ? 0 : 50);
+    ui->horizontalSlider_13->setValue(ticked(state) ? 0 : defaultPosition(C::Saturation));
 }
 
 void CameraSetWidget2::on_checkBox_13_stateChanged(int)
 {
     ui->checkBox_5->setChecked(true);
-    emit cameraInfoChange(TypeModeFlags, modeFlags());
+    send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_pushButton_12_clicked()
 {
-    ui->horizontalSlider->setValue(200);
-    emit cameraInfoChange(TypeFocus, 200);
+    // The middle of the focus travel, on the camera's step.
+    const ControlInfo &focus = cameraControls[int(C::Focus)];
+    const int step = std::max(1, focus.step);
+    const int centre = focus.minimum + (focus.maximum - focus.minimum) / 2 / step * step;
+    ui->horizontalSlider->setValue(centre);
+    send(TypeFocus, centre);
 }
 
 void CameraSetWidget2::on_pushButton_14_clicked()
 {
-    emit cameraInfoChange(TypeSharpness, kSaveCommand);
+    send(TypeSharpness, saveCommand);
     emit showSuccess();
 }
 
 void CameraSetWidget2::on_pushButton_13_clicked()
 {
-    ui->horizontalSlider_9->setValue(50);
-    ui->horizontalSlider_12->setValue(50);
-    ui->horizontalSlider_13->setValue(50);
-    ui->horizontalSlider_10->setValue(4);
+    ui->horizontalSlider_9->setValue(defaultPosition(C::Contrast));
+    ui->horizontalSlider_12->setValue(defaultPosition(C::Hue));
+    ui->horizontalSlider_13->setValue(defaultPosition(C::Saturation));
+    ui->horizontalSlider_10->setValue(defaultPosition(C::Sharpness));
     ui->spinBox_2->setValue(1);
     ui->checkBox_12->setChecked(false);
 }

@@ -1,10 +1,14 @@
 #pragma once
 #include "common/types.h"
+#include "platform/cameracontrols.h"
 
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QPushButton;
+class QSlider;
 
 namespace Ui {
 class CameraSetWidget2;
@@ -14,13 +18,19 @@ class CameraSetWidget2;
 // pair of the camera property protocol through cameraInfoChange(). Switching a
 // section to manual first reads the camera's values back, so the manual
 // controls start where the camera is.
+//
+// setControls() fits the panel to the camera: controls it lacks are disabled
+// with a tooltip and send nothing, sliders take the camera's ranges and steps,
+// the reset buttons its defaults, and the white balance shows red/green/blue
+// gains or one colour temperature, whichever the camera has. Until then the
+// panel is that of our own cameras.
 class CameraSetWidget2 : public QWidget
 {
     Q_OBJECT
 public:
-    // Reads one capture property (OpenCV id) from the camera, truncated toward
-    // zero; -1 while no camera is open.
-    using ReadBack = std::function<int(int property)>;
+    // Reads one control's current value from the camera, in protocol units; -1
+    // while no camera is open or when it lacks the control.
+    using ReadBack = std::function<int(CameraControl control)>;
 
     explicit CameraSetWidget2(QWidget *parent = nullptr);
     ~CameraSetWidget2() override;
@@ -32,6 +42,13 @@ public:
     // in manual and autoFocusRefused() tells it.
     void setAutoFocusGate(std::function<bool()> refuse);
     bool isAutoFocusAllowed() const;
+
+    // The controls the camera has (see the class comment).
+    void setControls(const CameraControlSet &controls);
+    const CameraControlSet &controls() const { return cameraControls; }
+    bool hasControl(CameraControl control) const { return cameraControls[int(control)].present; }
+    // One wheel notch of focus, in focus units.
+    int focusStep() const;
 
     // Shows the camera's current values; an invalid record changes nothing.
     void setSettings(const CameraSettings &settings);
@@ -105,17 +122,36 @@ private slots:
     void on_pushButton_12_clicked();
     void on_pushButton_14_clicked();
     void on_pushButton_13_clicked();
+    void temperatureChanged(int value);
 
 private:
     int modeFlags() const;
-    int read(int property) const;
+    int read(CameraControl control) const;
+    // Emits the pair unless the camera lacks every control the type carries.
+    void send(int type, int value);
+    // Slider position for a protocol value of `control`, and back.
+    static int toSlider(CameraControl control, int value);
+    static int fromSlider(CameraControl control, int position);
+    int defaultPosition(CameraControl control) const;
+    // Enables a widget unless the camera lacks its control.
+    void setUsable(QWidget *widget, bool on);
+    void applyModeEnables();
+    bool temperatureLayout() const;
     void toggleSection(QPushButton *header, QWidget *container);
     void sendBlink();
     void backToManualFocus();
 
+    void retranslateExtras();
+
     Ui::CameraSetWidget2 *ui;
     ReadBack readBack;
     std::function<bool()> autoFocusGate;
+    CameraControlSet cameraControls = firmwareControls();
+    QSet<QWidget *> unsupported;
+    QLabel *temperatureLabel = nullptr;
+    QSlider *temperatureSlider = nullptr;
+    QLabel *temperatureValue = nullptr;
+    QLabel *focusNote = nullptr;
     bool clickFocus = false;
     // The automatic box of a section as last ticked: a newly ticked box reports
     // before its group unticks the other one, so the boxes alone can say both.

@@ -9,37 +9,11 @@
 
 std::mutex propertyMutex;
 
-const int Controller::typeOrder[Controller::typeCount] = {
-    1, 2, 4, 8, 16, 32, 128, 256, 64, 512, 1024, 2048, 8192, 16384, 32768, 65536,
-};
-
 namespace {
 struct Resolution {
     int width, height;
 };
 const Resolution resolutions[] = {{1920, 1080}, {4000, 3000}, {3840, 2160}, {1280, 720}, {640, 480}};
-
-// The capture property each single-property type writes.
-int propertyOf(int type)
-{
-    switch (type) {
-    case 1: return cv::CAP_PROP_BRIGHTNESS;
-    case 2: return cv::CAP_PROP_CONTRAST;
-    case 4: return cv::CAP_PROP_HUE;
-    case 8: return cv::CAP_PROP_SATURATION;
-    case 32: return cv::CAP_PROP_AUTOFOCUS;
-    case 256: return cv::CAP_PROP_ZOOM;
-    case 64: return cv::CAP_PROP_PAN;
-    case 512: return cv::CAP_PROP_GAMMA;
-    case 1024: return cv::CAP_PROP_GAIN;
-    case 2048: return cv::CAP_PROP_SHARPNESS;
-    case 8192: return cv::CAP_PROP_BACKLIGHT;
-    case 16384: return cv::CAP_PROP_ROLL;
-    case 32768: return cv::CAP_PROP_IRIS;
-    case 65536: return cv::CAP_PROP_EXPOSURE;
-    default: return -1;
-    }
-}
 }  // namespace
 
 Controller::Controller(QObject *parent)
@@ -52,14 +26,6 @@ Controller::~Controller()
     shutDown();
     wait();
     std::lock_guard<std::mutex> finished(runGuard);
-}
-
-int Controller::slotOf(int type)
-{
-    for (int i = 0; i < typeCount; ++i)
-        if (typeOrder[i] == type)
-            return i;
-    return -1;
 }
 
 void Controller::shutDown()
@@ -76,7 +42,7 @@ void Controller::setInfo(int type, int num)
 {
     if (!cameraCapture.isOpened())
         return;  // nothing to write to: the change is lost
-    const int slot = slotOf(type);
+    const int slot = settingSlot(type);
     {
         std::lock_guard<std::mutex> locker(propertyMutex);
         if (slot >= 0) {
@@ -89,7 +55,7 @@ void Controller::setInfo(int type, int num)
 
 bool Controller::pending(int type, int *value) const
 {
-    const int slot = slotOf(type);
+    const int slot = settingSlot(type);
     if (slot < 0)
         return false;
     std::lock_guard<std::mutex> locker(propertyMutex);
@@ -98,6 +64,12 @@ bool Controller::pending(int type, int *value) const
     if (value)
         *value = values[slot];
     return true;
+}
+
+bool Controller::isBusy() const
+{
+    std::lock_guard<std::mutex> locker(propertyMutex);
+    return active || pendingMask != 0;
 }
 
 void Controller::setCameraOpen(bool open)
@@ -150,33 +122,42 @@ bool Controller::applyPending()
         std::copy(values, values + typeCount, taken);
         pendingMask = 0;
     }
+    // The resolution change is a stream change under captureMutex; the controls
+    // on either side of it go to the camera as one batch each, which it orders
+    // as its driver needs.
+    SettingPairs batch;
+    auto flush = [this, &batch] {
+        if (batch.empty())
+            return;
+        cameraCapture.applySettings(batch);
+        for (const auto &[type, value] : batch)
+            emit settingApplied(type, value);
+        batch.clear();
+    };
     for (int i = 0; i < typeCount; ++i) {
         const int type = typeOrder[i];
-        if (mask & unsigned(type))
-            applyOne(type, taken[i]);
+        if (!(mask & unsigned(type)))
+            continue;
+        if (type == TypeResolution) {
+            flush();
+            applyResolution(taken[i]);
+        } else {
+            batch.emplace_back(type, taken[i]);
+        }
     }
+    flush();
     return true;
 }
 
-void Controller::applyOne(int type, int value)
+void Controller::applyResolution(int index)
 {
-    switch (type) {
-    case 16:
-        cameraCapture.set(cv::CAP_PROP_AUTOFOCUS, 0.0);
-        cameraCapture.set(cv::CAP_PROP_FOCUS, double(value));
-        break;
-    case 128: {
-        if (value < 0 || value >= int(std::size(resolutions)))
-            return;  // no such resolution: nothing written
+    if (index < 0 || index >= int(std::size(resolutions)))
+        return;  // no such resolution: nothing written
+    {
         QMutexLocker locker(&captureMutex);
-        setResolution(resolutions[value].width, resolutions[value].height);
-        break;
+        setResolution(resolutions[index].width, resolutions[index].height);
     }
-    default:
-        cameraCapture.set(propertyOf(type), double(value));
-        break;
-    }
-    emit settingApplied(type, value);
+    emit settingApplied(TypeResolution, index);
 }
 
 void Controller::setResolution(int w, int h)

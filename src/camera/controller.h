@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/cameracontrols.h"
+
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -11,18 +13,18 @@
 extern std::mutex propertyMutex;
 
 // The property thread. Setting changes arrive as (type, value) pairs, `type` one
-// bit naming the setting; setInfo() only records them. The thread writes what is
+// bit naming the setting; setInfo() only records them. The thread hands what is
 // pending to the camera in passes 40 ms apart, each setting once per pass with its
-// latest value, in a fixed order (128 and 256 before 64), every value as a double.
-// Property writes do not wait for frames: controls go to the device without
-// captureMutex; only the resolution change takes it.
+// latest value, in a fixed order (128 and 256 before 64); the camera translates
+// them by the control table. Control writes do not wait for frames: they go to
+// the device without captureMutex; only the resolution change takes it.
 class Controller : public QThread
 {
     Q_OBJECT
 public:
     // The types in the order a pass applies them.
-    static constexpr int typeCount = 16;
-    static const int typeOrder[typeCount];
+    static constexpr int typeCount = settingTypeCount;
+    static constexpr const int *typeOrder = settingTypeOrder;
     static constexpr int passIntervalMs = 40;
 
     explicit Controller(QObject *parent = nullptr);
@@ -40,6 +42,8 @@ public:
     // Set by the capture thread once the open sequence is done, cleared at close.
     void setCameraOpen(bool open);
     bool isCameraOpen() const { return cameraOpen; }
+    // Changes are recorded or being written (a pass is under way).
+    bool isBusy() const;
     // Ends the passes (no more starts); used on shut-down.
     void shutDown();
 
@@ -56,8 +60,7 @@ protected:
     void run() override;
 
 private:
-    static int slotOf(int type);  // position in typeOrder, or -1
-    void applyOne(int type, int value);
+    void applyResolution(int index);
     void startIfNeeded();
 
     std::atomic<int> width{1920};

@@ -3,6 +3,9 @@
 #include "camera/deviceinfowidget.h"
 #include "ui_devicewidget.h"
 
+#include "settings/settingsstore.h"
+
+#include <QCheckBox>
 #include <QLabel>
 
 namespace {
@@ -20,6 +23,25 @@ DeviceWidget::DeviceWidget(QWidget *parent)
     accessNotice->setWordWrap(true);
     accessNotice->hide();
     ui->verticalLayout->insertWidget(0, accessNotice);
+
+    // Under the rows: cameras of other makes on request.
+    showAll = new QCheckBox(this);
+    showAll->setObjectName(QStringLiteral("showAllCameras"));
+    showAll->setChecked(readShowAllCameras());
+    othersNotice = new QLabel(this);
+    othersNotice->setObjectName(QStringLiteral("otherCameras"));
+    othersNotice->setWordWrap(true);
+    othersNotice->hide();
+    ui->verticalLayout_2->insertWidget(2, showAll);
+    ui->verticalLayout_2->insertWidget(3, othersNotice);
+    connect(showAll, &QCheckBox::toggled, this, &DeviceWidget::showAllToggled);
+    retranslate();
+}
+
+void DeviceWidget::showAllToggled(bool on)
+{
+    writeShowAllCameras(on);
+    rebuild(false);
 }
 
 void DeviceWidget::setDevicesUnreadable(bool unreadable)
@@ -37,6 +59,17 @@ QList<DeviceInfoWidget *> DeviceWidget::deviceRows() const
 
 void DeviceWidget::deviceChange(const QStringList &names, const QStringList &paths)
 {
+    deviceNames = names;
+    devicePaths = paths;
+    rebuild(true);
+}
+
+// `reportChosen`: the device set changed, so the chosen camera, when listed, is
+// chosen again (its index may have moved); a change of the box only redraws.
+void DeviceWidget::rebuild(bool reportChosen)
+{
+    const QStringList &names = deviceNames;
+    const QStringList &paths = devicePaths;
     QString chosenName, chosenPath;
     bool chosen = false;
     for (DeviceInfoWidget *row : qAsConst(rows)) {
@@ -52,20 +85,46 @@ void DeviceWidget::deviceChange(const QStringList &names, const QStringList &pat
     }
     rows.clear();
 
+    // Ours first, then (when asked for) the others, each in device order. The
+    // camera in use stays listed whatever its make.
+    const bool everyMake = showAll->isChecked();
+    QList<int> order;
+    int others = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < paths.size(); ++i) {
+            const bool ours = names.value(i).startsWith(ourMake, Qt::CaseSensitive);
+            if (pass == 0 && ours)
+                order << i;
+            else if (pass == 1 && !ours) {
+                if (everyMake || (chosen && paths.at(i) == chosenPath))
+                    order << i;
+                else
+                    ++others;
+            }
+        }
+    }
     int number = 0;
-    for (int i = 0; i < paths.size(); ++i) {
+    for (int i : qAsConst(order)) {
         const QString name = names.value(i);
-        if (!name.startsWith(ourMake, Qt::CaseSensitive))
-            continue;
         DeviceInfoWidget *row = addDevice(++number, i, name, paths.at(i), true);
         if (chosen && paths.at(i) == chosenPath) {
-            emit cameraWork(i, name, paths.at(i));
+            if (reportChosen)
+                emit cameraWork(i, name, paths.at(i));
             row->setSelected(true);
             chosen = false;
         }
     }
     if (chosen)  // the chosen camera has gone: keep it as an offline row
         addDevice(number, paths.size(), chosenName, chosenPath, false);
+
+    hiddenOthers = others;
+    updateOthersNotice();
+}
+
+void DeviceWidget::updateOthersNotice()
+{
+    othersNotice->setText(tr("发现 %1 个其他相机，勾选“显示所有相机”即可使用").arg(hiddenOthers));
+    othersNotice->setVisible(hiddenOthers > 0);
 }
 
 DeviceInfoWidget *DeviceWidget::addDevice(int number, int index, const QString &name,
@@ -109,6 +168,8 @@ void DeviceWidget::closeSelected()
 void DeviceWidget::retranslate()
 {
     ui->retranslateUi(this);
+    showAll->setText(tr("显示所有相机"));
+    updateOthersNotice();
     for (DeviceInfoWidget *row : qAsConst(rows))
         row->retranslate();
 }

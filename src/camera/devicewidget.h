@@ -6,15 +6,17 @@
 #include <memory>
 
 class DeviceInfoWidget;
+class QCheckBox;
 class QLabel;
 namespace Ui {
 class DeviceWidget;
 }
 
-// The device list: one row per camera of our make, in device order. Keeps the
-// user's choice across changes of the device set (by device path): a chosen
+// The device list: one row per camera of our make, in device order; with
+// "显示所有相机" ticked (remembered in config.ini) every camera, ours first. Keeps
+// the user's choice across changes of the device set (by device path): a chosen
 // camera that goes away stays as an offline row, and is chosen again when it
-// comes back.
+// comes back. While other cameras are hidden, a notice says how many there are.
 class DeviceWidget : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     QList<DeviceInfoWidget *> deviceRows() const;
     // The notice shown while video devices cannot be opened (hidden otherwise).
     QLabel *accessNoticeLabel() const { return accessNotice; }
+    QCheckBox *showAllBox() const { return showAll; }
+    QLabel *otherCamerasLabel() const { return othersNotice; }
 
 public slots:
     void deviceChange(const QStringList &names, const QStringList &paths);
@@ -42,10 +46,17 @@ signals:
     void cameraClose();
 
 private:
+    void rebuild(bool reportChosen);
+    void showAllToggled(bool on);
+    void updateOthersNotice();
     DeviceInfoWidget *addDevice(int number, int index, const QString &name, const QString &path,
                                 bool online);
 
     std::unique_ptr<Ui::DeviceWidget> ui;
     QList<DeviceInfoWidget *> rows;
     QLabel *accessNotice = nullptr;
+    QCheckBox *showAll = nullptr;
+    QLabel *othersNotice = nullptr;
+    QStringList deviceNames, devicePaths;  // the last device set
+    int hiddenOthers = 0;
 };

@@ -158,54 +158,79 @@ bool MyCamera::pendingSetting(int type, int *value) const
     return controller.pending(type, value);
 }
 
-int MyCamera::readBack(int property)
+int MyCamera::readBack(CameraControl control)
 {
-    // Controls answer without captureMutex: no read-back waits for a frame.
-    const double v = cameraCapture.get(property);
-    if (!std::isfinite(v))
-        return -1;
-    const double limit = double(std::numeric_limits<int>::max());
-    return int(std::trunc(std::clamp(v, -limit, limit)));
+    int value = -1;
+    return cameraCapture.readControl(control, value) ? value : -1;
 }
 
 CameraSettings MyCamera::currentSettings() const
 {
+    using C = CameraControl;
     CameraSettings s;
     if (!cameraCapture.isOpened())
         return s;
-    s.brightness = readBack(cv::CAP_PROP_BRIGHTNESS);
-    s.contrast = readBack(cv::CAP_PROP_CONTRAST);
-    s.hue = readBack(cv::CAP_PROP_HUE);
-    s.saturation = readBack(cv::CAP_PROP_SATURATION);
-    s.focus = readBack(cv::CAP_PROP_FOCUS);
-    s.autoFocus = readBack(cv::CAP_PROP_AUTOFOCUS);
-    s.zoom = readBack(cv::CAP_PROP_ZOOM);
-    s.gamma = readBack(cv::CAP_PROP_GAMMA);
-    s.gain = readBack(cv::CAP_PROP_GAIN);
-    s.sharpness = readBack(cv::CAP_PROP_SHARPNESS);
-    s.whiteBalanceRed = readBack(cv::CAP_PROP_WHITE_BALANCE_RED_V);
-    s.backlight = readBack(cv::CAP_PROP_BACKLIGHT);
-    s.roll = readBack(cv::CAP_PROP_ROLL);
-    s.iris = readBack(cv::CAP_PROP_IRIS);
-    s.exposure = readBack(cv::CAP_PROP_EXPOSURE);
+    s.brightness = readBack(C::Brightness);
+    s.contrast = readBack(C::Contrast);
+    s.hue = readBack(C::Hue);
+    s.saturation = readBack(C::Saturation);
+    s.focus = readBack(C::Focus);
+    s.autoFocus = readBack(C::AutoFocus);
+    s.zoom = readBack(C::Zoom);
+    s.gamma = readBack(C::RedGain);
+    s.gain = readBack(C::Gain);
+    s.sharpness = readBack(C::Sharpness);
+    s.colourTemperature = readBack(C::ColourTemperature);
+    // Our cameras report their white balance on property 26.
+    if (s.colourTemperature >= 0) {
+        s.whiteBalanceRed = s.colourTemperature;
+    } else {
+        const double raw = cameraCapture.get(cv::CAP_PROP_WHITE_BALANCE_RED_V);
+        s.whiteBalanceRed = std::isfinite(raw) ? int(std::trunc(std::clamp(raw, -1e9, 1e9))) : -1;
+    }
+    // The mode-flag word, from whichever controls carry its bits.
+    int flags = 0;
+    bool anyFlag = false;
+    for (const auto &row : cameraControlTable) {
+        int on = 0;
+        if (row.flag && cameraCapture.readControl(row.control, on)) {
+            anyFlag = true;
+            if (on > 0)
+                flags |= row.flag;
+        }
+    }
+    s.backlight = anyFlag ? flags : -1;
+    s.roll = readBack(C::GreenGain);
+    s.iris = readBack(C::BlueGain);
+    s.exposure = readBack(C::Exposure);
     s.resolution = -1;
     s.valid = true;
     return s;
 }
 
-#define ZORVAT_READ_BACK(name, property)                      \
-    int MyCamera::name() const                                \
-    {                                                         \
-        return cameraCapture.isOpened() ? readBack(property) : -1; \
+#define ZORVAT_READ_BACK(name, control)                             \
+    int MyCamera::name() const                                      \
+    {                                                               \
+        return cameraCapture.isOpened() ? readBack(control) : -1;   \
     }
-ZORVAT_READ_BACK(getFocus, cv::CAP_PROP_FOCUS)
-ZORVAT_READ_BACK(getBrightness, cv::CAP_PROP_BRIGHTNESS)
-ZORVAT_READ_BACK(getGain, cv::CAP_PROP_GAIN)
-ZORVAT_READ_BACK(getExposure, cv::CAP_PROP_EXPOSURE)
-ZORVAT_READ_BACK(getGamma, cv::CAP_PROP_GAMMA)
-ZORVAT_READ_BACK(getRoll, cv::CAP_PROP_ROLL)
-ZORVAT_READ_BACK(getIris, cv::CAP_PROP_IRIS)
+ZORVAT_READ_BACK(getFocus, CameraControl::Focus)
+ZORVAT_READ_BACK(getBrightness, CameraControl::Brightness)
+ZORVAT_READ_BACK(getGain, CameraControl::Gain)
+ZORVAT_READ_BACK(getExposure, CameraControl::Exposure)
+ZORVAT_READ_BACK(getGamma, CameraControl::RedGain)
+ZORVAT_READ_BACK(getRoll, CameraControl::GreenGain)
+ZORVAT_READ_BACK(getIris, CameraControl::BlueGain)
 #undef ZORVAT_READ_BACK
+
+int MyCamera::control(CameraControl c) const
+{
+    return cameraCapture.isOpened() ? readBack(c) : -1;
+}
+
+CameraControlSet MyCamera::controls() const
+{
+    return cameraCapture.isOpened() ? cameraCapture.controls() : CameraControlSet{};
+}
 
 CameraDetect &MyCamera::deviceDetector()
 {
@@ -380,6 +405,7 @@ void MyCamera::run()
                 QMutexLocker locker(&captureMutex);
                 cameraCapture.read(frame);
             }
+            cameraCapture.finishFrame(frame);
             if (frame.empty()) {
                 qDebug() << "empty frame";
                 break;

@@ -26,9 +26,10 @@
 // Settings: setCameraInfo(type, value) and blinkArea(column, row) record a change
 // for the property thread (Controller) and return at once; settingApplied(type,
 // value) arrives (queued, in the GUI thread) once that pair has been written to
-// the device. Read-backs (currentSettings(), getFocus(), ...) ask the device's
-// controls directly and never wait for a frame; -1 / an invalid record without a
-// camera.
+// the device. Read-backs (currentSettings(), getFocus(), control(), ...) read
+// the device's control values as last known (a generic camera keeps them in a
+// cache that the property thread refreshes), so they never wait for a frame or
+// for a control write; -1 / an invalid record without a camera.
 //
 // Frames: frameSerial() counts the frames read since construction;
 // currentImage(&serial) gives the newest full-size frame with its serial. Each
@@ -80,6 +81,12 @@ public:
     int getGamma() const;
     int getRoll() const;
     int getIris() const;
+    // Any control of the table by meaning, in protocol units; -1 without it.
+    int control(CameraControl control) const;
+    // The controls the open camera has (none while no camera is open).
+    CameraControlSet controls() const;
+    // Setting changes wait to be written, or are being written.
+    bool settingsPending() const { return controller.isBusy(); }
 
     CameraDetect &deviceDetector();
     // Pause between open attempts (1000 ms).
@@ -125,7 +132,7 @@ private:
     void deliverFrame();
     void openingFailedToDeliver();
 
-    static int readBack(int property);
+    static int readBack(CameraControl control);
 
     Controller controller;
     CameraDetect detector;

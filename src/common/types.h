@@ -91,6 +91,7 @@ struct CameraSettings {
     int roll = -1;
     int iris = -1;
     int exposure = -1;
+    int colourTemperature = -1;  // kelvin, cameras without gains
 };
 
 Q_DECLARE_METATYPE(DrawProperty)

@@ -64,6 +64,30 @@ double CameraCapture::get(int property) const
     return device ? device->get(property) : 0;
 }
 
+void CameraCapture::applySettings(const SettingPairs &pairs)
+{
+    if (auto device = current())
+        device->applySettings(pairs);
+}
+
+CameraControlSet CameraCapture::controls() const
+{
+    auto device = current();
+    return device ? device->controls() : CameraControlSet{};
+}
+
+bool CameraCapture::readControl(CameraControl control, int &value) const
+{
+    auto device = current();
+    return device && device->readControl(control, value);
+}
+
+void CameraCapture::finishFrame(cv::Mat &frame) const
+{
+    if (auto device = current())
+        device->finishFrame(frame);
+}
+
 void CameraCapture::release()
 {
     if (auto device = current())

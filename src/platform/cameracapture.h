@@ -21,6 +21,10 @@ public:
     bool set(int property, double value) override;
     double get(int property) const override;
     void release() override;
+    void applySettings(const SettingPairs &pairs) override;
+    CameraControlSet controls() const override;
+    bool readControl(CameraControl control, int &value) const override;
+    void finishFrame(cv::Mat &frame) const override;
 
     // Lists and opens `camera` under SimulatedCamera::devicePath(); null removes it.
     void setSimulatedCamera(std::shared_ptr<SimulatedCamera> camera);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/cameracontrols.h"
+
 #include <QString>
 #include <opencv2/core.hpp>
 
@@ -34,6 +36,20 @@ public:
     virtual bool set(int property, double value) = 0;
     virtual double get(int property) const = 0;
     virtual void release() = 0;
+
+    // The camera controls by meaning (see cameracontrols.h). The defaults speak
+    // our own cameras' firmware through set() and get(); a generic camera
+    // translates them to its own controls.
+    //
+    // Writes one pass of setting pairs, in the pass's order (property thread).
+    virtual void applySettings(const SettingPairs &pairs);
+    // The controls the camera has, with range and default in protocol units.
+    virtual CameraControlSet controls() const;
+    // A control's current value in protocol units; false when the camera lacks
+    // it. Never waits for the camera.
+    virtual bool readControl(CameraControl control, int &value) const;
+    // The frame as the camera's controls want it (flips the camera cannot do).
+    virtual void finishFrame(cv::Mat &frame) const { (void)frame; }
 
     // Whether `property` is a stream property (needs captureMutex), not a control.
     static bool isStreamProperty(int property)

@@ -21,11 +21,13 @@ bool OpenCvCapture::open(int index, const QString &path)
         opened = capture.open(node.toStdString(), cv::CAP_V4L2);
         std::shared_ptr<V4l2Controls> fresh;
         if (opened) {
-            if (auto io = openV4l2ControlNode(node))
+            if (auto io = openV4l2ControlNode(node)) {
                 fresh = std::make_shared<V4l2Controls>(std::move(io), node);
+                fresh->load();
+            }
         }
         std::lock_guard<std::mutex> locker(controlsLock);
-        controls = std::move(fresh);
+        nodeControls = std::move(fresh);
 #endif
     } catch (const cv::Exception &) {
         opened = false;
@@ -41,7 +43,7 @@ bool OpenCvCapture::isOpened() const
 std::shared_ptr<V4l2Controls> OpenCvCapture::currentControls() const
 {
     std::lock_guard<std::mutex> locker(controlsLock);
-    return controls;
+    return nodeControls;
 }
 
 bool OpenCvCapture::read(cv::Mat &frame)
@@ -60,10 +62,6 @@ bool OpenCvCapture::set(int property, double value)
 {
     if (!opened)
         return false;
-    if (V4l2Controls::handles(property)) {
-        if (auto c = currentControls())
-            return c->set(property, value);
-    }
     std::lock_guard<std::mutex> guard(lock);
     try {
         return capture.set(property, value);
@@ -76,12 +74,11 @@ double OpenCvCapture::get(int property) const
 {
     if (!opened)
         return 0;  // what a closed cv::VideoCapture answers
-    if (V4l2Controls::handles(property)) {
-        if (auto c = currentControls()) {
-            double v = -1;
-            return c->get(property, v) ? v : -1;
-        }
-    }
+#ifndef Q_OS_WIN
+    // A generic camera has no firmware number, and controls are read by meaning.
+    if (!isStreamProperty(property) && property != cv::CAP_PROP_FPS)
+        return -1;
+#endif
     std::lock_guard<std::mutex> guard(lock);
     try {
         return capture.get(property);
@@ -94,7 +91,7 @@ void OpenCvCapture::release()
 {
     {
         std::lock_guard<std::mutex> locker(controlsLock);
-        controls.reset();
+        nodeControls.reset();
     }
     std::lock_guard<std::mutex> guard(lock);
     opened = false;
@@ -103,3 +100,46 @@ void OpenCvCapture::release()
     } catch (const cv::Exception &) {
     }
 }
+
+#ifdef Q_OS_WIN
+void OpenCvCapture::applySettings(const SettingPairs &pairs)
+{
+    CaptureDevice::applySettings(pairs);
+}
+
+CameraControlSet OpenCvCapture::controls() const
+{
+    return CaptureDevice::controls();
+}
+
+bool OpenCvCapture::readControl(CameraControl control, int &value) const
+{
+    return CaptureDevice::readControl(control, value);
+}
+
+void OpenCvCapture::finishFrame(cv::Mat &) const {}
+#else
+void OpenCvCapture::applySettings(const SettingPairs &pairs)
+{
+    if (auto c = currentControls())
+        c->apply(pairs);
+}
+
+CameraControlSet OpenCvCapture::controls() const
+{
+    auto c = currentControls();
+    return c ? c->controls() : CameraControlSet{};
+}
+
+bool OpenCvCapture::readControl(CameraControl control, int &value) const
+{
+    auto c = currentControls();
+    return c && c->read(control, value);
+}
+
+void OpenCvCapture::finishFrame(cv::Mat &frame) const
+{
+    if (auto c = currentControls())
+        c->finishFrame(frame);
+}
+#endif

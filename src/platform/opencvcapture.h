@@ -9,9 +9,10 @@
 class V4l2Controls;
 
 // A real camera through cv::VideoCapture: V4L2 by device node on Linux,
-// DirectShow by index on Windows. On Linux the camera controls go through the
-// V4L2 control ioctls on the same node (V4l2Controls): thread-safe, converted
-// and clamped, and never queued behind a frame read.
+// DirectShow by index on Windows (our own cameras' firmware protocol). On Linux
+// the camera controls go through the V4L2 control ioctls on the same node
+// (V4l2Controls), by meaning: thread-safe, converted and clamped, read from a
+// cache, and never queued behind a frame read.
 class OpenCvCapture : public CaptureDevice
 {
 public:
@@ -25,6 +26,11 @@ public:
     double get(int property) const override;
     void release() override;
 
+    void applySettings(const SettingPairs &pairs) override;
+    CameraControlSet controls() const override;
+    bool readControl(CameraControl control, int &value) const override;
+    void finishFrame(cv::Mat &frame) const override;
+
 private:
     std::shared_ptr<V4l2Controls> currentControls() const;
 
@@ -33,5 +39,5 @@ private:
     std::atomic<bool> opened{false};
 
     mutable std::mutex controlsLock;  // the pointer, not the controls
-    std::shared_ptr<V4l2Controls> controls;
+    std::shared_ptr<V4l2Controls> nodeControls;
 };

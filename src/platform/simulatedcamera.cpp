@@ -1,5 +1,7 @@
 #include "platform/simulatedcamera.h"
 
+#include "platform/cameracontrols.h"
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -52,15 +54,18 @@ const std::map<int, double> &defaults()
 cv::Matx34d colourMatrix(const std::map<int, double> &p)
 {
     auto v = [&p](int id) { return p.at(id); };
-    const int flags = int(v(cv::CAP_PROP_BACKLIGHT));
+    auto property = [](CameraControl c) { return controlRow(c).property; };
+    auto on = [&v, &property](CameraControl c) {
+        return (int(v(property(c))) & controlRow(c).flag) != 0;
+    };
 
     cv::Matx33d gains = cv::Matx33d::eye();
-    if (!(flags & 4)) {  // manual white balance: blue, green, red gains
-        gains(0, 0) = v(cv::CAP_PROP_IRIS) / 20480.0;
-        gains(1, 1) = v(cv::CAP_PROP_ROLL) / 2048.0;
-        gains(2, 2) = v(cv::CAP_PROP_GAMMA) / 2048.0;
+    if (!on(CameraControl::AutoWhiteBalance)) {  // manual white balance: blue, green, red gains
+        gains(0, 0) = v(property(CameraControl::BlueGain)) / 20480.0;
+        gains(1, 1) = v(property(CameraControl::GreenGain)) / 2048.0;
+        gains(2, 2) = v(property(CameraControl::RedGain)) / 2048.0;
     }
-    if (!(flags & 8)) {  // manual exposure
+    if (!on(CameraControl::AutoExposure)) {  // manual exposure
         const double e = std::pow(2.0, (v(cv::CAP_PROP_EXPOSURE) + 7) / 3.0)
                          * (1 + v(cv::CAP_PROP_GAIN) / 25.0);
         gains = gains * e;
@@ -742,8 +747,9 @@ void SimulatedCamera::finish(const std::map<int, double> &props)
         }
         picture = coloured;
     }
-    const int flags = int(props.at(cv::CAP_PROP_BACKLIGHT));
-    const bool vertical = flags & 1, horizontal = flags & 2;
+    const int flags = int(props.at(controlRow(CameraControl::VerticalFlip).property));
+    const bool vertical = flags & controlRow(CameraControl::VerticalFlip).flag;
+    const bool horizontal = flags & controlRow(CameraControl::HorizontalFlip).flag;
     if (vertical || horizontal)
         cv::flip(picture, finished, vertical && horizontal ? -1 : (vertical ? 0 : 1));
     else

@@ -5,8 +5,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <opencv2/videoio.hpp>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -15,75 +13,11 @@
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#else
-#define V4L2_CID_BRIGHTNESS 0
-#define V4L2_CID_CONTRAST 0
-#define V4L2_CID_SATURATION 0
-#define V4L2_CID_HUE 0
-#define V4L2_CID_RED_BALANCE 0
-#define V4L2_CID_GAMMA 0
-#define V4L2_CID_GAIN 0
-#define V4L2_CID_SHARPNESS 0
-#define V4L2_CID_BACKLIGHT_COMPENSATION 0
-#define V4L2_CID_EXPOSURE_ABSOLUTE 0
-#define V4L2_CID_PAN_ABSOLUTE 0
-#define V4L2_CID_TILT_ABSOLUTE 0
-#define V4L2_CID_FOCUS_ABSOLUTE 0
-#define V4L2_CID_FOCUS_AUTO 0
-#define V4L2_CID_ZOOM_ABSOLUTE 0
-#define V4L2_CID_IRIS_ABSOLUTE 0
 #endif
 
 namespace {
 
-double same(double v)
-{
-    return v;
-}
-// Exposure: program in log2 seconds (-7 is 1/128 s); V4L2 exposure_absolute in 100 µs.
-double exposureToDevice(double log2Seconds)
-{
-    return std::exp2(log2Seconds) * 10000.0;
-}
-double exposureFromDevice(double hundredMicroseconds)
-{
-    return hundredMicroseconds > 0 ? std::round(std::log2(hundredMicroseconds / 10000.0)) : -14;
-}
-// Pan and tilt: program in degrees; V4L2 pan/tilt_absolute in arc seconds.
-double degreesToArcSeconds(double degrees)
-{
-    return degrees * 3600.0;
-}
-double arcSecondsToDegrees(double arcSeconds)
-{
-    return arcSeconds / 3600.0;
-}
-
-// Program value (left) to V4L2 value (right); identity where both count alike.
-const V4l2ControlMapping table[] = {
-    {cv::CAP_PROP_BRIGHTNESS, V4L2_CID_BRIGHTNESS, "brightness", same, same},
-    {cv::CAP_PROP_CONTRAST, V4L2_CID_CONTRAST, "contrast", same, same},
-    {cv::CAP_PROP_SATURATION, V4L2_CID_SATURATION, "saturation", same, same},
-    {cv::CAP_PROP_HUE, V4L2_CID_HUE, "hue", same, same},
-    {cv::CAP_PROP_GAIN, V4L2_CID_GAIN, "gain", same, same},
-    {cv::CAP_PROP_GAMMA, V4L2_CID_GAMMA, "gamma", same, same},
-    {cv::CAP_PROP_SHARPNESS, V4L2_CID_SHARPNESS, "sharpness", same, same},
-    {cv::CAP_PROP_BACKLIGHT, V4L2_CID_BACKLIGHT_COMPENSATION, "backlight compensation", same, same},
-    {cv::CAP_PROP_WHITE_BALANCE_RED_V, V4L2_CID_RED_BALANCE, "red balance", same, same},
-    {cv::CAP_PROP_ZOOM, V4L2_CID_ZOOM_ABSOLUTE, "zoom", same, same},
-    {cv::CAP_PROP_FOCUS, V4L2_CID_FOCUS_ABSOLUTE, "focus", same, same},
-    {cv::CAP_PROP_AUTOFOCUS, V4L2_CID_FOCUS_AUTO, "automatic focus", same, same},
-    {cv::CAP_PROP_PAN, V4L2_CID_PAN_ABSOLUTE, "pan", degreesToArcSeconds, arcSecondsToDegrees},
-    {cv::CAP_PROP_TILT, V4L2_CID_TILT_ABSOLUTE, "tilt", degreesToArcSeconds, arcSecondsToDegrees},
-    // Both count the aperture in the device's own steps.
-    {cv::CAP_PROP_IRIS, V4L2_CID_IRIS_ABSOLUTE, "iris", same, same},
-    {cv::CAP_PROP_EXPOSURE, V4L2_CID_EXPOSURE_ABSOLUTE, "exposure", exposureToDevice,
-     exposureFromDevice},
-    // No standard V4L2 control (only the UVC driver's raw control query reaches it).
-    {cv::CAP_PROP_ROLL, 0, "roll", same, same},
-};
-
-// Controls already reported missing, per device, for the life of the process.
+// Controls already reported, per device, for the life of the process.
 std::mutex reportedLock;
 QSet<QString> reported;
 
@@ -106,7 +40,7 @@ public:
     }
     ~NodeIo() override { ::close(fd); }
 
-    bool query(uint32_t control, V4l2ControlRange &range) override
+    bool query(uint32_t control, V4l2Range &range) override
     {
         v4l2_queryctrl q;
         std::memset(&q, 0, sizeof q);
@@ -116,7 +50,20 @@ public:
         range.minimum = q.minimum;
         range.maximum = q.maximum;
         range.step = std::max<int32_t>(1, q.step);
+        range.defaultValue = q.default_value;
         range.boolean = q.type == V4L2_CTRL_TYPE_BOOLEAN;
+        range.menu = q.type == V4L2_CTRL_TYPE_MENU || q.type == V4L2_CTRL_TYPE_INTEGER_MENU;
+        range.menuItems = 0;
+        if (range.menu) {
+            for (int32_t i = std::max(0, q.minimum); i <= q.maximum && i < 64; ++i) {
+                v4l2_querymenu m;
+                std::memset(&m, 0, sizeof m);
+                m.id = control;
+                m.index = uint32_t(i);
+                if (retryIoctl(fd, VIDIOC_QUERYMENU, &m) == 0)
+                    range.menuItems |= uint64_t(1) << i;
+            }
+        }
         return true;
     }
     bool get(uint32_t control, int32_t &value) override
@@ -138,15 +85,13 @@ private:
 };
 #endif
 
-}  // namespace
-
-const V4l2ControlMapping *v4l2Mapping(int property)
+// On-off rows and the exposure menu count 0 (manual, off) and 1 in the protocol.
+bool isSwitch(const CameraControlRow &row)
 {
-    for (const auto &row : table)
-        if (row.property == property)
-            return &row;
-    return nullptr;
+    return row.flag != 0 || row.type == TypeFocusMode;
 }
+
+}  // namespace
 
 std::unique_ptr<V4l2ControlIo> openV4l2ControlNode(const QString &node)
 {
@@ -167,7 +112,7 @@ V4l2Controls::V4l2Controls(std::unique_ptr<V4l2ControlIo> io, const QString &dev
 {
 }
 
-int32_t V4l2Controls::clampToRange(double v, const V4l2ControlRange &range)
+int32_t V4l2Controls::clampToRange(double v, const V4l2Range &range)
 {
     if (!std::isfinite(v))
         v = range.minimum;
@@ -178,54 +123,160 @@ int32_t V4l2Controls::clampToRange(double v, const V4l2ControlRange &range)
     return int32_t(std::clamp(snapped > hi ? snapped - step : snapped, lo, std::max(lo, hi)));
 }
 
-const V4l2ControlRange *V4l2Controls::rangeOf(const V4l2ControlMapping &mapping)
+void V4l2Controls::load()
 {
-    auto it = ranges.find(mapping.control);
-    if (it == ranges.end()) {
-        std::unique_ptr<V4l2ControlRange> range;
-        V4l2ControlRange r;
-        if (mapping.control != 0 && io && io->query(mapping.control, r))
-            range = std::make_unique<V4l2ControlRange>(r);
-        it = ranges.emplace(mapping.control, std::move(range)).first;
+    std::array<Entry, cameraControlCount> fresh{};
+    {
+        std::lock_guard<std::mutex> guard(ioLock);
+        for (const auto &row : cameraControlTable) {
+            Entry &e = fresh[int(row.control)];
+            if (row.v4l2 == 0 || !io || !io->query(row.v4l2, e.range))
+                continue;
+            e.present = true;
+            if (!io->get(row.v4l2, e.value))
+                e.value = e.range.defaultValue;
+        }
     }
-    if (!it->second)
-        reportMissing(mapping);
-    return it->second.get();
+    std::lock_guard<std::mutex> guard(cacheLock);
+    entries = fresh;
+    waiting.fill(false);
 }
 
-void V4l2Controls::reportMissing(const V4l2ControlMapping &mapping)
+void V4l2Controls::reportOnce(const CameraControlRow &row, const char *what)
 {
-    const QString key = device + QLatin1Char('\n') + QLatin1String(mapping.name);
-    std::lock_guard<std::mutex> guard(reportedLock);
-    if (reported.contains(key))
+    const QString key = device + QLatin1Char('\n') + QLatin1String(row.name) + QLatin1Char('\n')
+                        + QLatin1String(what);
+    {
+        std::lock_guard<std::mutex> guard(reportedLock);
+        if (reported.contains(key))
+            return;
+        reported.insert(key);
+    }
+    qWarning().noquote() << "camera control" << row.name << what << device;
+}
+
+bool V4l2Controls::modeIsAutomatic(CameraControl mode) const
+{
+    const Entry &e = entries[int(mode)];
+    return e.present && controlRow(mode).fromV4l2(e.value) != 0;
+}
+
+void V4l2Controls::apply(const SettingPairs &pairs)
+{
+    std::lock_guard<std::mutex> guard(ioLock);
+    for (const ControlWrite &w : controlWrites(pairs))
+        write(w.control, w.value);
+}
+
+void V4l2Controls::write(CameraControl control, int value)
+{
+    const CameraControlRow &row = controlRow(control);
+    Entry e;
+    bool inactive;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        e = entries[int(control)];
+        if (!e.present && row.programFallback) {
+            own[int(control)] = value != 0;
+            return;
+        }
+        inactive = row.mode != control && modeIsAutomatic(row.mode);
+        if (e.present && inactive) {
+            waiting[int(control)] = true;
+            waitingValue[int(control)] = value;
+            return;
+        }
+        waiting[int(control)] = false;
+    }
+    if (!e.present) {
+        reportOnce(row, "not available on");
         return;
-    reported.insert(key);
-    qWarning().noquote() << "camera control" << mapping.name << "not available on" << device;
+    }
+    const int32_t deviceValue = clampToRange(row.toV4l2(value, e.range), e.range);
+    // The mode-flag word repeats every switch; only a change goes to the camera.
+    if (isSwitch(row) && deviceValue == e.value)
+        return;
+    const bool written = io->set(row.v4l2, deviceValue);
+    int32_t now = written ? deviceValue : e.value;
+    io->get(row.v4l2, now);
+    if (!written)
+        reportOnce(row, "refused by");
+
+    std::vector<std::pair<CameraControl, int>> released;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        entries[int(control)].value = now;
+        if (isModeControl(control) && !modeIsAutomatic(control)) {
+            for (const auto &other : cameraControlTable) {
+                const int i = int(other.control);
+                if (other.mode == control && other.control != control && waiting[i]) {
+                    waiting[i] = false;
+                    released.emplace_back(other.control, waitingValue[i]);
+                }
+            }
+        }
+    }
+    for (const auto &[c, v] : released)
+        write(c, v);
 }
 
-bool V4l2Controls::set(int property, double value)
+CameraControlSet V4l2Controls::controls() const
 {
-    const V4l2ControlMapping *mapping = v4l2Mapping(property);
-    if (!mapping)
-        return false;
-    std::lock_guard<std::mutex> guard(lock);
-    const V4l2ControlRange *range = rangeOf(*mapping);
-    if (!range)
-        return false;
-    return io->set(mapping->control, clampToRange(mapping->toDevice(value), *range));
+    CameraControlSet set;
+    std::lock_guard<std::mutex> guard(cacheLock);
+    for (const auto &row : cameraControlTable) {
+        ControlInfo &info = set[int(row.control)];
+        const Entry &e = entries[int(row.control)];
+        if (e.present) {
+            info.present = true;
+            info.defaultValue = int(std::lround(row.fromV4l2(e.range.defaultValue)));
+            if (isSwitch(row)) {
+                info.minimum = 0;
+                info.maximum = 1;
+                info.step = 1;
+            } else {
+                const int a = int(std::lround(row.fromV4l2(e.range.minimum)));
+                const int b = int(std::lround(row.fromV4l2(e.range.maximum)));
+                const int next = int(std::lround(row.fromV4l2(double(e.range.minimum) + e.range.step)));
+                info.minimum = std::min(a, b);
+                info.maximum = std::max(a, b);
+                info.step = std::max(1, std::abs(next - a));
+            }
+        } else if (row.programFallback) {
+            info = ControlInfo{true, 0, 1, 1, 0};
+        }
+    }
+    return set;
 }
 
-bool V4l2Controls::get(int property, double &value)
+bool V4l2Controls::read(CameraControl control, int &value) const
 {
-    const V4l2ControlMapping *mapping = v4l2Mapping(property);
-    if (!mapping)
-        return false;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!rangeOf(*mapping))
-        return false;
-    int32_t raw = 0;
-    if (!io->get(mapping->control, raw))
-        return false;
-    value = mapping->fromDevice(raw);
-    return true;
+    const CameraControlRow &row = controlRow(control);
+    std::lock_guard<std::mutex> guard(cacheLock);
+    const Entry &e = entries[int(control)];
+    if (e.present) {
+        value = int(std::lround(row.fromV4l2(e.value)));
+        return true;
+    }
+    if (row.programFallback) {
+        value = own[int(control)];
+        return true;
+    }
+    return false;
+}
+
+void V4l2Controls::finishFrame(cv::Mat &frame) const
+{
+    bool horizontal, vertical;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        horizontal = !entries[int(CameraControl::HorizontalFlip)].present
+                     && own[int(CameraControl::HorizontalFlip)];
+        vertical = !entries[int(CameraControl::VerticalFlip)].present
+                   && own[int(CameraControl::VerticalFlip)];
+    }
+    if ((!horizontal && !vertical) || frame.empty())
+        return;
+    cv::flip(frame, flipScratch, horizontal && vertical ? -1 : (vertical ? 0 : 1));
+    cv::swap(frame, flipScratch);
 }

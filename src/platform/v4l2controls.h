@@ -1,43 +1,23 @@
 #pragma once
+#include "platform/cameracontrols.h"
+
 #include <QString>
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <opencv2/core.hpp>
 
-// Camera controls of a V4L2 device node, addressed by OpenCV capture property id.
-//
-// The program writes the values a Windows camera driver expects; V4L2 counts some
-// of them in other units. The table in v4l2controls.cpp is the one place that maps
-// a capture property onto the V4L2 control of the same name and converts between
-// the two units. Writes are clamped to the range the device reports (and to its
-// step); a control the device (or V4L2) lacks is dropped and logged once per
-// control and device.
-struct V4l2ControlMapping {
-    int property;      // cv::CAP_PROP_*
-    uint32_t control;  // V4L2_CID_*, 0 where V4L2 has no standard control
-    const char *name;
-    double (*toDevice)(double programValue);
-    double (*fromDevice)(double deviceValue);
-};
-
-// Every mapped property; null for properties that are not camera controls.
-const V4l2ControlMapping *v4l2Mapping(int property);
-
-struct V4l2ControlRange {
-    int32_t minimum = 0;
-    int32_t maximum = 0;
-    int32_t step = 1;
-    bool boolean = false;
-};
-
-// The control ioctls on one node (VIDIOC_QUERYCTRL, G_CTRL, S_CTRL); a fake in tests.
+// The control ioctls on one node (VIDIOC_QUERYCTRL with QUERYMENU, G_CTRL,
+// S_CTRL); a fake in tests.
 class V4l2ControlIo
 {
 public:
     virtual ~V4l2ControlIo() = default;
-    virtual bool query(uint32_t control, V4l2ControlRange &range) = 0;
+    // False when the node has no such control (EINVAL) or it is disabled.
+    virtual bool query(uint32_t control, V4l2Range &range) = 0;
     virtual bool get(uint32_t control, int32_t &value) = 0;
+    // False when the driver refuses (EINVAL, EBUSY, EACCES, ERANGE, ...).
     virtual bool set(uint32_t control, int32_t value) = 0;
 };
 
@@ -45,27 +25,52 @@ public:
 // V4L2 control tool does); null when it cannot be opened.
 std::unique_ptr<V4l2ControlIo> openV4l2ControlNode(const QString &node);
 
-// Thread-safe; never waits for a frame.
+// The panel's controls on a generic V4L2 camera, translated by the control table.
+//
+// load() (at open) asks the node for every control of the table and reads its
+// value into a cache; apply() (property thread) writes a pass's settings, mode
+// switches before the values they make active, and refreshes the cache from the
+// node after each write. Readers (controls(), read()) only copy from the cache,
+// so they never wait for an ioctl, however long a write blocks.
+//
+// A value whose automatic mode is on is kept and written once the mode goes
+// manual (the driver ignores or refuses it before). Flips the camera lacks and
+// the focus-area size are kept here; finishFrame() flips the frames itself. A
+// control the camera lacks is dropped and logged once per control and device.
 class V4l2Controls
 {
 public:
     V4l2Controls(std::unique_ptr<V4l2ControlIo> io, const QString &device);
 
-    static bool handles(int property) { return v4l2Mapping(property) != nullptr; }
-    // Converts, clamps and writes; false when dropped or refused.
-    bool set(int property, double value);
-    // Reads and converts back; false when the control is missing or unreadable.
-    bool get(int property, double &value);
+    void load();
+    void apply(const SettingPairs &pairs);
 
-    // Clamps a device value to `range` and its step (what set() writes).
-    static int32_t clampToRange(double deviceValue, const V4l2ControlRange &range);
+    CameraControlSet controls() const;
+    bool read(CameraControl control, int &value) const;
+    // Flips `frame` where the program does the camera's flipping.
+    void finishFrame(cv::Mat &frame) const;
+
+    // Clamps a device value to `range` and its step (what a write sends).
+    static int32_t clampToRange(double deviceValue, const V4l2Range &range);
 
 private:
-    const V4l2ControlRange *rangeOf(const V4l2ControlMapping &mapping);  // lock held
-    void reportMissing(const V4l2ControlMapping &mapping);               // lock held
+    struct Entry {
+        bool present = false;
+        V4l2Range range;
+        int32_t value = 0;
+    };
+    void write(CameraControl control, int value);  // ioLock held
+    bool modeIsAutomatic(CameraControl mode) const;  // cacheLock held
+    void reportOnce(const CameraControlRow &row, const char *what);
 
-    std::mutex lock;
+    std::mutex ioLock;  // one ioctl sequence at a time; readers never take it
     std::unique_ptr<V4l2ControlIo> io;
     QString device;
-    std::map<uint32_t, std::unique_ptr<V4l2ControlRange>> ranges;  // null: missing
+
+    mutable std::mutex cacheLock;  // everything below, held only for copies
+    std::array<Entry, cameraControlCount> entries{};
+    std::array<int, cameraControlCount> own{};  // the program's own values
+    std::array<bool, cameraControlCount> waiting{};  // a value waits for its mode
+    std::array<int, cameraControlCount> waitingValue{};
+    mutable cv::Mat flipScratch;  // capture thread only
 };

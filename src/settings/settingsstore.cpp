@@ -130,3 +130,17 @@ bool writeAlignFrames(bool on, QString *error)
 {
     return writeValue("base", QStringLiteral("alignFrames"), iniFromVariant(QVariant(on)), error);
 }
+
+bool readShowAllCameras()
+{
+    const IniGroup base = readGroup("base");
+    bool on = false;
+    if (!iniToBool(base.value(QStringLiteral("showAllCameras")), &on))
+        return false;
+    return on;
+}
+
+bool writeShowAllCameras(bool on, QString *error)
+{
+    return writeValue("base", QStringLiteral("showAllCameras"), iniFromVariant(QVariant(on)), error);
+}

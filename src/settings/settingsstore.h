@@ -31,3 +31,8 @@ bool writeFilePath(const QString &dir);
 // key is missing or not a boolean.
 bool readAlignFrames();
 bool writeAlignFrames(bool on, QString *error = nullptr);
+
+// Whether the device list shows cameras of every make (base/showAllCameras);
+// false when the key is missing or not a boolean.
+bool readShowAllCameras();
+bool writeShowAllCameras(bool on, QString *error = nullptr);

@@ -23,10 +23,10 @@ using Pairs = QList<Pair>;
 
 // What the camera reports when a section switches to manual; the same values
 // as its whole record below.
-const QMap<int, int> cameraValues{
-    {cv::CAP_PROP_FOCUS, 120}, {cv::CAP_PROP_BRIGHTNESS, 30}, {cv::CAP_PROP_GAIN, 5},
-    {cv::CAP_PROP_EXPOSURE, -6}, {cv::CAP_PROP_GAMMA, 700}, {cv::CAP_PROP_ROLL, 300},
-    {cv::CAP_PROP_IRIS, 5575},
+const QMap<CameraControl, int> cameraValues{
+    {CameraControl::Focus, 120}, {CameraControl::Brightness, 30}, {CameraControl::Gain, 5},
+    {CameraControl::Exposure, -6}, {CameraControl::RedGain, 700}, {CameraControl::GreenGain, 300},
+    {CameraControl::BlueGain, 5575},
 };
 
 CameraSettings cameraRecord()
@@ -87,7 +87,7 @@ private slots:
     void init()
     {
         panel = std::make_unique<CameraSetWidget2>();
-        panel->setReadBack([](int property) { return cameraValues.value(property, -1); });
+        panel->setReadBack([](CameraControl control) { return cameraValues.value(control, -1); });
         sent = std::make_unique<QSignalSpy>(panel.get(), &CameraSetWidget2::cameraInfoChange);
         blink = std::make_unique<QSignalSpy>(panel.get(), &CameraSetWidget2::blinkChange);
         success = std::make_unique<QSignalSpy>(panel.get(), &CameraSetWidget2::showSuccess);

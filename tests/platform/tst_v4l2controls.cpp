@@ -1,47 +1,54 @@
+// The control table on generic UVC cameras, against fakes of two real control
+// lists: what each pass of setting pairs writes (control, value, order), what
+// the camera is said to have, and that readers never wait for a write.
+#include "fakeuvc.h"
+#include "platform/cameracontrols.h"
 #include "platform/v4l2controls.h"
 #include "testregistry.h"
 
 #include <QtTest>
 #include <cmath>
-#include <opencv2/videoio.hpp>
+#include <thread>
 
 #include <linux/videodev2.h>
 
 namespace {
 
-// A device node's controls in memory; records every write.
-class FakeControls : public V4l2ControlIo
+using Pairs = QVector<QPair<int, int>>;
+
+SettingPairs toPairs(const Pairs &pairs)
+{
+    SettingPairs out;
+    for (const auto &p : pairs)
+        out.emplace_back(p.first, p.second);
+    return out;
+}
+
+std::shared_ptr<FakeUvcNode> node(const QString &camera)
+{
+    return FakeUvcNode::fromListing(camera == "microscope" ? microscopeListing() : webcamListing());
+}
+
+// The node shared with the test, behind the interface the controls own.
+class Forward : public V4l2ControlIo
 {
 public:
-    std::map<uint32_t, V4l2ControlRange> ranges;
-    std::map<uint32_t, int32_t> values;
-    std::vector<std::pair<uint32_t, int32_t>> writes;
-    int queries = 0;
-
-    bool query(uint32_t control, V4l2ControlRange &range) override
+    explicit Forward(std::shared_ptr<FakeUvcNode> node)
+        : node(std::move(node))
     {
-        ++queries;
-        auto it = ranges.find(control);
-        if (it == ranges.end())
-            return false;
-        range = it->second;
-        return true;
     }
-    bool get(uint32_t control, int32_t &value) override
-    {
-        auto it = values.find(control);
-        if (it == values.end())
-            return false;
-        value = it->second;
-        return true;
-    }
-    bool set(uint32_t control, int32_t value) override
-    {
-        writes.emplace_back(control, value);
-        values[control] = value;
-        return true;
-    }
+    bool query(uint32_t c, V4l2Range &r) override { return node->query(c, r); }
+    bool get(uint32_t c, int32_t &v) override { return node->get(c, v); }
+    bool set(uint32_t c, int32_t v) override { return node->set(c, v); }
+    std::shared_ptr<FakeUvcNode> node;
 };
+
+std::unique_ptr<V4l2Controls> controlsOn(const std::shared_ptr<FakeUvcNode> &fake, const QString &device)
+{
+    auto controls = std::make_unique<V4l2Controls>(std::make_unique<Forward>(fake), device);
+    controls->load();
+    return controls;
+}
 
 int warnings = 0;
 void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
@@ -52,55 +59,85 @@ void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Pairs)
+
 class TestV4l2Controls : public QObject
 {
     Q_OBJECT
 private slots:
-    // What the program writes (a Windows driver's units) against what V4L2 gets.
+    void listingsLoad()
+    {
+        auto microscope = node("microscope");
+        auto webcam = node("webcam");
+        QVERIFY(microscope && webcam);
+        QCOMPARE(microscope->value("brightness"), 0);
+        QVERIFY(microscope->inactive("exposure_time_absolute"));
+        QVERIFY(!microscope->has("focus_absolute"));
+        QCOMPARE(webcam->value("exposure_dynamic_framerate"), 1);
+        V4l2Range range;
+        QVERIFY(webcam->query(V4L2_CID_EXPOSURE_AUTO, range));
+        QCOMPARE(range.menuItems, uint64_t((1 << 1) | (1 << 3)));
+        QVERIFY(webcam->query(V4L2_CID_FOCUS_ABSOLUTE, range));
+        QCOMPARE(range.step, 5);
+        QVERIFY(!microscope->query(V4L2_CID_FOCUS_ABSOLUTE, range));  // EINVAL
+    }
+
+    // Protocol value to V4L2 value and back.
     void convertsUnits_data()
     {
-        QTest::addColumn<int>("property");
-        QTest::addColumn<uint>("control");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<uint>("id");
         QTest::addColumn<double>("program");
         QTest::addColumn<double>("device");
-        const uint exposure = V4L2_CID_EXPOSURE_ABSOLUTE;
-        QTest::newRow("exposure 1 s") << int(cv::CAP_PROP_EXPOSURE) << exposure << 0.0 << 10000.0;
-        QTest::newRow("exposure 8 s") << int(cv::CAP_PROP_EXPOSURE) << exposure << 3.0 << 80000.0;
-        QTest::newRow("exposure 1/128 s") << int(cv::CAP_PROP_EXPOSURE) << exposure << -7.0 << 78.125;
-        QTest::newRow("exposure 1/16384 s") << int(cv::CAP_PROP_EXPOSURE) << exposure << -14.0
-                                            << 10000.0 / 16384;
-        QTest::newRow("pan 1 degree") << int(cv::CAP_PROP_PAN) << uint(V4L2_CID_PAN_ABSOLUTE) << 1.0 << 3600.0;
-        QTest::newRow("pan cell 17, 15") << int(cv::CAP_PROP_PAN) << uint(V4L2_CID_PAN_ABSOLUTE) << 4367.0
-                                         << 4367.0 * 3600;
-        QTest::newRow("tilt -2 degrees") << int(cv::CAP_PROP_TILT) << uint(V4L2_CID_TILT_ABSOLUTE) << -2.0
-                                         << -7200.0;
-        QTest::newRow("brightness") << int(cv::CAP_PROP_BRIGHTNESS) << uint(V4L2_CID_BRIGHTNESS) << 56.0 << 56.0;
-        QTest::newRow("contrast") << int(cv::CAP_PROP_CONTRAST) << uint(V4L2_CID_CONTRAST) << 50.0 << 50.0;
-        QTest::newRow("hue") << int(cv::CAP_PROP_HUE) << uint(V4L2_CID_HUE) << 30.0 << 30.0;
-        QTest::newRow("saturation") << int(cv::CAP_PROP_SATURATION) << uint(V4L2_CID_SATURATION) << 0.0 << 0.0;
-        QTest::newRow("gain") << int(cv::CAP_PROP_GAIN) << uint(V4L2_CID_GAIN) << 7.0 << 7.0;
-        QTest::newRow("gamma") << int(cv::CAP_PROP_GAMMA) << uint(V4L2_CID_GAMMA) << 668.0 << 668.0;
-        QTest::newRow("sharpness") << int(cv::CAP_PROP_SHARPNESS) << uint(V4L2_CID_SHARPNESS) << 20.0 << 20.0;
-        QTest::newRow("backlight") << int(cv::CAP_PROP_BACKLIGHT)
-                                   << uint(V4L2_CID_BACKLIGHT_COMPENSATION) << 47.0 << 47.0;
-        QTest::newRow("zoom") << int(cv::CAP_PROP_ZOOM) << uint(V4L2_CID_ZOOM_ABSOLUTE) << 130.0 << 130.0;
-        QTest::newRow("focus") << int(cv::CAP_PROP_FOCUS) << uint(V4L2_CID_FOCUS_ABSOLUTE) << 200.0 << 200.0;
-        QTest::newRow("automatic focus") << int(cv::CAP_PROP_AUTOFOCUS) << uint(V4L2_CID_FOCUS_AUTO) << 1.0 << 1.0;
-        QTest::newRow("iris") << int(cv::CAP_PROP_IRIS) << uint(V4L2_CID_IRIS_ABSOLUTE) << 5570.0 << 5570.0;
-        QTest::newRow("red balance") << int(cv::CAP_PROP_WHITE_BALANCE_RED_V)
-                                     << uint(V4L2_CID_RED_BALANCE) << 4600.0 << 4600.0;
+        const int exposure = int(CameraControl::Exposure);
+        const uint exposureId = V4L2_CID_EXPOSURE_ABSOLUTE;
+        QTest::newRow("exposure 1 s") << exposure << exposureId << 0.0 << 10000.0;
+        QTest::newRow("exposure 8 s") << exposure << exposureId << 3.0 << 80000.0;
+        QTest::newRow("exposure 1/128 s") << exposure << exposureId << -7.0 << 78.125;
+        QTest::newRow("exposure 1/16384 s") << exposure << exposureId << -14.0 << 10000.0 / 16384;
+        QTest::newRow("blue gain") << int(CameraControl::BlueGain) << uint(V4L2_CID_BLUE_BALANCE) << 5570.0
+                                   << 557.0;
+        QTest::newRow("red gain") << int(CameraControl::RedGain) << uint(V4L2_CID_RED_BALANCE) << 668.0
+                                  << 668.0;
+        QTest::newRow("colour temperature") << int(CameraControl::ColourTemperature)
+                                            << uint(V4L2_CID_WHITE_BALANCE_TEMPERATURE) << 4600.0 << 4600.0;
+        QTest::newRow("manual exposure") << int(CameraControl::AutoExposure) << uint(V4L2_CID_EXPOSURE_AUTO)
+                                         << 0.0 << 1.0;
+        QTest::newRow("automatic exposure") << int(CameraControl::AutoExposure)
+                                            << uint(V4L2_CID_EXPOSURE_AUTO) << 1.0 << 3.0;
+        QTest::newRow("automatic white balance") << int(CameraControl::AutoWhiteBalance)
+                                                 << uint(V4L2_CID_AUTO_WHITE_BALANCE) << 1.0 << 1.0;
+        QTest::newRow("horizontal flip") << int(CameraControl::HorizontalFlip) << uint(V4L2_CID_HFLIP) << 1.0
+                                         << 1.0;
+        QTest::newRow("backlight compensation") << int(CameraControl::Backlight)
+                                                << uint(V4L2_CID_BACKLIGHT_COMPENSATION) << 1.0 << 1.0;
+        QTest::newRow("automatic focus") << int(CameraControl::AutoFocus) << uint(V4L2_CID_FOCUS_AUTO) << 0.0
+                                         << 0.0;
+        QTest::newRow("brightness") << int(CameraControl::Brightness) << uint(V4L2_CID_BRIGHTNESS) << -20.0
+                                    << -20.0;
     }
     void convertsUnits()
     {
-        QFETCH(int, property);
-        QFETCH(uint, control);
+        QFETCH(int, control);
+        QFETCH(uint, id);
         QFETCH(double, program);
         QFETCH(double, device);
-        const V4l2ControlMapping *mapping = v4l2Mapping(property);
-        QVERIFY(mapping);
-        QCOMPARE(mapping->control, uint32_t(control));
-        QCOMPARE(mapping->toDevice(program), device);
-        QCOMPARE(mapping->fromDevice(device), program);
+        const CameraControlRow &row = controlRow(CameraControl(control));
+        QCOMPARE(row.v4l2, uint32_t(id));
+        QCOMPARE(rowOfV4l2(id), &row);
+        QCOMPARE(row.toV4l2(program, V4l2Range{}), device);
+        QCOMPARE(row.fromV4l2(device), program);
+    }
+
+    void automaticExposureIsWhatTheCameraOffers()
+    {
+        V4l2Range menu;
+        menu.menu = true;
+        menu.menuItems = (1 << 0) | (1 << 1);  // auto and manual only
+        QCOMPARE(autoExposureToV4l2(1, menu), 0.0);
+        menu.menuItems = (1 << 1) | (1 << 3);
+        QCOMPARE(autoExposureToV4l2(1, menu), 3.0);
+        QCOMPARE(autoExposureFromV4l2(2), 0.0);  // shutter priority: the time is ours
     }
 
     void clampsToTheDeviceRange_data()
@@ -126,65 +163,226 @@ private slots:
         QFETCH(int, step);
         QFETCH(double, value);
         QFETCH(int, written);
-        V4l2ControlRange range;
+        V4l2Range range;
         range.minimum = minimum;
         range.maximum = maximum;
         range.step = step;
         QCOMPARE(V4l2Controls::clampToRange(value, range), int32_t(written));
     }
 
-    void writesConvertedAndClampedValues()
+    // One pass of pairs (in the pass's order) -> the node's writes.
+    void passWrites_data()
     {
-        auto fake = std::make_unique<FakeControls>();
-        FakeControls &io = *fake;
-        io.ranges[V4L2_CID_EXPOSURE_ABSOLUTE] = {3, 2047, 1, false};
-        io.ranges[V4L2_CID_FOCUS_AUTO] = {0, 1, 1, true};
-        io.ranges[V4L2_CID_PAN_ABSOLUTE] = {-36000, 36000, 3600, false};
-        V4l2Controls controls(std::move(fake), "/dev/v4l/by-id/usb-test-video-index0");
-        QVERIFY(controls.set(cv::CAP_PROP_EXPOSURE, -7));  // 78.125 x 100 us
-        QVERIFY(controls.set(cv::CAP_PROP_EXPOSURE, -14));  // shorter than the device allows
-        QVERIFY(controls.set(cv::CAP_PROP_EXPOSURE, 3));    // longer
-        QVERIFY(controls.set(cv::CAP_PROP_AUTOFOCUS, 1));
-        QVERIFY(controls.set(cv::CAP_PROP_PAN, 4.4));
-        const std::vector<std::pair<uint32_t, int32_t>> expected{
-            {V4L2_CID_EXPOSURE_ABSOLUTE, 78}, {V4L2_CID_EXPOSURE_ABSOLUTE, 3},
-            {V4L2_CID_EXPOSURE_ABSOLUTE, 2047}, {V4L2_CID_FOCUS_AUTO, 1},
-            {V4L2_CID_PAN_ABSOLUTE, 14400}};
-        QVERIFY(io.writes == expected);
-        double v = 0;
-        QVERIFY(controls.get(cv::CAP_PROP_PAN, v));
-        QCOMPARE(v, 4.0);
-        io.values[V4L2_CID_EXPOSURE_ABSOLUTE] = 156;  // 15.6 ms: log2 -6.0
-        QVERIFY(controls.get(cv::CAP_PROP_EXPOSURE, v));
-        QCOMPARE(v, -6.0);
-        // Each range is asked for once.
-        QCOMPARE(io.queries, 3);
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<Pairs>("pairs");
+        QTest::addColumn<QStringList>("expected");
+        // Mode flags: 8 auto exposure, 4 auto white balance, 2/1 flips, 16 backlight.
+        QTest::newRow("microscope manual exposure, shutter 8")
+            << "microscope" << Pairs{{8192, 4 | 16}, {65536, 8 - 14}}
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=156"};
+        QTest::newRow("microscope shortest shutter is clamped")
+            << "microscope" << Pairs{{8192, 4 | 16}, {65536, -14}}
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=1"};
+        QTest::newRow("webcam longest shutter is clamped")
+            << "webcam" << Pairs{{8192, 4}, {65536, 3}}
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=2047"};
+        // The exposure arrives before the flags in a pass of the panel's order.
+        QTest::newRow("mode before value, whatever the pair order")
+            << "microscope" << Pairs{{65536, -6}, {8192, 4 | 16}}
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=156"};
+        QTest::newRow("back to automatic exposure")
+            << "microscope" << Pairs{{8192, 4 | 16}, {8192, 8 | 4 | 16}}
+            << QStringList{"auto_exposure=1", "auto_exposure=3"};
+        QTest::newRow("microscope manual white balance by temperature")
+            << "microscope" << Pairs{{4096, 5200}, {8192, 8 | 16}}
+            << QStringList{"white_balance_automatic=0", "white_balance_temperature=5200"};
+        QTest::newRow("gains where there are none")
+            << "microscope" << Pairs{{512, 668}, {16384, 269}, {32768, 5570}, {8192, 8 | 16}}
+            << QStringList{"white_balance_automatic=0"};
+        QTest::newRow("webcam flips") << "webcam" << Pairs{{8192, 8 | 4 | 2 | 1}} << QStringList{};
+        QTest::newRow("microscope backlight off") << "microscope" << Pairs{{8192, 8 | 4}}
+                                                  << QStringList{"backlight_compensation=0"};
+        QTest::newRow("webcam backlight on") << "webcam" << Pairs{{8192, 8 | 4 | 16}}
+                                             << QStringList{"backlight_compensation=1"};
+        QTest::newRow("large area is the program's own") << "webcam" << Pairs{{8192, 8 | 4 | 32}}
+                                                         << QStringList{};
+        QTest::newRow("webcam focus position")
+            << "webcam" << Pairs{{16, 123}}
+            << QStringList{"focus_automatic_continuous=0", "focus_absolute=125"};
+        QTest::newRow("webcam focus position then automatic")
+            << "webcam" << Pairs{{16, 100}, {32, 1}}
+            << QStringList{"focus_automatic_continuous=0", "focus_absolute=100",
+                           "focus_automatic_continuous=1"};
+        QTest::newRow("microscope has no focus") << "microscope" << Pairs{{16, 100}, {32, 0}} << QStringList{};
+        QTest::newRow("signed brightness")
+            << "microscope" << Pairs{{1, -20}, {2, 70}, {4, 30}, {8, 0}, {2048, 20}}
+            << QStringList{"brightness=-20", "contrast=64", "hue=30", "saturation=0", "sharpness=6"};
+        QTest::newRow("webcam zoom and gain") << "webcam" << Pairs{{256, 130}, {1024, 300}}
+                                              << QStringList{"zoom_absolute=130", "gain=255"};
+        QTest::newRow("focus area is no pan") << "webcam" << Pairs{{64, 4367}} << QStringList{};
+        QTest::newRow("gamma is never a gain") << "microscope" << Pairs{{512, 4096}} << QStringList{};
+    }
+    void passWrites()
+    {
+        QFETCH(QString, camera);
+        QFETCH(Pairs, pairs);
+        QFETCH(QStringList, expected);
+        auto fake = node(camera);
+        auto controls = controlsOn(fake, "/dev/fake-" + camera);
+        const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+        // Pairs of one type coalesce in a pass: split them into passes of one each.
+        SettingPairs pass;
+        for (const auto &p : toPairs(pairs)) {
+            for (const auto &q : pass)
+                if (q.first == p.first) {
+                    controls->apply(pass);
+                    pass.clear();
+                    break;
+                }
+            pass.push_back(p);
+        }
+        controls->apply(pass);
+        qInstallMessageHandler(previous);
+        QCOMPARE(fake->writes(), expected);
+    }
+
+    // A value sent while its mode is automatic waits, and follows the mode.
+    void valueWaitsForItsMode()
+    {
+        auto fake = node("webcam");
+        auto controls = controlsOn(fake, "/dev/fake-wait");
+        controls->apply({{TypeExposure, -6}});
+        QVERIFY(fake->writes().isEmpty());
+        int v = 0;
+        QVERIFY(controls->read(CameraControl::Exposure, v));
+        QCOMPARE(v, -5);  // still the camera's 250
+        controls->apply({{TypeModeFlags, 4}});
+        QCOMPARE(fake->writes(), (QStringList{"auto_exposure=1", "exposure_time_absolute=156"}));
+        QVERIFY(controls->read(CameraControl::Exposure, v));
+        QCOMPARE(v, -6);
+        QVERIFY(controls->read(CameraControl::AutoExposure, v));
+        QCOMPARE(v, 0);
+    }
+
+    void controlsOfEachCamera_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("microscope")
+            << "microscope"
+            << QStringList{"brightness", "contrast", "hue", "saturation", "sharpness", "automatic exposure",
+                           "gain", "exposure", "backlight compensation", "automatic white balance",
+                           "white balance temperature", "horizontal flip", "vertical flip",
+                           "large focus area"};
+        QTest::newRow("webcam")
+            << "webcam"
+            << QStringList{"brightness", "contrast", "saturation", "sharpness", "zoom", "automatic focus",
+                           "focus", "automatic exposure", "gain", "exposure", "backlight compensation",
+                           "automatic white balance", "white balance temperature", "horizontal flip",
+                           "vertical flip", "large focus area"};
+    }
+    void controlsOfEachCamera()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QStringList, present);
+        auto controls = controlsOn(node(camera), "/dev/fake-list-" + camera);
+        const CameraControlSet set = controls->controls();
+        QStringList shown;
+        for (const auto &row : cameraControlTable)
+            if (set[int(row.control)].present)
+                shown << row.name;
+        QCOMPARE(shown, present);
+    }
+
+    // Ranges and defaults in protocol units.
+    void rangesInProtocolUnits()
+    {
+        const CameraControlSet microscope = controlsOn(node("microscope"), "/dev/fake-m")->controls();
+        const ControlInfo &brightness = microscope[int(CameraControl::Brightness)];
+        QCOMPARE(brightness.minimum, -64);
+        QCOMPARE(brightness.maximum, 64);
+        QCOMPARE(brightness.defaultValue, 0);
+        const ControlInfo &exposure = microscope[int(CameraControl::Exposure)];
+        QCOMPARE(exposure.minimum, -13);  // 100 us
+        QCOMPARE(exposure.maximum, -1);   // 0.5 s
+        QCOMPARE(exposure.defaultValue, -6);
+        const ControlInfo &temperature = microscope[int(CameraControl::ColourTemperature)];
+        QCOMPARE(temperature.minimum, 2800);
+        QCOMPARE(temperature.maximum, 6500);
+        QCOMPARE(temperature.defaultValue, 4600);
+        const ControlInfo &automatic = microscope[int(CameraControl::AutoExposure)];
+        QCOMPARE(automatic.defaultValue, 1);
+        QCOMPARE(automatic.maximum, 1);
+
+        const CameraControlSet webcam = controlsOn(node("webcam"), "/dev/fake-w")->controls();
+        const ControlInfo &focus = webcam[int(CameraControl::Focus)];
+        QCOMPARE(focus.minimum, 0);
+        QCOMPARE(focus.maximum, 250);
+        QCOMPARE(focus.step, 5);
+        QCOMPARE(webcam[int(CameraControl::Zoom)].maximum, 500);
+
+        // Our own cameras: the panel's ranges and reset values.
+        const CameraControlSet ours = firmwareControls();
+        QCOMPARE(ours[int(CameraControl::BlueGain)].maximum, 40960);
+        QCOMPARE(ours[int(CameraControl::Exposure)].defaultValue, -13);
+        QVERIFY(!ours[int(CameraControl::ColourTemperature)].present);
+        QVERIFY(ours[int(CameraControl::SaveSettings)].present);
+    }
+
+    void programFlipsWhereTheCameraCannot()
+    {
+        auto controls = controlsOn(node("microscope"), "/dev/fake-flip");
+        cv::Mat frame(4, 6, CV_8UC3, cv::Scalar(0, 0, 0));
+        frame.at<cv::Vec3b>(0, 0) = cv::Vec3b(255, 255, 255);
+        controls->finishFrame(frame);
+        QCOMPARE(frame.at<cv::Vec3b>(0, 0)[0], uchar(255));
+        controls->apply({{TypeModeFlags, 8 | 4 | 16 | 2 | 1}});
+        int v = 0;
+        QVERIFY(controls->read(CameraControl::HorizontalFlip, v));
+        QCOMPARE(v, 1);
+        controls->finishFrame(frame);
+        QCOMPARE(frame.at<cv::Vec3b>(3, 5)[0], uchar(255));
+        QCOMPARE(frame.at<cv::Vec3b>(0, 0)[0], uchar(0));
+    }
+
+    // A write that blocks in the driver keeps no reader waiting: the readers
+    // below run while the write is still at the gate.
+    void readersDoNotWaitForAWrite()
+    {
+        auto fake = node("webcam");
+        auto controls = controlsOn(fake, "/dev/fake-block");
+        fake->setGateClosed(true);
+        std::thread writer([&] { controls->apply({{TypeBrightness, 90}}); });
+        QTRY_VERIFY_WITH_TIMEOUT(fake->writeWaiting(), 20000);
+        int v = 0;
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(controls->read(CameraControl::Brightness, v));
+            QVERIFY(controls->controls()[int(CameraControl::Focus)].present);
+        }
+        QCOMPARE(v, 128);
+        QVERIFY(fake->writeWaiting());
+        fake->setGateClosed(false);
+        writer.join();
+        QVERIFY(controls->read(CameraControl::Brightness, v));
+        QCOMPARE(v, 90);  // refreshed after the write
     }
 
     void missingControlIsDroppedAndLoggedOnce()
     {
-        auto fake = std::make_unique<FakeControls>();
-        FakeControls &io = *fake;
-        io.ranges[V4L2_CID_BRIGHTNESS] = {0, 255, 1, false};
-        V4l2Controls controls(std::move(fake), "/dev/video42");
+        auto fake = node("microscope");
+        auto controls = controlsOn(fake, "/dev/video42");
         warnings = 0;
         const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(!controls.set(cv::CAP_PROP_ROLL, 269));  // no V4L2 control at all
-            QVERIFY(!controls.set(cv::CAP_PROP_ZOOM, 20));   // this camera has none
-            QVERIFY(controls.set(cv::CAP_PROP_BRIGHTNESS, 56));
-        }
-        double v = 0;
-        QVERIFY(!controls.get(cv::CAP_PROP_ZOOM, v));
+        for (int i = 0; i < 3; ++i)
+            controls->apply({{TypeBrightness, 5 + i}, {TypeZoom, 20}, {TypeRed, 100}});
         // A second object for the same device does not log again.
-        V4l2Controls again(std::make_unique<FakeControls>(), "/dev/video42");
-        QVERIFY(!again.set(cv::CAP_PROP_ROLL, 1));
+        auto again = controlsOn(node("microscope"), "/dev/video42");
+        again->apply({{TypeZoom, 1}});
         qInstallMessageHandler(previous);
-        QCOMPARE(warnings, 2);
-        QCOMPARE(io.writes.size(), size_t(3));
-        // Stream properties are not controls.
-        QVERIFY(!V4l2Controls::handles(cv::CAP_PROP_FRAME_WIDTH));
-        QVERIFY(!V4l2Controls::handles(cv::CAP_PROP_FOURCC));
+        QCOMPARE(warnings, 2);  // zoom, red gain
+        QCOMPARE(fake->writes(), (QStringList{"brightness=5", "brightness=6", "brightness=7"}));
+        int v = 0;
+        QVERIFY(!controls->read(CameraControl::Zoom, v));
     }
 };
 ZORVAT_TEST(TestV4l2Controls)
