@@ -367,6 +367,10 @@
 <context>
     <name>FusionWidget</name>
     <message>
+        <source>下次合成生效</source>
+        <translation>Applies to the next series</translation>
+    </message>
+    <message>
         <source>起始位置(F)</source>
         <translation>StartPos</translation>
     </message>

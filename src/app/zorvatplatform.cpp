@@ -163,6 +163,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     statusRow = new StatusRow(ui->statusNotice, this);
     connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
+    connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow, [this](const QString &text) { statusRow->notify(text); });
     auto *hint = new QLabel(this);
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);

@@ -38,6 +38,10 @@ void FusionWidget::setSliders(int value)
 void FusionWidget::setStartEnabled(bool on)
 {
     ui->pushButton->setEnabled(on);
+    const bool ended = on && seriesRunning;
+    seriesRunning = !on;
+    if (ended)
+        updateCaptureCount();
     if (on)
         ui->pushButton->unsetCursor();
     else
@@ -74,6 +78,10 @@ void FusionWidget::updateCaptureCount()
                 a -= d;
             } while (a > b);
         }
+    }
+    if (seriesRunning) {
+        emit nextSeriesChanged(tr("下次合成生效"));
+        return;
     }
     ui->lineEdit->setText(QString::number(count));
 }

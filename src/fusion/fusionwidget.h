@@ -25,6 +25,8 @@ public:
 
     void setSliders(int value);
     // Start button on or off (busy while a series runs); the progress reads "0".
+    // While a series runs the count field keeps that series' count: changes
+    // apply to the next series, and say so (nextSeriesChanged).
     void setStartEnabled(bool on);
     void setProgress(int n);
     // "自动对齐": whether the series registers its frames; remembered in the settings.
@@ -35,6 +37,8 @@ public:
 signals:
     void startFusion(FusionData data);
     void changeFocus(int value);
+    // The range or step changed during a series: a note for the status row.
+    void nextSeriesChanged(const QString &note);
 
 private slots:
     void on_horizontalSlider_valueChanged(int value);
@@ -49,5 +53,6 @@ private:
 
     std::unique_ptr<Ui::FusionWidget> ui;
     bool lastMovedEnd = false;
+    bool seriesRunning = false;
     std::function<int()> focusReader;
 };

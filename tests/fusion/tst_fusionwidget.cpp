@@ -109,6 +109,28 @@ private slots:
         QCOMPARE(count, 1 + (std::abs(end - start) + step - 1) / step);
     }
 
+    // During a series the count is the running series' own; a change of the
+    // range applies to the next one, says so, and shows once the series ends.
+    void countHoldsDuringASeries()
+    {
+        FusionWidget w;
+        Panel p(w);
+        p.startSlider->setValue(10);
+        p.endSlider->setValue(20);
+        QCOMPARE(p.count->text(), QStringLiteral("6"));
+        QSignalSpy notes(&w, &FusionWidget::nextSeriesChanged);
+        w.setStartEnabled(false);
+        p.endSlider->setValue(40);
+        p.step->setValue(5);
+        QCOMPARE(p.count->text(), QStringLiteral("6"));
+        QCOMPARE(notes.count(), 2);
+        QCOMPARE(notes.first().first().toString(), QStringLiteral("下次合成生效"));
+        w.setStartEnabled(true);
+        QCOMPARE(p.count->text(), QStringLiteral("7"));
+        p.startSlider->setValue(15);
+        QCOMPARE(notes.count(), 2);
+    }
+
     void slidersShowAndMoveTheFocus()
     {
         FusionWidget w;
