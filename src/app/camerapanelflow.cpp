@@ -92,6 +92,11 @@ void CameraPanelFlow::showCameraFocus()
     panel->showFocus(mode == 1, focus);
 }
 
+void CameraPanelFlow::showFocus(bool automatic, int focus)
+{
+    panel->showFocus(automatic, focus);
+}
+
 void CameraPanelFlow::showManualFocus(int focus)
 {
     panel->showFocus(false, focus);

@@ -32,6 +32,7 @@ public:
     void showCameraFocus();
     // The same for a focus the caller has just asked for in manual focus.
     void showManualFocus(int focus);
+    void showFocus(bool automatic, int focus);
 
     // The focus-series panel: usable only on a camera with a focus control.
     void setFocusSeriesPanel(QWidget *panel);

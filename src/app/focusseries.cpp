@@ -112,6 +112,12 @@ void FocusSeries::start(const FusionData &d)
     qDebug("focus series: picture at rest changes by %.4f grey levels, settled below %.4f", rest,
            settledBelow);
 
+    // Given back when the series ends: the live picture is then as it was.
+    const CameraSettings before = camera->currentSettings();
+    restoreAuto = before.autoFocus != 0;
+    restoreFocus = before.focus;
+    cameraGone = false;
+
     phase = Phase::Starting;
     camera->setCameraInfo(focusMode, 0);
     moveTo(fusionData.start);
@@ -335,6 +341,7 @@ void FocusSeries::stopWith(const QString &note)
 
 void FocusSeries::cameraClosed()
 {
+    cameraGone = true;
     stopWith(tr("相机已断开，合成已停止"));
 }
 
@@ -351,12 +358,21 @@ void FocusSeries::finish(bool complete)
     stopping = false;
     startTimer.stop();
     noMoreMoves();
+    const bool giveBack = !cameraGone;
+    if (giveBack) {
+        if (restoreAuto)
+            camera->setCameraInfo(focusMode, 1);
+        else
+            camera->setCameraInfo(focusPosition, restoreFocus);
+    }
     worker->reset();
     resultPage.clear();  // an ordinary page from now on
     fusionCount = 0;
     if (panel)
         panel->setStartEnabled(true);
     emit ended();
+    if (giveBack)
+        emit focusGivenBack(restoreAuto, restoreFocus);
     if (complete)
         emit completed();
 }

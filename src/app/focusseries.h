@@ -92,6 +92,8 @@ signals:
     // A frame went to the worker: the focus position it was taken for.
     void frameTaken(int position, quint64 serial, const QImage &frame);
     void ended();      // every end of a series, complete or stopped
+    // The focus mode and position the camera had before the series, written back.
+    void focusGivenBack(bool automatic, int focus);
     void completed();  // every planned frame was fused or accounted for
     // A note for the status row.
     void notice(const QString &text);
@@ -118,6 +120,10 @@ private:
     std::function<ShowWidget *()> makePage;
     QPointer<ShowWidget> resultPage;
 
+    // The focus mode and position before the series, given back at its end.
+    bool restoreAuto = false;
+    int restoreFocus = 0;
+    bool cameraGone = false;
     QString summaryText;
     FusionData fusionData;
     FusionData planned;  // as started

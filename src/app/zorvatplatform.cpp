@@ -146,6 +146,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->page_2->setAutoFocusGate([this] { return series->isHoldingFocus(); });
     connect(ui->page_2, &CameraSetWidget2::autoFocusRefused, series, &FocusSeries::autoFocusRefused);
     connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
+    connect(series, &FocusSeries::focusGivenBack, panelFlow, &CameraPanelFlow::showFocus);
     panelFlow->setFocusSeriesPanel(ui->page_4);
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);

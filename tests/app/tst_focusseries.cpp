@@ -202,8 +202,8 @@ private slots:
             QRegularExpression("^对齐：(\\d+) 帧，预测 (\\d+) 帧，跳过 (\\d+) 帧$").match(w->statusNotice());
         QVERIFY2(told.hasMatch(), qPrintable(w->statusNotice()));
         QCOMPARE(told.captured(1).toInt() + told.captured(2).toInt() + told.captured(3).toInt(), 5);
-        // Past the last frame the lens is not moved to 22.
-        QCOMPARE(focusWrites(), range(10, 20, 2));
+        // Past the last frame the lens is not moved to 22; it goes back where it was.
+        QCOMPARE(focusWrites(), range(10, 20, 2) << 10);
         QVERIFY(run.startBusy);
         QVERIFY(startReady(w.get()));
         QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
@@ -219,6 +219,38 @@ private slots:
         QCOMPARE(w->focusSeries()->page(), nullptr);
     }
 
+    // The focus mode and position the camera had before the series come back
+    // at its end, so the live picture is as sharp as before.
+    void focusComesBackAfterTheSeries_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("manual focus") << false;
+        QTest::newRow("automatic focus") << true;
+    }
+    void focusComesBackAfterTheSeries()
+    {
+        QFETCH(bool, automatic);
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 100, 140, 20, 50, false, run, 250, [&] {
+            if (automatic) {
+                w->liveCamera()->setCameraInfo(focusMode, 1);
+                QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+            }
+        });
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QCOMPARE(run.positions, range(100, 140, 20));
+        if (automatic) {
+            QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+            QTRY_VERIFY(ticked(w.get(), "checkBox"));
+        } else {
+            QTRY_COMPARE(w->liveCamera()->getFocus(), 250);
+            QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+            QTRY_COMPARE(control<QSlider>(w.get(), "horizontalSlider")->value(), 250);
+        }
+    }
+
     void endNotReachedByTheStep()
     {
         auto w = openWindow();
@@ -228,7 +260,7 @@ private slots:
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);
         QCOMPARE(run.positions, range(0, 8, 2));
-        QCOMPARE(focusWrites(), range(0, 8, 2));
+        QCOMPARE(focusWrites(), range(0, 8, 2) << 0);
         QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "0"}));
     }
 
@@ -241,8 +273,8 @@ private slots:
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);
         QCOMPARE(run.positions, QList<int>({50}));
-        // The first frame always moves the lens one step on.
-        QCOMPARE(focusWrites(), QList<int>({50, 52}));
+        // The first frame always moves the lens one step on; then it goes back.
+        QCOMPARE(focusWrites(), QList<int>({50, 52, 50}));
         QCOMPARE(stills(*w).size(), 1);
         QVERIFY(!stills(*w).first()->picture().isNull());
     }
