@@ -12,6 +12,14 @@ GraphicsCross::GraphicsCross(int direction, MainScene *scene) : direction(direct
     setCursor(Qt::SizeAllCursor);
 }
 
+QRectF GraphicsCross::boundingRect() const
+{
+    QRectF r = QGraphicsLineItem::boundingRect();
+    if (pen().widthF() == 0)
+        r.adjust(-0.5, -0.5, 0.5, 0.5);
+    return r;
+}
+
 void GraphicsCross::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     // No selection outline: the line itself is what the user sees and drags.

@@ -13,6 +13,9 @@ public:
 
     GraphicsCross(int direction, MainScene *scene);
     int type() const override { return Type; }
+    // Never empty, also for a zero-width (one-pixel cosmetic) pen: the scene drops
+    // updates of empty areas, and a dragged line would leave its old places drawn.
+    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     int directionValue() const { return direction; }
