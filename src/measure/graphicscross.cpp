@@ -52,8 +52,26 @@ void GraphicsCross::remove()
         mainScene->removeCross(this);
 }
 
+void GraphicsCross::placeRelative(const QPointF &fraction, const QSizeF &size)
+{
+    relative = fraction;
+    hasRelative = true;
+    placing = true;
+    setPos(direction == Vertical ? fraction.x() * size.width() : 0,
+           direction == Horizontal ? fraction.y() * size.height() : 0);
+    placing = false;
+}
+
 QVariant GraphicsCross::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == QGraphicsItem::ItemPositionHasChanged && mainScene && !placing && mainScene->hasPicture()) {
+        const QRectF r = mainScene->sceneRect();
+        if (r.width() > 0 && r.height() > 0) {
+            const QPointF p = pos();
+            relative = QPointF(p.x() / r.width(), p.y() / r.height());
+            hasRelative = true;
+        }
+    }
     if (change != QGraphicsItem::ItemPositionChange || !mainScene)
         return QGraphicsLineItem::itemChange(change, value);
     emit mainScene->crossStatusChanged(nullptr);

@@ -757,8 +757,16 @@ void MainScene::setCrossVisible(bool visible)
 
 void MainScene::relayoutCross()
 {
+    const QSizeF size = sceneRect().size();
+    const bool sized = pictureSet && size.width() > 0 && size.height() > 0;
     for (GraphicsCross *line : qAsConst(crossList)) {
-        line->setPos(line->pos() * displayRatio);
+        // From the fraction of the picture, not the last position times the
+        // ratio: resizes never add up rounding, and a line loaded before the
+        // first layout lands where it was saved.
+        if (sized && line->hasRelativePos())
+            line->placeRelative(line->relativePos(), size);
+        else
+            line->setPos(line->pos() * displayRatio);
         extendCross(line);
     }
 }
@@ -804,6 +812,8 @@ QList<CrossLineRecord> MainScene::crossRecords() const
         r.pos = line->pos() / displayRatio;
         r.lock = !line->isMovable();
         r.visible = line->isVisible();
+        r.hasRelative = line->hasRelativePos();
+        r.relative = line->relativePos();
         records.append(r);
     }
     return records;
@@ -818,7 +828,11 @@ void MainScene::setCrossRecords(const QList<CrossLineRecord> &records)
     verCount = 0;
     for (const CrossLineRecord &r : records) {
         GraphicsCross *line = addCross(r.direct, crossPen(r.color, r.width));
-        line->setPos(r.pos * displayRatio);
+        const QSizeF size = sceneRect().size();
+        if (r.hasRelative)
+            line->placeRelative(r.relative, pictureSet ? size : QSizeF());
+        else
+            line->setPos(r.pos * displayRatio);  // a file of an earlier version
         line->setFlag(QGraphicsItem::ItemIsMovable, !r.lock);
         line->setVisible(r.visible);
         crossVisible = r.visible;
