@@ -112,9 +112,9 @@ QString readFilePath()
     return dir;
 }
 
-bool writeFilePath(const QString &dir)
+bool writeFilePath(const QString &dir, QString *error)
 {
-    return writeValue("base", QStringLiteral("filePath"), iniFromString(dir));
+    return writeValue("base", QStringLiteral("filePath"), iniFromString(dir), error);
 }
 
 bool readAlignFrames()
