@@ -36,8 +36,10 @@ QVariant drawValue(DrawProperty property, const QString &stored)
     case LineColor:
     case TextColor:
     case DrawCrossColor: {
+        // A colour nobody can see is no choice anyone made: it reads as unset,
+        // the way the settings dialog shows it.
         const QColor color = iniToColor(stored);
-        return color.isValid() ? QVariant(color) : QVariant();
+        return color.isValid() && color.alpha() > 0 ? QVariant(color) : QVariant();
     }
     case PointWidth:
     case LineWidth:
