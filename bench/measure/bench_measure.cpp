@@ -184,10 +184,13 @@ BENCHMARK(BM_RenderItems)->Unit(benchmark::kMillisecond);
 // GUI time of one live frame on a 1920x1080 live page carrying 0, 100 or 500
 // measurements: the frame is handed to the page and the picture repainted, as
 // the window does for every frame. arg: number of shapes.
+// Live pages by number of shapes, kept across the runs of one row. Emptied by
+// main() before the application goes, whichever rows a filter left.
+std::map<int, std::unique_ptr<Page>> livePages;
+
 void BM_LiveFrame(benchmark::State &state)
 {
-    static std::map<int, std::unique_ptr<Page>> pages;
-    std::unique_ptr<Page> &p = pages[int(state.range(0))];
+    std::unique_ptr<Page> &p = livePages[int(state.range(0))];
     if (!p)
         p.reset(new Page(true, int(state.range(0))));
     QPixmap frames[2] = {QPixmap(kSize), QPixmap(kSize)};
@@ -200,8 +203,6 @@ void BM_LiveFrame(benchmark::State &state)
         label->repaint();
     }
     state.SetLabel(std::to_string(p->scene.itemList().size()) + " shapes");
-    if (state.range(0) == kShapes)
-        pages.clear();
 }
 BENCHMARK(BM_LiveFrame)->Arg(0)->Arg(100)->Arg(kShapes)->Unit(benchmark::kMillisecond);
 
@@ -219,6 +220,8 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    thePage.reset();  // widgets go before the application object
+    // Widgets go before the application object.
+    livePages.clear();
+    thePage.reset();
     return 0;
 }
