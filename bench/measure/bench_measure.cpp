@@ -22,6 +22,9 @@ namespace {
 
 const int kShapes = 500;
 const QSize kSize(1920, 1080);
+// --bsp-index: the scenes keep Qt's BSP tree of their items, as they did before
+// they walked the items instead, so that both can be compared on one machine.
+bool bspIndex = false;
 
 // A page of the program with its measurement list, refreshed on itemUpdate.
 struct Page {
@@ -37,6 +40,8 @@ struct Page {
           view(*widget.graphicsView()),
           list(*widget.findChild<QListWidget *>("listWidget"))
     {
+        if (bspIndex)
+            scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
         widget.findChild<QWidget *>("widget")->setFixedSize(kSize);
         widget.resize(kSize.width() + 300, kSize.height());
         widget.setCalibration(1.0);
@@ -215,6 +220,8 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        bspIndex = bspIndex || QByteArray(argv[i]) == "--bsp-index";
     if (page().scene.itemList().size() != kShapes) {
         fprintf(stderr, "scene holds %d shapes instead of %d\n", int(page().scene.itemList().size()), kShapes);
         return 1;
