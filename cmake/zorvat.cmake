@@ -35,7 +35,7 @@ function(zorvat_test folder)
   endif()
   set(exe tst_${folder})
   add_executable(${exe} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/tsansuppressions.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/tsansupport.cpp)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/src
     ${PROJECT_BINARY_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_DEPS} Qt5::Test Qt5::Widgets)

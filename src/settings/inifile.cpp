@@ -4,11 +4,9 @@
 
 #include <QDataStream>
 #include <QFileInfo>
-#include <QFloat16>
 #include <QLocale>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace {
 const QLatin1String generalGroup("General");
@@ -430,10 +428,7 @@ QColor iniToColor(const QString &stored)
             break;
         case QColor::ExtendedRgb:
             for (int i = 0; i < 4; ++i) {
-                qfloat16 f;
-                const quint16 bits = part(i);
-                std::memcpy(&f, &bits, sizeof bits);
-                if (!qIsFinite(f))
+                if ((part(i) & 0x7C00) == 0x7C00)  // half-precision infinity or NaN
                     return QColor();
             }
             break;
