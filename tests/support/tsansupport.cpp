@@ -18,8 +18,10 @@ extern "C" void __tsan_release(void *addr);
 
 // Qt 5 ends a thread and wakes QThread::wait() through its own futex-based
 // mutex, which the race checker cannot see: every read of a worker's results
-// after wait() would be reported. The thread's last signal (finished) releases
-// the thread object, and wait() acquires it once the thread has ended.
+// after wait() would be reported, and so would the next run of a worker started
+// again from its queued finished(). The thread's signals (finished the last)
+// release the thread object; wait() acquires it once the thread has ended, and
+// start() before it runs the thread again.
 struct QSignalSpyCallbackSet {
     using BeginCallback = void (*)(QObject *caller, int index, void **argv);
     using EndCallback = void (*)(QObject *caller, int index);
@@ -38,26 +40,34 @@ void signalBegins(QObject *caller, int, void **)
 QSignalSpyCallbackSet callbacks = {signalBegins, nullptr, nullptr, nullptr};
 const bool registered = (qt_register_signal_spy_callbacks(&callbacks), true);
 
-template <typename Wait>
-Wait realWait(const char *symbol)
+// Qt's own definition of an interposed function.
+template <typename Function>
+Function qtDefinition(const char *symbol)
 {
-    return reinterpret_cast<Wait>(dlsym(RTLD_NEXT, symbol));
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, symbol));
 }
 }  // namespace
 
 // The program's own definitions take the place of Qt's; they call Qt's.
 bool QThread::wait(QDeadlineTimer deadline)
 {
-    static const auto real = realWait<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    static const auto real = qtDefinition<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
     const bool ended = real(this, deadline);
     if (ended)
         __tsan_acquire(this);
     return ended;
 }
 
+void QThread::start(Priority priority)
+{
+    static const auto real = qtDefinition<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    __tsan_acquire(this);
+    real(this, priority);
+}
+
 bool QThread::wait(unsigned long time)
 {
-    static const auto real = realWait<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
+    static const auto real = qtDefinition<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
     const bool ended = real(this, time);
     if (ended)
         __tsan_acquire(this);
