@@ -290,17 +290,24 @@ private slots:
                 removedAt = list(page)->count() < listed ? 0 : -1;
             }
         };
-        // The key arrives as an event of its own, between two slices.
+        // The key arrives as an event of its own, between two slices, or after
+        // the restore when it took fewer slices; once either way.
+        bool scheduled = false;
+        auto schedule = [&] {
+            if (!scheduled) {
+                scheduled = true;
+                QTimer::singleShot(0, page, press);
+            }
+        };
         connect(scene, &MainScene::restoreProgress, page, [&] {
             if (++done == slices)
-                QTimer::singleShot(0, page, press);
+                schedule();
         });
-        connect(scene, &MainScene::restoreFinished, page, [&] {
-            if (!pressed)
-                QTimer::singleShot(0, page, press);
-        });
-        if (slices == 0)
+        connect(scene, &MainScene::restoreFinished, page, schedule);
+        if (slices == 0) {
+            scheduled = true;
             press();
+        }
         QTRY_VERIFY(pressed);
         QVERIFY(removedAt != -2);
         if (slices > 0 && slices < 1000)
