@@ -34,9 +34,17 @@ function(zorvat_test folder)
     return()
   endif()
   set(exe tst_${folder})
-  add_executable(${exe} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
-  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/src)
+  add_executable(${exe} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/tsansupport.cpp)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/src
+    ${PROJECT_BINARY_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${A_DEPS} Qt5::Test Qt5::Widgets)
+  if(ZORVAT_SANITIZE MATCHES "thread")
+    # OpenCV's worker pool synchronises inside libtbb, which the race checker
+    # cannot see into: the tests run OpenCV serially instead (testmain.cpp).
+    target_compile_definitions(${exe} PRIVATE ZORVAT_TSAN)
+    target_link_libraries(${exe} PRIVATE opencv_core)
+  endif()
   target_compile_definitions(${exe} PRIVATE ZORVAT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   target_compile_options(${exe} PRIVATE -Wall -Wextra)
   add_test(NAME ${folder} COMMAND ${exe})

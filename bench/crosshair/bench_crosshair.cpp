@@ -20,12 +20,17 @@
 namespace {
 
 const QSize kFrame(1920, 1080);
+// --bsp-index: the scene keeps Qt's BSP tree of its items, as it did before it
+// walked the items instead, so that both can be compared on one machine.
+bool bspIndex = false;
 
 struct LivePage {
     ShowWidget page{nullptr, true};
 
     LivePage()
     {
+        if (bspIndex)
+            page.measureScene()->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
         page.setFrameSize(kFrame);
         page.findChild<QWidget *>("widget")->setFixedSize(kFrame);
         page.resize(kFrame.width() + 300, kFrame.height());
@@ -186,6 +191,8 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        bspIndex = bspIndex || QByteArray(argv[i]) == "--bsp-index";
     benchmark::RunSpecifiedBenchmarks();
     thePage.reset();  // widgets go before the application object
     return 0;

@@ -22,6 +22,9 @@ namespace {
 
 const int kShapes = 500;
 const QSize kSize(1920, 1080);
+// --bsp-index: the scenes keep Qt's BSP tree of their items, as they did before
+// they walked the items instead, so that both can be compared on one machine.
+bool bspIndex = false;
 
 // A page of the program with its measurement list, refreshed on itemUpdate.
 struct Page {
@@ -37,6 +40,8 @@ struct Page {
           view(*widget.graphicsView()),
           list(*widget.findChild<QListWidget *>("listWidget"))
     {
+        if (bspIndex)
+            scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
         widget.findChild<QWidget *>("widget")->setFixedSize(kSize);
         widget.resize(kSize.width() + 300, kSize.height());
         widget.setCalibration(1.0);
@@ -184,10 +189,13 @@ BENCHMARK(BM_RenderItems)->Unit(benchmark::kMillisecond);
 // GUI time of one live frame on a 1920x1080 live page carrying 0, 100 or 500
 // measurements: the frame is handed to the page and the picture repainted, as
 // the window does for every frame. arg: number of shapes.
+// Live pages by number of shapes, kept across the runs of one row. Emptied by
+// main() before the application goes, whichever rows a filter left.
+std::map<int, std::unique_ptr<Page>> livePages;
+
 void BM_LiveFrame(benchmark::State &state)
 {
-    static std::map<int, std::unique_ptr<Page>> pages;
-    std::unique_ptr<Page> &p = pages[int(state.range(0))];
+    std::unique_ptr<Page> &p = livePages[int(state.range(0))];
     if (!p)
         p.reset(new Page(true, int(state.range(0))));
     QPixmap frames[2] = {QPixmap(kSize), QPixmap(kSize)};
@@ -200,8 +208,6 @@ void BM_LiveFrame(benchmark::State &state)
         label->repaint();
     }
     state.SetLabel(std::to_string(p->scene.itemList().size()) + " shapes");
-    if (state.range(0) == kShapes)
-        pages.clear();
 }
 BENCHMARK(BM_LiveFrame)->Arg(0)->Arg(100)->Arg(kShapes)->Unit(benchmark::kMillisecond);
 
@@ -214,11 +220,15 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        bspIndex = bspIndex || QByteArray(argv[i]) == "--bsp-index";
     if (page().scene.itemList().size() != kShapes) {
         fprintf(stderr, "scene holds %d shapes instead of %d\n", int(page().scene.itemList().size()), kShapes);
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    thePage.reset();  // widgets go before the application object
+    // Widgets go before the application object.
+    livePages.clear();
+    thePage.reset();
     return 0;
 }

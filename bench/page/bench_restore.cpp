@@ -1,6 +1,7 @@
 // Restoring the measurements stored in a picture into a shown page of 1920x1080:
-// the time until the last record is in the list, and the longest stretch the
-// window could not react (one restore slice, or the step before the first one).
+// the time until the last record is in the list and the page has painted them,
+// and the longest stretch the window could not react (one restore slice, the
+// step before the first one, or the first paint of the restored shapes).
 #include "measure/mainscene.h"
 #include "measure/graphicsview.h"
 #include "page/showwidget.h"
@@ -15,6 +16,39 @@
 #include <QPixmap>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+// The first paint of a widget once `armed`, and how long it took.
+class PaintWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PaintWatch(QWidget *w) : widget(w) { w->installEventFilter(this); }
+    bool armed = false;
+    bool done = false;
+    double paintMs = 0;
+
+signals:
+    void painted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != widget || event->type() != QEvent::Paint || !armed || done)
+            return false;
+        // Paints it here, so that the time is the paint's own.
+        QElapsedTimer clock;
+        clock.start();
+        widget->removeEventFilter(this);
+        QCoreApplication::sendEvent(widget, event);
+        paintMs = clock.nsecsElapsed() / 1e6;
+        done = true;
+        emit painted();
+        return true;
+    }
+
+private:
+    QWidget *widget;
+};
 
 namespace {
 // Lines, circles and polygons in turn, spread over the picture.
@@ -40,6 +74,7 @@ void restore(benchmark::State &state)
     picture.fill(Qt::gray);
     double longestMs = 0;
     double paintMs = 0;
+    double firstPaintMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto *pagePtr = new ShowWidget(nullptr, false);
@@ -51,7 +86,10 @@ void restore(benchmark::State &state)
         MainScene *scene = page.measureScene();
         state.ResumeTiming();
         QEventLoop loop;
-        QObject::connect(scene, &MainScene::restoreFinished, &loop, &QEventLoop::quit);
+        // Done once the restore has ended and the view has painted after that.
+        PaintWatch watch(page.graphicsView()->viewport());
+        QObject::connect(scene, &MainScene::restoreFinished, [&] { watch.armed = true; });
+        QObject::connect(&watch, &PaintWatch::painted, &loop, &QEventLoop::quit);
         // The gap between two turns of the event loop is how long the window stood still.
         QElapsedTimer gap;
         QTimer tick;
@@ -65,11 +103,13 @@ void restore(benchmark::State &state)
         longestMs = qMax(longestMs, gap.nsecsElapsed() / 1e6);
         gap.restart();
         tick.start();
-        if (scene->isRestoring())
+        if (!watch.done)
             loop.exec();
         tick.stop();
+        longestMs = qMax(longestMs, gap.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        // One full repaint of the restored page, for comparison with the steps above.
+        firstPaintMs = watch.paintMs;
+        // One more full repaint of the restored page, as any later one costs.
         QElapsedTimer paint;
         paint.start();
         page.graphicsView()->viewport()->repaint();
@@ -80,6 +120,7 @@ void restore(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["longest_ms"] = longestMs;
+    state.counters["first_paint_ms"] = firstPaintMs;
     state.counters["repaint_ms"] = paintMs;
 }
 BENCHMARK(restore)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -94,3 +135,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
+
+#include "bench_restore.moc"

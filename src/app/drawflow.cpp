@@ -47,6 +47,11 @@ void DrawFlow::runSettings()
 {
     DrawSettingDialog dialog;
     connect(&dialog, &DrawSettingDialog::drawChange, this, &DrawFlow::drawChange);
+    // The grid's lines take the new pen, so the stored grid must take it too.
+    connect(&dialog, &DrawSettingDialog::drawChange, this, [this](DrawProperty key) {
+        if (key == DrawCrossWidth || key == DrawCrossColor)
+            crossChanged = true;
+    });
     connect(&dialog, &DrawSettingDialog::writeFailed, this, &DrawFlow::writeFailed);
     run(&dialog);
 }

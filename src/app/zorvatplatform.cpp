@@ -503,8 +503,9 @@ void ZorvatPlatform::caliOver(double length)
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
-        ui->calibrateCombo->addAccount(dialog.calibration(), true);
-        statusRow->notify(QString("已保存标定：%1").arg(dialog.calibration().name));
+        // A calibration that could not be stored has been reported, not saved.
+        if (ui->calibrateCombo->addAccount(dialog.calibration(), true))
+            statusRow->notify(QString("已保存标定：%1").arg(dialog.calibration().name));
     }
 }
 
@@ -524,7 +525,16 @@ void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
 void ZorvatPlatform::rememberDir(const QString &path)
 {
     lastDir = path.left(path.lastIndexOf('/') + 1);
-    writeFilePath(lastDir);
+    QString error;
+    if (writeFilePath(lastDir, &error)) {
+        dirFailureTold = false;
+        return;
+    }
+    // Told once, not at every open and save; a later success ends the silence.
+    if (dirFailureTold)
+        return;
+    dirFailureTold = true;
+    saveFailed(QStringLiteral("./config.ini"), error);
 }
 
 QString ZorvatPlatform::statusNotice() const

@@ -196,6 +196,7 @@ private:
     QMap<DrawProperty, QVariant> drawProperties;
     bool capturePending = false;
     bool quickSaveLocked = false;
+    bool dirFailureTold = false;  // a failed store of the last folder was reported
     QString lastDir;
     double zoomFactor = 1.0;
     double calibrationScale = 1.0;

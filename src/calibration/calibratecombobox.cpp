@@ -30,7 +30,7 @@ CaliBrateComboBox::CaliBrateComboBox(QWidget *parent) : QComboBox(parent)
         addAccount(record, false);
 }
 
-void CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
+bool CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
 {
     auto *account = new AccountItem(record);
     connect(account, &AccountItem::showAccount, this, &CaliBrateComboBox::showAccount);
@@ -42,15 +42,16 @@ void CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
     // Adding the first row makes it current, which must not look like a choice.
     showInUse();
     if (!save)
-        return;
+        return true;
     QString error;
-    if (!writeCalibrations(accounts(), &error)) {
-        // The list shows only what is on disk.
-        delete listWidget->takeItem(listWidget->row(item));
-        account->deleteLater();
-        showInUse();
-        emit storeFailed(calibrationFilePath(), error);
-    }
+    if (writeCalibrations(accounts(), &error))
+        return true;
+    // The list shows only what is on disk.
+    delete listWidget->takeItem(listWidget->row(item));
+    account->deleteLater();
+    showInUse();
+    emit storeFailed(calibrationFilePath(), error);
+    return false;
 }
 
 QList<CalibrationRecord> CaliBrateComboBox::accounts() const

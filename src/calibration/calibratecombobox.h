@@ -21,7 +21,8 @@ public:
     explicit CaliBrateComboBox(QWidget *parent = nullptr);
 
     // Appends a row; with `save` the whole list is written to the file afterwards.
-    void addAccount(const CalibrationRecord &record, bool save);
+    // False when that write failed: the row is then taken back (storeFailed()).
+    bool addAccount(const CalibrationRecord &record, bool save);
     QList<CalibrationRecord> accounts() const;
 
     // The row widget at `row`, or nullptr.

@@ -32,9 +32,12 @@ QString iniFromPoint(const QPointF &p)
     return text + QLatin1Char(')');
 }
 
-// A point stored as above; (0, 0) for anything else, including non-finite values.
-QPointF iniToPoint(const QString &stored)
+// A point stored as above; (0, 0) and false for anything else, including
+// non-finite values.
+QPointF iniToPoint(const QString &stored, bool *ok = nullptr)
 {
+    if (ok)
+        *ok = false;
     if (!stored.startsWith(kVariantPrefix) || !stored.endsWith(QLatin1Char(')')))
         return QPointF();
     const QString body = stored.mid(kVariantPrefix.size(), stored.size() - kVariantPrefix.size() - 1);
@@ -55,6 +58,8 @@ QPointF iniToPoint(const QString &stored)
         if (!std::isfinite(xy[i]))
             return QPointF();
     }
+    if (ok)
+        *ok = true;
     return QPointF(xy[0], xy[1]);
 }
 
@@ -100,6 +105,9 @@ QList<CrossLineRecord> readCrossLines(const QString &path)
         r.pos = iniToPoint(group.value(prefix + "pos"));
         r.lock = storedBool(group, prefix + "lock");
         r.visible = storedBool(group, prefix + "visible");
+        const QPointF relative = iniToPoint(group.value(prefix + "relpos"), &r.hasRelative);
+        // A line lies within the picture.
+        r.relative = QPointF(qBound(0.0, relative.x(), 1.0), qBound(0.0, relative.y(), 1.0));
         records.append(r);
     }
     return records;
@@ -117,6 +125,8 @@ bool writeCrossLines(const QList<CrossLineRecord> &records, QString *error, cons
         group.insert(prefix + "pos", iniFromPoint(r.pos));
         group.insert(prefix + "lock", r.lock ? QStringLiteral("true") : QStringLiteral("false"));
         group.insert(prefix + "visible", r.visible ? QStringLiteral("true") : QStringLiteral("false"));
+        if (r.hasRelative)
+            group.insert(prefix + "relpos", iniFromPoint(r.relative));
     }
     group.insert(QStringLiteral("size"), QString::number(records.size()));
     // The whole array is replaced; other groups of the file stay.

@@ -12,6 +12,11 @@ struct CrossLineRecord {
     QPointF pos;     // position divided by the scene's display ratio
     bool lock = false;
     bool visible = false;
+    // Position as a fraction of the picture's width and height ("relpos"). The
+    // display ratio is only that of the last resize, so `pos` alone puts a line
+    // elsewhere after a resize and a restart; files without it still read.
+    QPointF relative;
+    bool hasRelative = false;
 };
 
 QString crossFilePath();

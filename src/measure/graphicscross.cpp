@@ -12,6 +12,14 @@ GraphicsCross::GraphicsCross(int direction, MainScene *scene) : direction(direct
     setCursor(Qt::SizeAllCursor);
 }
 
+QRectF GraphicsCross::boundingRect() const
+{
+    QRectF r = QGraphicsLineItem::boundingRect();
+    if (pen().widthF() == 0)
+        r.adjust(-0.5, -0.5, 0.5, 0.5);
+    return r;
+}
+
 void GraphicsCross::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     // No selection outline: the line itself is what the user sees and drags.
@@ -44,8 +52,26 @@ void GraphicsCross::remove()
         mainScene->removeCross(this);
 }
 
+void GraphicsCross::placeRelative(const QPointF &fraction, const QSizeF &size)
+{
+    relative = fraction;
+    hasRelative = true;
+    placing = true;
+    setPos(direction == Vertical ? fraction.x() * size.width() : 0,
+           direction == Horizontal ? fraction.y() * size.height() : 0);
+    placing = false;
+}
+
 QVariant GraphicsCross::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == QGraphicsItem::ItemPositionHasChanged && mainScene && !placing && mainScene->hasPicture()) {
+        const QRectF r = mainScene->sceneRect();
+        if (r.width() > 0 && r.height() > 0) {
+            const QPointF p = pos();
+            relative = QPointF(p.x() / r.width(), p.y() / r.height());
+            hasRelative = true;
+        }
+    }
     if (change != QGraphicsItem::ItemPositionChange || !mainScene)
         return QGraphicsLineItem::itemChange(change, value);
     emit mainScene->crossStatusChanged(nullptr);

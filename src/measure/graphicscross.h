@@ -13,6 +13,9 @@ public:
 
     GraphicsCross(int direction, MainScene *scene);
     int type() const override { return Type; }
+    // Never empty, also for a zero-width (one-pixel cosmetic) pen: the scene drops
+    // updates of empty areas, and a dragged line would leave its old places drawn.
+    QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     int directionValue() const { return direction; }
@@ -22,10 +25,21 @@ public:
     // Asks the scene to remove and destroy this line.
     void remove();
 
+    // Where the line lies as a fraction of the picture's width and height. It
+    // follows every move and places the line after a resize, so that rounding
+    // never makes a grid drift. False until the line had a picture to lie in.
+    bool hasRelativePos() const { return hasRelative; }
+    QPointF relativePos() const { return relative; }
+    // Places the line at `fraction` of a picture of `size` (none yet: later).
+    void placeRelative(const QPointF &fraction, const QSizeF &size);
+
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
     int direction;
     MainScene *mainScene;
+    QPointF relative;
+    bool hasRelative = false;
+    bool placing = false;
 };

@@ -26,6 +26,10 @@
 
 MainScene::MainScene(QObject *parent) : QGraphicsScene(parent)
 {
+    // Shapes move with every drag and every live resize, and a restore adds
+    // thousands at once: keeping a BSP tree of them up to date cost seconds at the
+    // first paint after a large restore, while a walk over the items is cheap.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
     qRegisterMetaType<Base *>("Base*");
 }
 
@@ -198,7 +202,7 @@ void MainScene::removeItemAt(int i)
 {
     if (i < 0 || i >= shapeItems.size())
         return;
-    cancelRestore();
+    // A restore under way goes on: the records still to come are no less the page's.
     delete shapeItems.takeAt(i);
 }
 
@@ -568,10 +572,36 @@ void MainScene::endRestore()
     emit restoreFinished();
 }
 
+void MainScene::finishRestore()
+{
+    if (!restoreActive || applyingRecords)
+        return;
+    if (!pendingData.isEmpty()) {
+        pendingArray = QJsonDocument::fromJson(pendingData).array();
+        pendingData.clear();
+    }
+    applyRecords(-1);
+    emit restoreProgress();
+    if (restoreActive)
+        endRestoreReporting();
+}
+
+void MainScene::applyRecords(int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int savedType = drawType;
+    applyingRecords = true;
+    while (pendingIndex < pendingArray.size() && (budgetMs < 0 || clock.elapsed() < budgetMs))
+        takeRecord(pendingArray.at(pendingIndex++));
+    applyingRecords = false;
+    drawType = savedType;
+}
+
 void MainScene::restoreSlice()
 {
     if (!restoreActive || applyingRecords)
-        return;  // cancelled since this slice was queued
+        return;  // cancelled or finished since this slice was queued
     if (!pendingData.isEmpty()) {
         pendingArray = QJsonDocument::fromJson(pendingData).array();
         pendingData.clear();
@@ -579,15 +609,8 @@ void MainScene::restoreSlice()
         return;
     }
     // Applied in slices between which the event loop runs, none of it inside a
-    // shape: a deletion or a closed page in between stops the rest cleanly.
-    QElapsedTimer clock;
-    clock.start();
-    const int savedType = drawType;
-    applyingRecords = true;
-    while (pendingIndex < pendingArray.size() && clock.elapsed() < restoreSliceMs)
-        takeRecord(pendingArray.at(pendingIndex++));
-    applyingRecords = false;
-    drawType = savedType;
+    // shape: a deletion or a closed page in between is safe.
+    applyRecords(restoreSliceMs);
     emit restoreProgress();
     if (!restoreActive)
         return;  // a slot of the signal above ended it
@@ -595,6 +618,11 @@ void MainScene::restoreSlice()
         QTimer::singleShot(0, this, &MainScene::restoreSlice);
         return;
     }
+    endRestoreReporting();
+}
+
+void MainScene::endRestoreReporting()
+{
     if (refusedCount > 0)
         emit restoreRefused(QStringLiteral("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
                                 .arg(refusedCount)
@@ -729,8 +757,16 @@ void MainScene::setCrossVisible(bool visible)
 
 void MainScene::relayoutCross()
 {
+    const QSizeF size = sceneRect().size();
+    const bool sized = pictureSet && size.width() > 0 && size.height() > 0;
     for (GraphicsCross *line : qAsConst(crossList)) {
-        line->setPos(line->pos() * displayRatio);
+        // From the fraction of the picture, not the last position times the
+        // ratio: resizes never add up rounding, and a line loaded before the
+        // first layout lands where it was saved.
+        if (sized && line->hasRelativePos())
+            line->placeRelative(line->relativePos(), size);
+        else
+            line->setPos(line->pos() * displayRatio);
         extendCross(line);
     }
 }
@@ -776,6 +812,8 @@ QList<CrossLineRecord> MainScene::crossRecords() const
         r.pos = line->pos() / displayRatio;
         r.lock = !line->isMovable();
         r.visible = line->isVisible();
+        r.hasRelative = line->hasRelativePos();
+        r.relative = line->relativePos();
         records.append(r);
     }
     return records;
@@ -790,7 +828,11 @@ void MainScene::setCrossRecords(const QList<CrossLineRecord> &records)
     verCount = 0;
     for (const CrossLineRecord &r : records) {
         GraphicsCross *line = addCross(r.direct, crossPen(r.color, r.width));
-        line->setPos(r.pos * displayRatio);
+        const QSizeF size = sceneRect().size();
+        if (r.hasRelative)
+            line->placeRelative(r.relative, pictureSet ? size : QSizeF());
+        else
+            line->setPos(r.pos * displayRatio);  // a file of an earlier version
         line->setFlag(QGraphicsItem::ItemIsMovable, !r.lock);
         line->setVisible(r.visible);
         crossVisible = r.visible;

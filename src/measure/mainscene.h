@@ -74,14 +74,18 @@ public:
     QByteArray toJson() const;
     // Rebuilds the records of `data`: a small document's first slice at once, the
     // rest (and all of a large one) in short slices from the event loop, until
-    // restoreFinished(). Deleting
-    // shapes (or clearing) meanwhile stops the rest. Records beyond the bounds below
-    // are refused with one restoreRefused().
+    // restoreFinished(). Deleting single shapes meanwhile leaves the rest coming;
+    // clearing stops it. Records beyond the bounds below are refused with one
+    // restoreRefused().
     void fromJson(const QByteArray &data);
     bool isRestoring() const;
     // True only while a slice applies records: changes then are not the user's.
     bool isApplyingRecords() const { return applyingRecords; }
+    // Drops the records not yet restored.
     void cancelRestore();
+    // Restores the remaining records now, without returning to the event loop
+    // (before a save, which must hold every record).
+    void finishRestore();
 
     // Bounds on a measurement document. No shape takes more than 10 points; a page
     // holds far fewer measurements than this in practice.
@@ -148,6 +152,9 @@ private:
         QString text;
     };
     void restoreSlice();
+    // Applies pending records for at most `budgetMs` (all of them when negative).
+    void applyRecords(int budgetMs);
+    void endRestoreReporting();
     void takeRecord(const QJsonValue &value);
     void endRestore();
     void setViewsPainting(bool on);

@@ -179,17 +179,33 @@ void ShowWidget::loadPicture(const QString &path, const PictureFile &file)
         // Rebuilt once the page is laid out, in slices (the scene says when it is
         // done); the arming timer below may fire before then.
         restoring = true;
-        QTimer::singleShot(0, this, [this, document] {
-            restoring = false;
-            scene->fromJson(document);
-        });
+        pendingDocument = document;
+        QTimer::singleShot(0, this, &ShowWidget::startRestore);
     }
     relayout();
     QTimer::singleShot(50, this, [this] { armed = true; });
 }
 
+void ShowWidget::startRestore()
+{
+    if (!restoring)
+        return;
+    restoring = false;
+    const QByteArray document = pendingDocument;
+    pendingDocument.clear();
+    scene->fromJson(document);
+}
+
+void ShowWidget::completeRestore()
+{
+    startRestore();
+    scene->finishRestore();
+}
+
 bool ShowWidget::save(const QString &path, QString *error, bool editable)
 {
+    // Whatever is saved holds every record of the file, also those not yet shown.
+    completeRestore();
     QString target = path.isEmpty() ? filePath : path;
     if (target.isEmpty()) {
         const QString dir = QDir::currentPath();
@@ -265,6 +281,7 @@ bool ShowWidget::grabView(const QString &path, QString *error)
 
 bool ShowWidget::exportCsv(const QString &path, QString *error)
 {
+    completeRestore();
     QList<CsvRow> rows;
     for (Base *b : scene->itemList())
         rows.append({b->typeName(), b->plainText()});
@@ -367,6 +384,13 @@ void ShowWidget::markModified()
         setModified(true);
 }
 
+void ShowWidget::markUserChange()
+{
+    // A change the user made counts however early it came.
+    if (!modifiedState)
+        setModified(true);
+}
+
 void ShowWidget::listRestoredRows()
 {
     const QList<Base *> &shapes = scene->itemList();
@@ -377,8 +401,9 @@ void ShowWidget::listRestoredRows()
 void ShowWidget::itemInsert(Base *b)
 {
     if (scene->isRestoring()) {
-        markModified();  // the user's shape, drawn between two slices, counts
-        return;          // listed by listRestoredRows()
+        if (!scene->isApplyingRecords())
+            markUserChange();  // the user's shape, drawn between two slices
+        return;                // listed by listRestoredRows()
     }
     ui->listWidget->addRow(rowText(b));
     markModified();
@@ -402,35 +427,36 @@ void ShowWidget::delItem()
     const int row = ui->listWidget->currentRow();
     if (row < 0)
         return;
-    // What the user acts on is what is listed: the rest of a restore is dropped.
-    scene->cancelRestore();
+    // What the user acts on is what is listed; a restore under way goes on with
+    // the records still to come.
     delete ui->listWidget->takeItem(row);
     scene->removeItemAt(row);
-    markModified();
+    markUserChange();
 }
 
 void ShowWidget::delAllItem()
 {
+    // All means all: the records not yet restored go too.
     scene->cancelRestore();
+    restoring = false;
+    pendingDocument.clear();
     ui->listWidget->clear();
     scene->clearItems();
-    markModified();
+    markUserChange();
 }
 
 void ShowWidget::undo()
 {
-    scene->cancelRestore();
     const int last = ui->listWidget->count() - 1;
     if (last < 0)
         return;
     delete ui->listWidget->takeItem(last);
     scene->removeItemAt(last);
-    markModified();
+    markUserChange();
 }
 
 void ShowWidget::deleteSelected()
 {
-    scene->cancelRestore();
     QSet<Base *> chosen;
     for (QGraphicsItem *i : scene->selectedItems()) {
         if (i->type() == GraphicsConnect::Type)
@@ -455,7 +481,7 @@ void ShowWidget::deleteSelected()
         removed = true;
     }
     if (removed)
-        markModified();
+        markUserChange();
 }
 
 void ShowWidget::menuRequest(const QPoint &pos)

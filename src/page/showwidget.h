@@ -158,6 +158,11 @@ private:
     void fitStill(int mode);
     int scrollBarExtent() const;
     void markModified();
+    void markUserChange();
+    // The measurements of a loaded file: handed to the scene from the event loop,
+    // or at once (and entirely) when a save needs them.
+    void startRestore();
+    void completeRestore();
     QByteArray measurementDocument() const;
 
     GraphicsView *view;
@@ -178,7 +183,8 @@ private:
     bool editableFile = false;
     bool modifiedState = false;
     bool armed = false;
-    bool restoring = false;  // measurements from a file are being rebuilt
+    bool restoring = false;  // measurements of a file wait to be handed to the scene
+    QByteArray pendingDocument;
     QSize standInFrame{1920, 1080};
     Ui::ShowWidget *ui;
 };

@@ -2,8 +2,10 @@
 
 #include "platform/safefile.h"
 
+#include <QDataStream>
 #include <QFileInfo>
 #include <QLocale>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -204,8 +206,9 @@ QString decodedText(const QByteArray &bytes)
     return utf8;
 }
 
-// QDataStream form of a QVariant holding an RGB QColor, as QSettings writes it
-// (stream version Qt 4.0: type id, then colour model, alpha, red, green, blue, padding).
+// QDataStream form of a QVariant holding a QColor, as QSettings writes it
+// (stream version Qt 4.0: type id, then colour model, alpha and four more parts;
+// for RGB red, green, blue and padding).
 constexpr int colorVariantBytes = 15;
 constexpr quint32 colorTypeId = 67;  // QMetaType::QColor
 constexpr int rgbSpec = 1;           // QColor::Rgb
@@ -409,10 +412,37 @@ QColor iniToColor(const QString &stored)
             b[i] = uchar(body.at(i).unicode());
         }
         const quint32 type = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
-        if (type != colorTypeId || b[4] != rgbSpec)
+        if (type != colorTypeId)
             return QColor();
         auto part = [&b](int i) { return quint16(b[5 + 2 * i] << 8 | b[6 + 2 * i]); };
-        return QColor::fromRgba64(part(1), part(2), part(3), part(0));
+        // Other programs store colours in any of QColor's models; each is read
+        // and given back as RGB. Parts a model cannot hold make no colour.
+        switch (b[4]) {
+        case QColor::Rgb:
+        case QColor::Cmyk:
+            break;
+        case QColor::Hsv:
+        case QColor::Hsl:
+            if (part(1) != USHRT_MAX && part(1) >= 36000)  // hue in 1/100 degrees, or none
+                return QColor();
+            break;
+        case QColor::ExtendedRgb:
+            for (int i = 0; i < 4; ++i) {
+                if ((part(i) & 0x7C00) == 0x7C00)  // half-precision infinity or NaN
+                    return QColor();
+            }
+            break;
+        default:
+            return QColor();
+        }
+        QByteArray stream(reinterpret_cast<const char *>(b + 4), colorVariantBytes - 4);
+        QDataStream in(stream);
+        in.setVersion(QDataStream::Qt_4_0);
+        QColor color;
+        in >> color;
+        if (in.status() != QDataStream::Ok || !color.isValid())
+            return QColor();
+        return color.toRgb();
     }
     QString text;
     if (!iniToString(stored, &text))

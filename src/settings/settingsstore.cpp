@@ -36,8 +36,10 @@ QVariant drawValue(DrawProperty property, const QString &stored)
     case LineColor:
     case TextColor:
     case DrawCrossColor: {
+        // A colour nobody can see is no choice anyone made: it reads as unset,
+        // the way the settings dialog shows it.
         const QColor color = iniToColor(stored);
-        return color.isValid() ? QVariant(color) : QVariant();
+        return color.isValid() && color.alpha() > 0 ? QVariant(color) : QVariant();
     }
     case PointWidth:
     case LineWidth:
@@ -112,9 +114,9 @@ QString readFilePath()
     return dir;
 }
 
-bool writeFilePath(const QString &dir)
+bool writeFilePath(const QString &dir, QString *error)
 {
-    return writeValue("base", QStringLiteral("filePath"), iniFromString(dir));
+    return writeValue("base", QStringLiteral("filePath"), iniFromString(dir), error);
 }
 
 bool readAlignFrames()

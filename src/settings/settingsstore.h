@@ -25,7 +25,7 @@ bool readIsDebug();
 
 // The directory last used by the open and save dialogs; empty when never stored.
 QString readFilePath();
-bool writeFilePath(const QString &dir);
+bool writeFilePath(const QString &dir, QString *error = nullptr);
 
 // Whether a focus series registers its frames (base/alignFrames); true when the
 // key is missing or not a boolean.

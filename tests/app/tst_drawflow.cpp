@@ -20,7 +20,9 @@
 #include "workdir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -173,6 +175,68 @@ private slots:
         QCOMPARE(records.first().direct, 2);
         QCOMPARE(records.last().direct, 1);
         QVERIFY(w.told.isEmpty());
+    }
+
+    // A crosshair width or colour chosen in the drawing settings is what the
+    // stored grid has at the next start.
+    void crossPenFromTheSettingsIsStored_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("width") << "width";
+        QTest::newRow("colour") << "colour";
+    }
+    void crossPenFromTheSettingsIsStored()
+    {
+        QFETCH(QString, change);
+        TestWindow w;
+        showWindow(w);
+        ShowWidget *live = livePage(w);
+        liveGrid(live, 1, 1);
+        w.onCrossChangedTimeOut();
+        QCOMPARE(readCrossLines().size(), 2);
+        QCOMPARE(readCrossLines().first().width, 0);  // nothing set yet
+        QVERIFY(!w.isCrossChanged());
+
+        w.onDialog = [&](QDialog *d) {
+            auto *dialog = qobject_cast<DrawSettingDialog *>(d);
+            QVERIFY(dialog);
+            if (change == "width") {
+                dialog->findChild<QSpinBox *>("spinBox_4")->setValue(2);
+                return;
+            }
+            // The colour dialog is answered once it is up.
+            QTimer answer;
+            answer.setInterval(10);
+            connect(&answer, &QTimer::timeout, [&] {
+                if (auto *colors = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+                    answer.stop();
+                    colors->setCurrentColor(Qt::magenta);
+                    colors->accept();
+                }
+            });
+            answer.start();
+            dialog->findChild<QPushButton *>("pushButton_5")->click();
+        };
+        child(&w, "settingBtn")->click();
+        w.onDialog = nullptr;
+        QVERIFY(w.isCrossChanged());
+        QTRY_VERIFY(!w.isCrossChanged());  // the window's own 1000 ms check
+        for (const CrossLineRecord &r : readCrossLines()) {
+            if (change == "width")
+                QCOMPARE(r.width, 2);
+            else
+                QCOMPARE(r.color, QColor(Qt::magenta));
+        }
+        MainScene again;
+        again.setSceneRect(0, 0, 960, 540);
+        again.loadCross();
+        QCOMPARE(again.crossLines().size(), 2);
+        for (GraphicsCross *line : again.crossLines()) {
+            if (change == "width")
+                QCOMPARE(line->pen().width(), 2);
+            else
+                QCOMPARE(line->pen().color(), QColor(Qt::magenta));
+        }
     }
 
     void doubleClicksOpenThePropertyDialog()

@@ -4,6 +4,7 @@
 #include "everyshape.h"
 #include "app/zorvatplatform.h"
 #include "measure/base.h"
+#include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/pictureio.h"
 #include "page/showwidget.h"
@@ -12,6 +13,7 @@
 #include "windowfixture.h"
 #include "workdir.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +23,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -64,6 +67,34 @@ void writeWithTail(const QString &path, const QByteArray &tail)
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
     QCOMPARE(file.write(tail), qint64(tail.size()));
+}
+
+// `count` records cycling through lines, circles and polygons in a 1000x700 picture.
+QJsonArray manyRecords(int count)
+{
+    QJsonArray records;
+    for (int i = 0; i < count; ++i) {
+        const int kind = i % 3;
+        const int type = kind == 0 ? ShapeLine : kind == 1 ? ShapeCir : ShapePoly;
+        const int n = kind == 0 ? 2 : kind == 1 ? 3 : 5;
+        QJsonArray points;
+        for (int p = 0; p < n; ++p)
+            points.append(QJsonObject{{"x", 20 + (i * 7 + p * 31) % 900}, {"y", 20 + (i * 3 + p * 17) % 600}});
+        records.append(QJsonObject{{"type", type}, {"point", points}});
+    }
+    return records;
+}
+
+// What makes a record the same measurement: its type and its points.
+QStringList identities(const QJsonArray &records)
+{
+    QStringList ids;
+    for (const QJsonValue &r : records) {
+        QJsonObject o = r.toObject();
+        o.remove("text");
+        ids << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    return ids;
 }
 
 QByteArray bigEndian(qint32 a, qint32 b)
@@ -207,6 +238,99 @@ private slots:
         const QJsonArray points = records.at(0).toObject().value("point").toArray();
         QCOMPARE(points.at(0).toObject().value("x").toDouble(), 200.0);
         QCOMPARE(points.at(1).toObject().value("x").toDouble(), 600.0);
+    }
+
+    // Ctrl+Z or Delete pressed while an opened file is still restoring, then a
+    // line drawn and Ctrl+S: the key takes the one shape it acts on, the file
+    // keeps every other record.
+    void keyDuringARestoreLosesNoRecord_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("slices");  // restore slices done when the key lands
+        for (int slices : {0, 1, 2, 3, 4, 6, 9, 1000})
+            QTest::addRow("Ctrl+Z after %d slices", slices) << "undo" << slices;
+        for (int slices : {1, 3})
+            QTest::addRow("Delete after %d slices", slices) << "delete" << slices;
+    }
+    void keyDuringARestoreLosesNoRecord()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, slices);
+        const int count = 3000;
+        const QJsonArray original = manyRecords(count);
+        QString error;
+        QVERIFY2(writePicture(grey({1000, 700}), file("many.png"), 100, &error, QByteArray(),
+                              QJsonDocument(original).toJson(QJsonDocument::Compact)),
+                 qPrintable(error));
+        TestWindow w;
+        w.resize(1400, 900);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        w.openAnswers << file("many.png");
+        child(&w, "open")->click();
+        ShowWidget *page = current(w);
+        QVERIFY(page);
+        MainScene *scene = page->measureScene();
+        GraphicsView *view = page->graphicsView();
+        view->setFocus();
+        int done = 0;
+        int removedAt = -2;  // index of the record the key took; -1: none
+        bool pressed = false;
+        auto press = [&] {
+            pressed = true;
+            const int listed = list(page)->count();
+            if (key == "undo") {
+                QTest::keyClick(view->viewport(), Qt::Key_Z, Qt::ControlModifier);
+                removedAt = list(page)->count() < listed ? listed - 1 : -1;
+            } else {
+                list(page)->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+                QTest::keyClick(view->viewport(), Qt::Key_Delete);
+                removedAt = list(page)->count() < listed ? 0 : -1;
+            }
+        };
+        // The key arrives as an event of its own, between two slices, or after
+        // the restore when it took fewer slices; once either way.
+        bool scheduled = false;
+        auto schedule = [&] {
+            if (!scheduled) {
+                scheduled = true;
+                QTimer::singleShot(0, page, press);
+            }
+        };
+        connect(scene, &MainScene::restoreProgress, page, [&] {
+            if (++done == slices)
+                schedule();
+        });
+        connect(scene, &MainScene::restoreFinished, page, schedule);
+        if (slices == 0) {
+            scheduled = true;
+            press();
+        }
+        QTRY_VERIFY(pressed);
+        QVERIFY(removedAt != -2);
+        if (slices > 0 && slices < 1000)
+            QVERIFY2(removedAt >= 0, "the key found a shape to act on");
+        if (removedAt >= 0)
+            QVERIFY(page->isModified());
+        drawLine(page, QPointF(5, 5), QPointF(95, 5));
+        // The button's shortcut clicks it a moment later, as it shows the click.
+        QTest::keyClick(view->viewport(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!page->isModified());
+        QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
+
+        QStringList expected = identities(original);
+        if (removedAt >= 0)
+            expected.removeAt(removedAt);
+        QStringList stored = identities(QJsonDocument::fromJson(readMeasurementTrailer(file("many.png"))).array());
+        QCOMPARE(stored.size(), expected.size() + 1);
+        // The line drawn is the one record the file did not have.
+        const int line = stored.indexOf(R"({"point":[{"x":5,"y":5},{"x":95,"y":5}],"type":1})");
+        QVERIFY(line >= 0);
+        stored.removeAt(line);
+        QCOMPARE(stored, expected);
+        QCOMPARE(list(page)->count(), stored.size() + 1);
     }
 
     void damagedRecordsOpenWithoutMeasurements_data()

@@ -6,6 +6,7 @@
 #include "calibration/calibrationwidget.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
@@ -147,6 +148,38 @@ private slots:
         QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
         // The row still shows the page's state beside the notice.
         QCOMPARE(child<QLabel>(&w, "statusLabel1")->text(), QString("显示图片"));
+    }
+
+    // A calibration or a folder that could not be stored is reported, and no
+    // notice claims otherwise; the folder's failure is told once.
+    void settingsThatCannotBeStoredAreNotAnnounced()
+    {
+        // Neither file can be replaced while a folder stands in its place.
+        QVERIFY(QDir().mkdir("calibration.ini"));
+        QVERIFY(QDir().mkdir("config.ini"));
+        TestWindow w;
+        ShowWidget *page = addStill(w);
+        w.onDialog = [](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>("lineEdit")->setText("A");
+            dialog->findChild<QLineEdit *>("lineEdit_2")->setText("1");
+            dialog->findChild<QPushButton *>("pushButton")->click();
+        };
+        emit page->caliOver(200);
+        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().contains("calibration.ini"), qPrintable(w.told.first()));
+        QVERIFY2(!w.statusNotice().contains(QString::fromUtf8("已保存标定")), qPrintable(w.statusNotice()));
+        QCOMPARE(child<QComboBox>(&w, "calibrateCombo")->count(), 0);
+
+        QString error;
+        QVERIFY2(writePicture(grey({300, 200}), file("a.png"), 100, &error), qPrintable(error));
+        w.openAnswers << file("a.png") << file("a.png");
+        child(&w, "open")->click();
+        child(&w, "open")->click();
+        QCOMPARE(tabs(&w)->count(), 3);
+        QCOMPARE(w.told.size(), 2);
+        QVERIFY2(w.told.last().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.last()));
+        QVERIFY2(w.told.last().contains("config.ini"), qPrintable(w.told.last()));
     }
 
     void questionsThatDiscardWorkDefaultToNo()

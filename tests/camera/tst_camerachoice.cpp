@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -66,12 +67,21 @@ private slots:
     void openingWithoutFramesIsReportedOnceAndRetriesBackOff()
     {
         QSignalSpy reported(camera.get(), &MyCamera::noFrames);
+        // The back-off as it stands when the failure is told, read in the camera
+        // thread before it can try (and double it) again.
+        std::atomic<int> firstBackoff{-1};
+        MyCamera *cam = camera.get();
+        const auto watch = connect(cam, &MyCamera::noFrames, cam, [cam, &firstBackoff] {
+            int unset = -1;
+            firstBackoff.compare_exchange_strong(unset, cam->restartBackoff());
+        }, Qt::DirectConnection);
         sim->setFramesHeld(true);
         camera->setNoFrameTimeout(30);
         camera->cameraChange(0, SimulatedCamera::devicePath());
         QTRY_COMPARE(log->count("open:0"), 1);
         QTRY_COMPARE(reported.count(), 1);
-        QCOMPARE(camera->restartBackoff(), 20);
+        QTRY_COMPARE(firstBackoff.load(), 20);
+        disconnect(watch);
         // The listed camera is tried again, each time after a longer wait.
         QTRY_VERIFY(log->count("open:0") >= 3);
         QTRY_VERIFY(camera->restartBackoff() >= 80);

@@ -102,12 +102,14 @@ private slots:
         QCOMPARE(applied.first(), (QVariantList{16, 300}));
         QTRY_COMPARE(sim->lastFrameFocus(), 300);
         QCOMPARE(camera->getFocus(), 300);
+        // Frames read from now on were taken with the lens at 300. The counter
+        // runs ahead of the stored frame, so the wait is on the frame itself.
         const quint64 reached = camera->frameSerial();
-        QTRY_VERIFY(camera->frameSerial() > reached);
         quint64 serial = 0;
-        const QImage frame = camera->currentImage(&serial);
+        QImage frame;
+        QTRY_VERIFY((frame = camera->currentImage(&serial), serial > reached));
         QCOMPARE(frame.size(), QSize(1920, 1080));
-        QVERIFY(serial > reached && serial <= camera->frameSerial());
+        QVERIFY(serial <= camera->frameSerial());
         // Automatic focus leaves the lens alone when it goes off again.
         sim->setLensSpeed(0);
         camera->setCameraInfo(32, 1);

@@ -351,6 +351,32 @@ private slots:
         QCOMPARE(settings.value("width").toInt(), 2);
     }
 
+    // Files of the earlier version hold positions only: lines load where they
+    // stood, and are stored with their place on the picture from then on.
+    void earlierFilesWithoutRelativePositionsStillLoad()
+    {
+        WorkDir work;
+        QVERIFY(work.enter());
+        {
+            QSettings settings("./corss.ini", QSettings::IniFormat);
+            settings.beginWriteArray("corss");
+            settings.setArrayIndex(0);
+            settings.setValue("direct", 1);
+            settings.setValue("pos", QPointF(160, 0));
+            settings.setValue("visible", true);
+            settings.endArray();
+        }
+        QVERIFY(!readCrossLines().first().hasRelative);
+        SceneView sv(640, 400);
+        sv.scene.loadCross();
+        QCOMPARE(sv.scene.crossLines().first()->pos(), QPointF(160, 0));
+        QVERIFY(sv.scene.saveCross());
+        const CrossLineRecord stored = readCrossLines().first();
+        QVERIFY(stored.hasRelative);
+        QCOMPARE(stored.relative, QPointF(0.25, 0));
+        QCOMPARE(stored.pos, QPointF(160, 0));
+    }
+
     void failedWriteKeepsThePreviousFile()
     {
         WorkDir work;

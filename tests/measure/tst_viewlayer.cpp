@@ -4,7 +4,9 @@
 #include "measurefixture.h"
 #include "testregistry.h"
 
+#include <QSignalSpy>
 #include <QtTest>
+#include <cstdlib>
 
 namespace {
 QColor shownAt(GraphicsView &view, int x, int y)
@@ -44,6 +46,47 @@ private slots:
         QCOMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
         sv.scene.crossLines().first()->remove();
         QTRY_VERIFY(shownAt(sv.view, 40, 50) != QColor(Qt::blue));
+    }
+
+    // A grid line dragged with the mouse is shown where it is and nowhere else,
+    // whatever its width; an unset width (a fresh install) is the one-pixel pen.
+    void draggedLineLeavesNoTrail_data()
+    {
+        QTest::addColumn<QVariant>("width");
+        QTest::newRow("unset") << QVariant();
+        QTest::newRow("0") << QVariant(0);
+        QTest::newRow("1") << QVariant(1);
+        QTest::newRow("3") << QVariant(3);
+    }
+    void draggedLineLeavesNoTrail()
+    {
+        QFETCH(QVariant, width);
+        SceneView sv(320, 200);
+        sv.view.setOverlayCache(true);
+        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
+        if (width.isValid())
+            sv.scene.setDrawProperty(DrawCrossWidth, width);
+        sv.scene.setCrossVisible(true);
+        sv.scene.setHorizontalCount(1);  // y = 100
+        QTRY_COMPARE(shownAt(sv.view, 50, 100), QColor(Qt::red));
+        QSignalSpy changed(&sv.scene, &QGraphicsScene::changed);
+        sv.press(QPointF(50, 100));
+        for (int y = 95; y >= 40; y -= 5) {
+            const int before = changed.count();
+            sv.drag(QPointF(50, y));
+            QTRY_VERIFY(changed.count() > before);
+            sv.paint();  // a camera frame beneath repaints the view at every step
+        }
+        sv.release(QPointF(50, 40));
+        QCOMPARE(sv.scene.crossLines().first()->pos(), QPointF(0, 40));
+        const QImage shown = sv.view.viewport()->grab().toImage();
+        const int lineWidth = qMax(1, width.toInt());
+        for (int y = 0; y < 200; ++y) {
+            const bool onLine = std::abs(y - 40) <= lineWidth;
+            if (!onLine)
+                QVERIFY2(shown.pixelColor(50, y) != QColor(Qt::red), qPrintable(QString("left at y = %1").arg(y)));
+        }
+        QCOMPARE(shown.pixelColor(50, 40), QColor(Qt::red));
     }
 
     void partialRedrawsMatchAFullOne()

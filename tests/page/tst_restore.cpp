@@ -112,9 +112,11 @@ private slots:
             QVERIFY(!page->isModified());
             return;
         }
-        // The rest of the restore is dropped; the user's change counts.
-        QVERIFY(scene->itemList().size() < count - 1);
-        if (action == "delete all")
+        // Undo takes one shape and the rest still comes; delete all drops the
+        // rest too. Either way the user's change counts.
+        if (action == "undo")
+            QCOMPARE(scene->itemList().size(), count - 1);
+        else
             QCOMPARE(scene->itemList().size(), 0);
         QVERIFY(page->isModified());
     }

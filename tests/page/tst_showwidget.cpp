@@ -1,4 +1,5 @@
 #include "measure/base.h"
+#include "measure/graphicscross.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
@@ -101,6 +102,45 @@ private slots:
                  content.width() > area.width());
         QCOMPARE(page.display()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff,
                  content.height() > area.height());
+    }
+
+    // The live page's grid is stored, the window resized, the program started
+    // again at the new size: the grid comes back where it was on the picture,
+    // and many resizes make it drift by no pixel.
+    void gridComesBackWhereItWasAfterResizeAndRestart()
+    {
+        auto centres = [](ShowWidget &page) {
+            QList<QPointF> list;
+            for (GraphicsCross *c : page.measureScene()->crossLines())
+                list << c->pos();
+            return list;
+        };
+        {
+            ShowWidget page(nullptr, true);
+            setDisplayArea(&page, 960, 540);
+            MainScene *scene = page.measureScene();
+            scene->setCrossVisible(true);
+            scene->setHorizontalCount(1);
+            scene->setVerticalCount(1);
+            QCOMPARE(centres(page), QList<QPointF>({QPointF(0, 270), QPointF(480, 0)}));
+            for (int i = 0; i < 25; ++i)
+                setDisplayArea(&page, 700 + 37 * i, 540);
+            setDisplayArea(&page, 960, 540);
+            QCOMPARE(centres(page), QList<QPointF>({QPointF(0, 270), QPointF(480, 0)}));
+            setDisplayArea(&page, 1280, 720);
+            QCOMPARE(centres(page), QList<QPointF>({QPointF(0, 360), QPointF(640, 0)}));
+            QString error;
+            QVERIFY2(scene->saveCross(&error), qPrintable(error));
+        }
+        ShowWidget again(nullptr, true);
+        setDisplayArea(&again, 1280, 720);
+        again.measureScene()->loadCross();
+        QCOMPARE(centres(again), QList<QPointF>({QPointF(0, 360), QPointF(640, 0)}));
+        // Loaded before the first layout, it still lands on the centre.
+        ShowWidget early(nullptr, true);
+        early.measureScene()->loadCross();
+        setDisplayArea(&early, 960, 540);
+        QCOMPARE(centres(early), QList<QPointF>({QPointF(0, 270), QPointF(480, 0)}));
     }
 
     void liveZoomStaysBetweenFitAndFullSize()

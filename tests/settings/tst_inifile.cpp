@@ -53,6 +53,10 @@ private slots:
         QTest::newRow("unknown type id") << QByteArray("[draw]\nTextColor=@Variant(\\0\\0\\x10\\0)\n");
         QTest::newRow("colour with a bad colour model")
             << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x7f\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n");
+        QTest::newRow("hsv colour with a hue beyond the circle")
+            << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x2\\xff\\xff\\xa0\\0\\xff\\xff\\xff\\xff\\0\\0)\n");
+        QTest::newRow("extended colour that is no number")
+            << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x5\\x7c\\x1\\x3c\\0\\0\\0\\0\\0\\0\\0)\n");
         QTest::newRow("truncated colour") << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x1\\xff)\n");
         QTest::newRow("29 bytes") << QByteArray("[base]\nisDebug=@Variant(\\0\\0\\0\\x7f)");
         QTest::newRow("open quote and escape") << QByteArray("[draw]\nQuickSavePath=\"abc\\");

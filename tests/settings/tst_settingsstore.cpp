@@ -109,6 +109,43 @@ private slots:
         QVERIFY(!map.value(LineColor).isValid());
     }
 
+    // Colours as other tools store them with QSettings: any of QColor's models
+    // reads back as the same colour; one that cannot be seen reads as unset.
+    void storedColoursOfEveryModel_data()
+    {
+        QTest::addColumn<QColor>("stored");
+        QTest::addColumn<QColor>("read");
+        const QColor green(0, 255, 0);
+        QTest::newRow("rgb") << QColor(10, 20, 30) << QColor(10, 20, 30);
+        QTest::newRow("hsv") << QColor::fromHsv(120, 255, 255) << green;
+        QTest::newRow("hsl") << QColor::fromHsl(120, 255, 128) << QColor::fromHsl(120, 255, 128).toRgb();
+        QTest::newRow("cmyk") << QColor::fromCmyk(255, 0, 255, 0) << green;
+        QTest::newRow("extended rgb") << QColor::fromRgbF(0, 1, 0).toExtendedRgb() << green;
+        QTest::newRow("half transparent") << QColor(10, 20, 30, 128) << QColor(10, 20, 30, 128);
+        QTest::newRow("fully transparent") << QColor(10, 20, 30, 0) << QColor();
+        QTest::newRow("transparent hsv") << QColor::fromHsv(120, 255, 255, 0) << QColor();
+    }
+    void storedColoursOfEveryModel()
+    {
+        QFETCH(QColor, stored);
+        QFETCH(QColor, read);
+        {
+            QSettings settings("./config.ini", QSettings::IniFormat);
+            settings.setValue("draw/PointColor", stored);
+            settings.setValue("draw/DrawCrossColor", stored);
+        }
+        const DrawProperties map = readDrawSettings();
+        for (DrawProperty key : {PointColor, DrawCrossColor}) {
+            if (!read.isValid()) {
+                QVERIFY(!map.value(key).isValid());
+                continue;
+            }
+            const QColor color = map.value(key).value<QColor>();
+            QCOMPARE(color.spec(), QColor::Rgb);
+            QCOMPARE(color.rgba(), read.rgba());
+        }
+    }
+
     void filePathRoundTrip()
     {
         writeFilePath(QStringLiteral("/home/u/pics/"));

@@ -1,0 +1,26 @@
+# Runs a test program with a class name, a function name of another class and
+# an XML report file: both classes must run, and the one file must hold both.
+execute_process(COMMAND ${EXE} TestPictureIo largeDocumentRestoresInSlices -o ${OUT},xml
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the named tests did not pass (exit ${rc})")
+endif()
+file(READ ${OUT} report)
+foreach(needed "<TestRun>" "</TestRun>" "<TestCase name=\"TestPictureIo\">" "<TestCase name=\"TestRestore\">"
+               "<TestFunction name=\"largeDocumentRestoresInSlices\">")
+  string(FIND "${report}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the report lacks ${needed}")
+  endif()
+endforeach()
+foreach(absent "<TestCase name=\"TestShowWidget\">" "<TestFunction name=\"actingDuringRestoreIsSafe\">")
+  string(FIND "${report}" "${absent}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the report has ${absent}, which was not asked for")
+  endif()
+endforeach()
+string(REGEX MATCHALL "<\\?xml" declarations "${report}")
+list(LENGTH declarations n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "the report is ${n} documents, not one")
+endif()
