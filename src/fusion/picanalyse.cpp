@@ -54,17 +54,40 @@ PicAnalyse::~PicAnalyse()
 
 void PicAnalyse::setInput(const QImage &frame)
 {
-    inputImage = frame;
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        inputImage = frame;
+    }
     start(QThread::InheritPriority);
 }
 
 QImage PicAnalyse::result() const
 {
+    std::lock_guard<std::mutex> lock(handOver);
     return resultImage;
+}
+
+FrameAlignment PicAnalyse::lastAlignment() const
+{
+    std::lock_guard<std::mutex> lock(handOver);
+    return alignment;
+}
+
+FrameReport PicAnalyse::lastReport() const
+{
+    std::lock_guard<std::mutex> lock(handOver);
+    return report;
+}
+
+SeriesCounts PicAnalyse::counts() const
+{
+    std::lock_guard<std::mutex> lock(handOver);
+    return seriesCounts;
 }
 
 void PicAnalyse::reset()
 {
+    std::lock_guard<std::mutex> lock(handOver);
     resultImage = QImage();
     resultMat.release();
     frameCounter = 0;
@@ -99,6 +122,7 @@ FrameAlignment PicAnalyse::align(const cv::Mat &frame)
 
 void PicAnalyse::run()
 {
+    std::lock_guard<std::mutex> lock(handOver);
     QElapsedTimer clock;
     clock.start();
     report = FrameReport();

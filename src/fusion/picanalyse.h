@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,10 @@ public:
     // be registered is fused with the predicted motion, or skipped.
     bool alignFrames = false;
     // How the last frame was registered (for tests and the debug output).
-    FrameAlignment lastAlignment() const { return alignment; }
+    FrameAlignment lastAlignment() const;
     // The outcome of the last step, and the counts since reset().
-    FrameReport lastReport() const { return report; }
-    SeriesCounts counts() const { return seriesCounts; }
+    FrameReport lastReport() const;
+    SeriesCounts counts() const;
 
 protected:
     void run() override;
@@ -89,6 +90,10 @@ private:
     static constexpr int saliencyReach = 10;
 
     QImage inputImage;
+    // Held by a step while it runs and by the calls from the GUI thread. They
+    // never meet (the GUI waits for finished()), but the hand-over is then one a
+    // race checker can see: it does not see through QThread's own.
+    mutable std::mutex handOver;
     QImage resultImage;
     cv::Mat resultMat;         // resultImage as a matrix, kept between steps
     cv::Mat best;              // highest saliency of any frame so far, per pixel
