@@ -6,7 +6,6 @@
 #include "platform/defaultdirs.h"
 #include "testregistry.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,11 +48,9 @@ int tagOf(const QImage &image)
 
 bool runStep(PicAnalyse &worker, const QImage &frame)
 {
-    QSignalSpy finished(&worker, &QThread::finished);
     worker.setInput(frame);
-    // The spy records from the worker's thread: a quick step may have reported
-    // before the wait begins, and the wait would then miss it.
-    return !finished.isEmpty() || finished.wait(30000);
+    // Not a spy on finished(): it would record from the worker's thread.
+    return worker.wait(30000);
 }
 
 } // namespace
