@@ -60,6 +60,7 @@ bool DrawChangeDialog::targetAlive() const
 
 void DrawChangeDialog::showColor(const QColor &color)
 {
+    shownColor = color;
     ui->pushButton_2->setStyleSheet(QString("border: none; background-color: rgb(%1,%2,%3)")
                                         .arg(color.red())
                                         .arg(color.green())
@@ -76,7 +77,7 @@ void DrawChangeDialog::on_spinBox_2_valueChanged(int value)
 
 void DrawChangeDialog::on_pushButton_2_clicked()
 {
-    const QColor color = askColor();
+    const QColor color = askColor(shownColor);
     if (!color.isValid())
         return;
     showColor(color);
@@ -107,9 +108,9 @@ void DrawChangeDialog::on_pushButton_clicked()
     accept();
 }
 
-QColor DrawChangeDialog::askColor()
+QColor DrawChangeDialog::askColor(const QColor &current)
 {
-    return QColorDialog::getColor(Qt::white, this, QString());
+    return QColorDialog::getColor(current.isValid() ? current : QColor(Qt::white), this, QString());
 }
 
 QMessageBox::StandardButton DrawChangeDialog::askDelete()
