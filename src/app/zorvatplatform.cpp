@@ -749,7 +749,7 @@ void ZorvatPlatform::showStatusBox(const QString &text)
 
 QString ZorvatPlatform::askText()
 {
-    return QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal, QString());
+    return QInputDialog::getText(this, tr("文字"), tr("要显示的文字："), QLineEdit::Normal, QString());
 }
 
 QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &dir, const QString &filter)

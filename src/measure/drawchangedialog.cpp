@@ -6,11 +6,18 @@
 #include "ui_drawchangedialog.h"
 
 #include <QColorDialog>
+#include <QGridLayout>
+#include <QPushButton>
 
 DrawChangeDialog::DrawChangeDialog(QGraphicsItem *target, int kind, QWidget *parent)
     : QDialog(parent), ui(new Ui::DrawChangeDialog)
 {
     ui->setupUi(this);
+    auto *close = new QPushButton(tr("关闭"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoDefault(false);  // Return confirms a typed value, it does not close
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    ui->gridLayout->addWidget(close, ui->gridLayout->rowCount(), 0, 1, -1, Qt::AlignRight);
     if (target)
         scene = qobject_cast<MainScene *>(target->scene());
     QPen pen;

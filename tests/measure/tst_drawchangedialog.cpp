@@ -91,6 +91,21 @@ private slots:
         QVERIFY(b->textItem()->flags() & QGraphicsItem::ItemIsMovable);
     }
 
+    void closeButtonClosesTheDialog()
+    {
+        SceneView sv;
+        GraphicsCross *line = oneLine(sv);
+        AnsweredDialog d(line, 1);
+        d.show();
+        auto *close = d.findChild<QPushButton *>("closeButton");
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->text(), QString("关闭"));
+        close->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(sv.scene.crossLines().size(), 1);  // closing deletes nothing
+    }
+
     void cancelledColourChangesNothing()
     {
         SceneView sv;
