@@ -289,6 +289,14 @@
         <source>请至少选择两张图片</source>
         <translation>Choose at least two pictures</translation>
     </message>
+    <message>
+        <source>要显示的文字：</source>
+        <translation>Text to show:</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
 </context>
 <context>
     <name>StackFlow</name>
@@ -608,6 +616,10 @@
         <source>确认要删除吗</source>
         <translation>Are you sure you want to delete it?</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>CrossDialog</name>
@@ -689,6 +701,10 @@
     <message>
         <source>选择</source>
         <translation>Choose</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,17 @@ CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObj
     connect(panel, &CameraSetWidget2::cameraInfoChange, camera, &MyCamera::setCameraInfo);
     // Read-backs answer from what the camera last reported: they never wait.
     panel->setReadBack([camera](CameraControl control) { return camera->control(control); });
+    // The lens moves by itself after a click-to-focus and in automatic focus.
+    lensWatch.setInterval(150);
+    connect(&lensWatch, &QTimer::timeout, this, &CameraPanelFlow::followLens);
+    lensWatch.start();
+}
+
+void CameraPanelFlow::followLens()
+{
+    if (panel->isManualFocus() || !camera->isCameraOpen() || !cameraHasFocus())
+        return;
+    panel->showLensFocus(camera->control(CameraControl::Focus));
 }
 
 void CameraPanelFlow::attachLivePage(ShowWidget *page)
@@ -60,7 +71,7 @@ void CameraPanelFlow::focusAreaPicked(int column, int row)
     panel->setFocusArea(column, row);
 }
 
-void CameraPanelFlow::stepFocus(bool up)
+void CameraPanelFlow::stepFocus(bool up, bool coarse)
 {
     const CameraSettings settings = camera->currentSettings();
     // No camera, or a lens focused by hand: the panel stays as it is.
@@ -69,7 +80,7 @@ void CameraPanelFlow::stepFocus(bool up)
     // In manual focus the camera may not have applied the last notches yet
     // (they are written in passes); stepping from its value would lose them.
     const int focus = panel->isManualFocus() ? panel->focusValue() : settings.focus;
-    const int step = panel->focusStep();
+    const int step = coarse ? panel->focusCoarseStep() : panel->focusStep();
     panel->setFocusValue(up ? focus + step : focus - step);
 }
 

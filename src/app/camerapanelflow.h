@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QTimer>
 
 class CameraSetWidget2;
 class MyCamera;
@@ -24,8 +25,11 @@ public:
     void cameraOpened();
     // A focus-area click on the live page: automatic focus on that cell.
     void focusAreaPicked(int column, int row);
-    // The wheel over the live page moves the focus one step from the camera's.
-    void stepFocus(bool up);
+    // The wheel over the live page moves the focus one step from the camera's,
+    // a tenth of the focus range when `coarse`.
+    void stepFocus(bool up, bool coarse = false);
+    // In automatic focus the panel's focus slider follows the lens.
+    void followLens();
     void toggleFocusMode();
     // The focus section shows the mode and focus the camera has, or is about to
     // have once the property thread wrote what is pending; nothing is sent.
@@ -43,4 +47,5 @@ private:
     CameraSetWidget2 *panel;
     MyCamera *camera;
     QWidget *seriesPanel = nullptr;
+    QTimer lensWatch;
 };

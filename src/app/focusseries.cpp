@@ -7,6 +7,7 @@
 #include "fusion/fusionwidget.h"
 #include "fusion/picanalyse.h"
 #include "page/showwidget.h"
+#include "platform/cameracapture.h"
 
 #include <QDebug>
 #include <QPixmap>
@@ -87,6 +88,13 @@ void FocusSeries::account()
     }
 }
 
+// The simulator's drifting speck would freeze into a trail of dots in the result.
+void FocusSeries::hideSimulatorSpeck(bool hidden)
+{
+    if (const auto simulated = cameraCapture.simulatedCamera())
+        simulated->setSpeckHidden(hidden);
+}
+
 void FocusSeries::start(const FusionData &d)
 {
     if (isRunning())
@@ -119,6 +127,7 @@ void FocusSeries::start(const FusionData &d)
     cameraGone = false;
 
     phase = Phase::Starting;
+    hideSimulatorSpeck(true);
     camera->setCameraInfo(focusMode, 0);
     moveTo(fusionData.start);
     startTimer.start();
@@ -357,6 +366,7 @@ void FocusSeries::finish(bool complete)
     phase = Phase::Idle;
     stopping = false;
     startTimer.stop();
+    hideSimulatorSpeck(false);
     noMoreMoves();
     const bool giveBack = !cameraGone;
     if (giveBack) {

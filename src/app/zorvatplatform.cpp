@@ -749,7 +749,7 @@ void ZorvatPlatform::showStatusBox(const QString &text)
 
 QString ZorvatPlatform::askText()
 {
-    return QInputDialog::getText(this, QString(), QString(), QLineEdit::Normal, QString());
+    return QInputDialog::getText(this, tr("文字"), tr("要显示的文字："), QLineEdit::Normal, QString());
 }
 
 QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &dir, const QString &filter)
@@ -982,12 +982,17 @@ void ZorvatPlatform::wheelEvent(QWheelEvent *event)
         return;
     }
     // A sideways swipe neither zooms nor focuses.
-    const int delta = event->angleDelta().y();
+    // Shift steps the focus by a tenth of its range; some systems turn a
+    // Shift+wheel into a sideways one.
+    const bool coarse = event->modifiers() & Qt::ShiftModifier;
+    int delta = event->angleDelta().y();
+    if (delta == 0 && coarse)
+        delta = event->angleDelta().x();
     if (delta != 0 && ctrlPressed) {
         page->zoomStep(delta > 0);
         showFitChoice();
     } else if (delta != 0) {
-        panelFlow->stepFocus(delta > 0);
+        panelFlow->stepFocus(delta > 0, coarse);
     }
     event->accept();
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -18,6 +19,14 @@ bool ticked(int state)
 
 const char *const kCollapsed = ":/pic/arrow-right-normal.png";
 const char *const kExpanded = ":/pic/arrow-down-normal.png";
+
+// The exposure time of a shutter value (log2 seconds), as a photographer reads it.
+QString exposureTime(int log2Seconds)
+{
+    const int power = std::clamp(std::abs(log2Seconds), 0, 30);
+    return log2Seconds < 0 ? QStringLiteral("1/%1 s").arg(1 << power)
+                           : QStringLiteral("%1 s").arg(1 << power);
+}
 }  // namespace
 
 CameraSetWidget2::CameraSetWidget2(QWidget *parent)
@@ -58,6 +67,19 @@ CameraSetWidget2::CameraSetWidget2(QWidget *parent)
     focusNote->setWordWrap(true);
     focusNote->hide();
     ui->gridLayout->addWidget(focusNote, ui->gridLayout->rowCount(), 0, 1, 3);
+    // The exposure time beside the shutter's index.
+    shutterTime = new QLabel(ui->widget_3);
+    shutterTime->setObjectName(QStringLiteral("shutterTime"));
+    shutterTime->setMinimumWidth(shutterTime->fontMetrics().horizontalAdvance(exposureTime(-14)) + 2);
+    shutterTime->setAlignment(Qt::AlignCenter);
+    // Under the slider: the panel has no room for a fourth column.
+    ui->gridLayout_3->removeWidget(ui->horizontalSlider_14);
+    auto *shutterColumn = new QVBoxLayout;
+    shutterColumn->setSpacing(0);
+    shutterColumn->addWidget(ui->horizontalSlider_14);
+    shutterColumn->addWidget(shutterTime);
+    ui->gridLayout_3->addLayout(shutterColumn, 2, 1);
+    showShutterTime(ui->horizontalSlider_14->value());
     retranslateExtras();
 
     connect(ui->horizontalSlider_2, &QSlider::valueChanged, ui->label_5, qOverload<int>(&QLabel::setNum));
@@ -124,6 +146,19 @@ int CameraSetWidget2::focusStep() const
     return std::max(1, cameraControls[int(C::Focus)].step);
 }
 
+int CameraSetWidget2::focusCoarseStep() const
+{
+    const ControlInfo &focus = cameraControls[int(C::Focus)];
+    const int step = focusStep();
+    const int tenth = (focus.maximum - focus.minimum) / 10 / step * step;
+    return std::max(step, tenth);
+}
+
+void CameraSetWidget2::showShutterTime(int position)
+{
+    shutterTime->setText(exposureTime(fromSlider(C::Exposure, position)));
+}
+
 void CameraSetWidget2::setUsable(QWidget *widget, bool on)
 {
     widget->setEnabled(on && !unsupported.contains(widget));
@@ -169,6 +204,8 @@ void CameraSetWidget2::setControls(const CameraControlSet &set)
             slider->setSingleStep(std::max(1, info.step / row.sliderScale));
             if (QLabel *value = widgets.size() > 2 ? qobject_cast<QLabel *>(widgets.at(2)) : nullptr)
                 value->setNum(slider->value());
+            if (slider == ui->horizontalSlider_14)
+                showShutterTime(slider->value());
         }
         for (QWidget *w : widgets) {
             w->setToolTip(info.present ? QString() : notSupported);
@@ -311,6 +348,15 @@ void CameraSetWidget2::showFocus(bool automatic, int focus)
     const QSignalBlocker quiet(ui->horizontalSlider);
     ui->horizontalSlider->setValue(focus);
     ui->horizontalSlider->setEnabled(!automatic);
+    ui->label_2->setNum(ui->horizontalSlider->value());
+}
+
+void CameraSetWidget2::showLensFocus(int focus)
+{
+    if (focus < 0 || ui->horizontalSlider->value() == focus)
+        return;
+    const QSignalBlocker quiet(ui->horizontalSlider);
+    ui->horizontalSlider->setValue(focus);
     ui->label_2->setNum(ui->horizontalSlider->value());
 }
 
@@ -465,6 +511,7 @@ void CameraSetWidget2::on_horizontalSlider_5_valueChanged(int value)
 void CameraSetWidget2::on_horizontalSlider_14_valueChanged(int value)
 {
     ui->label_30->setNum(value);
+    showShutterTime(value);
     send(TypeExposure, fromSlider(C::Exposure, value));
 }
 

@@ -47,8 +47,10 @@ public:
     void setControls(const CameraControlSet &controls);
     const CameraControlSet &controls() const { return cameraControls; }
     bool hasControl(CameraControl control) const { return cameraControls[int(control)].present; }
-    // One wheel notch of focus, in focus units.
+    // One wheel notch of focus, in focus units; with Shift a tenth of the
+    // focus range, on the camera's step.
     int focusStep() const;
+    int focusCoarseStep() const;
 
     // Shows the camera's current values; an invalid record changes nothing.
     void setSettings(const CameraSettings &settings);
@@ -61,6 +63,8 @@ public:
     bool setAutoFocus();
     // Shows a focus mode and position without sending anything (the camera has them).
     void showFocus(bool automatic, int focus);
+    // The lens moved by itself (automatic focus): the slider follows, quietly.
+    void showLensFocus(int focus);
     void setFocusArea(int column, int row);
     void setClickFocusChecked(bool checked);
     bool isClickFocus() const { return clickFocus; }
@@ -142,6 +146,7 @@ private:
     void backToManualFocus();
 
     void retranslateExtras();
+    void showShutterTime(int position);
 
     Ui::CameraSetWidget2 *ui;
     ReadBack readBack;
@@ -152,6 +157,7 @@ private:
     QSlider *temperatureSlider = nullptr;
     QLabel *temperatureValue = nullptr;
     QLabel *focusNote = nullptr;
+    QLabel *shutterTime = nullptr;
     bool clickFocus = false;
     // The automatic box of a section as last ticked: a newly ticked box reports
     // before its group unticks the other one, so the boxes alone can say both.

@@ -2,12 +2,15 @@
 
 #include "ui_deviceinfowidget.h"
 
+#include <QMouseEvent>
+
 DeviceInfoWidget::DeviceInfoWidget(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::DeviceInfoWidget)
 {
     ui->setupUi(this);
     ui->label_3->hide();
+    setCursor(Qt::PointingHandCursor);
 }
 
 DeviceInfoWidget::~DeviceInfoWidget() = default;
@@ -80,4 +83,23 @@ void DeviceInfoWidget::on_radioButton_clicked()
         emit cameraClose(this);
         deleteLater();
     }
+}
+
+// The labels pass their clicks on to the row; the radio button handles its own.
+void DeviceInfoWidget::mousePressEvent(QMouseEvent *event)
+{
+    pressed = event->button() == Qt::LeftButton;
+    event->setAccepted(pressed);
+}
+
+void DeviceInfoWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    pressed = false;
+    if (!click) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    on_radioButton_clicked();
 }

@@ -8,7 +8,8 @@ class DeviceInfoWidget;
 }
 
 // One camera in the device list: row number, name and a radio button to choose
-// it. An offline row stands for the chosen camera while it is unplugged.
+// it. A click anywhere on the row chooses it, as the radio button does. An
+// offline row stands for the chosen camera while it is unplugged.
 class DeviceInfoWidget : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,10 @@ signals:
     void cameraWork(int index, QString name, QString path);
     void cameraClose(DeviceInfoWidget *row);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private slots:
     void on_radioButton_clicked();
 
@@ -38,4 +43,5 @@ private:
     std::unique_ptr<Ui::DeviceInfoWidget> ui;
     bool online = false;
     int index = 0;
+    bool pressed = false;
 };

@@ -6,11 +6,18 @@
 #include "ui_drawchangedialog.h"
 
 #include <QColorDialog>
+#include <QGridLayout>
+#include <QPushButton>
 
 DrawChangeDialog::DrawChangeDialog(QGraphicsItem *target, int kind, QWidget *parent)
     : QDialog(parent), ui(new Ui::DrawChangeDialog)
 {
     ui->setupUi(this);
+    auto *close = new QPushButton(tr("关闭"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoDefault(false);  // Return confirms a typed value, it does not close
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    ui->gridLayout->addWidget(close, ui->gridLayout->rowCount(), 0, 1, -1, Qt::AlignRight);
     if (target)
         scene = qobject_cast<MainScene *>(target->scene());
     QPen pen;
@@ -60,6 +67,7 @@ bool DrawChangeDialog::targetAlive() const
 
 void DrawChangeDialog::showColor(const QColor &color)
 {
+    shownColor = color;
     ui->pushButton_2->setStyleSheet(QString("border: none; background-color: rgb(%1,%2,%3)")
                                         .arg(color.red())
                                         .arg(color.green())
@@ -76,7 +84,7 @@ void DrawChangeDialog::on_spinBox_2_valueChanged(int value)
 
 void DrawChangeDialog::on_pushButton_2_clicked()
 {
-    const QColor color = askColor();
+    const QColor color = askColor(shownColor);
     if (!color.isValid())
         return;
     showColor(color);
@@ -107,9 +115,9 @@ void DrawChangeDialog::on_pushButton_clicked()
     accept();
 }
 
-QColor DrawChangeDialog::askColor()
+QColor DrawChangeDialog::askColor(const QColor &current)
 {
-    return QColorDialog::getColor(Qt::white, this, QString());
+    return QColorDialog::getColor(current.isValid() ? current : QColor(Qt::white), this, QString());
 }
 
 QMessageBox::StandardButton DrawChangeDialog::askDelete()

@@ -31,7 +31,8 @@ public:
 
 protected:
     // The colour and the deletion answer, asked of the user; tests answer them.
-    virtual QColor askColor();
+    // The colour dialog opens on `current`, the item's colour.
+    virtual QColor askColor(const QColor &current);
     virtual QMessageBox::StandardButton askDelete();
 
 private slots:
@@ -44,6 +45,7 @@ private:
     // The target, as long as its scene still holds it; null once it is gone.
     bool targetAlive() const;
     void showColor(const QColor &color);
+    QColor shownColor;
 
     Ui::DrawChangeDialog *ui;
     GraphicsConnect *item = nullptr;

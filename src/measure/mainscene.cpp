@@ -272,7 +272,6 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         areaY = pos.y();
         const int column = int(std::floor(areaX / sceneRect().width() * 17)) + 1;
         const int row = int(std::floor(areaY / sceneRect().height() * 15)) + 1;
-        qDebug() << "rectX: " << areaX << "rectY: " << areaY << "xnum: " << column << "ynum: " << row;
         updateFocusArea();
         emit blinkArea(column, row);
         event->accept();
@@ -445,7 +444,6 @@ void MainScene::updateFocusArea()
         x = sw - w;
     if (y + h > sh)
         y = sh - h;
-    qDebug() << "draw " << x << " , " << y << "  width =" << w << "  height" << h;
     focusRect->setRect(x, y, w, h);
 }
 

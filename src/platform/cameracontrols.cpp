@@ -142,7 +142,7 @@ const CameraControlRow cameraControlTable[cameraControlCount] = {
      "horizontalSlider_5", {"label_10", "label_11", nullptr}, 1, 0},
     {C::Exposure, "exposure", TypeExposure, 0, cv::CAP_PROP_EXPOSURE, fw(-14, 3, -13),
      V4L2_CID_EXPOSURE_ABSOLUTE, exposureToV4l2, exposureFromV4l2, C::AutoExposure, false,
-     "horizontalSlider_14", {"label_32", "label_30", nullptr}, 1, -14},
+     "horizontalSlider_14", {"label_32", "label_30", "shutterTime"}, 1, -14},
     {C::Backlight, "backlight compensation", TypeModeFlags, 16, backlightWord, fw(0, 1, 0),
      V4L2_CID_BACKLIGHT_COMPENSATION, onOff, onOffBack, C::Backlight, false,
      "checkBox_13", {nullptr, nullptr, nullptr}, 1, 0},

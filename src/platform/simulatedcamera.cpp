@@ -382,8 +382,9 @@ bool SimulatedCamera::read(cv::Mat &frame)
     const double scale = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
     const cv::Point speck(int(size.width * (0.5 + 0.3 * std::cos(n * 0.02))),
                           int(size.height * (0.5 + 0.3 * std::sin(n * 0.031))));
-    cv::circle(frame, speck, std::max(2, int(5 * scale)), cv::Scalar(30, 30, 30), cv::FILLED,
-               cv::LINE_AA);
+    if (!speckHidden)
+        cv::circle(frame, speck, std::max(2, int(5 * scale)), cv::Scalar(30, 30, 30), cv::FILLED,
+                   cv::LINE_AA);
     addNoise(frame, n);
     if (frozen)
         frame.copyTo(frozenFrame);

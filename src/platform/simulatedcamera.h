@@ -84,6 +84,10 @@ public:
     // default) keeps the live picture visibly live; tests of long series do
     // without it, as it would leave a trail.
     void setSpeck(bool on) { speck = on; }
+    // While a focus series runs the speck stays out of the picture, so that
+    // fused results show the specimen only; the noise goes on.
+    void setSpeckHidden(bool hidden) { speckHidden = hidden; }
+    bool isSpeckHidden() const { return speckHidden; }
     bool isBreathing() const { return breathing; }
     // Picture to specimen coordinates at `focus` while breathing (a scale about
     // the centre and a shift): where the specimen lies in a frame.
@@ -145,6 +149,7 @@ private:
     bool composedBreathing = false;
     std::atomic<bool> breathing{false};
     std::atomic<bool> speck{true};
+    std::atomic<bool> speckHidden{false};
     cv::Mat composed;
     cv::Mat unwarped;  // the composed picture before breathing moves it
     std::vector<double> finishedKey;

@@ -5,6 +5,8 @@
 #include "ui_drawsettingdialog.h"
 
 #include <QColorDialog>
+#include <QPushButton>
+#include <QGridLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <cmath>
@@ -29,6 +31,11 @@ QString colorSwatchStyle(const QColor &color)
 DrawSettingDialog::DrawSettingDialog(QWidget *parent) : QDialog(parent), ui(new Ui::DrawSettingDialog)
 {
     ui->setupUi(this);
+    auto *close = new QPushButton(tr("关闭"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoDefault(false);  // Return confirms a typed value, it does not close
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    ui->gridLayout->addWidget(close, ui->gridLayout->rowCount(), 0, 1, -1, Qt::AlignRight);
     setAutoFillBackground(true);
     load();
 }

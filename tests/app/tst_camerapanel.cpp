@@ -188,6 +188,47 @@ private slots:
         QCOMPARE(cameraValue(cv::CAP_PROP_AUTOFOCUS), 0.0);
     }
 
+    void shiftWheelStepsATenthOfTheRange()
+    {
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        control(w.get(), "checkBox_3")->click();
+        slider(w.get(), "horizontalSlider")->setValue(200);
+        QWidget *view = live->graphicsView()->viewport();
+        turnWheel(view, 120, Qt::ShiftModifier);
+        QCOMPARE(slider(w.get(), "horizontalSlider")->value(), 240);  // 0...400
+        turnWheel(view, -120, Qt::ShiftModifier);
+        turnWheel(view, -120, Qt::ShiftModifier);
+        QCOMPARE(slider(w.get(), "horizontalSlider")->value(), 160);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->getFocus(), 160, waitMs);
+    }
+
+    void focusSliderFollowsTheLensInAutomaticFocus()
+    {
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        openPanel(w.get());
+        control(w.get(), "checkBox_3")->click();
+        slider(w.get(), "horizontalSlider")->setValue(0);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->getFocus(), 0, waitMs);
+        control(w.get(), "checkBox_14")->click();  // click to focus
+        const QRectF scene = live->measureScene()->sceneRect();
+        clickOn(live, {scene.center()});
+        QVERIFY(ticked(w.get(), "checkBox"));
+        QVERIFY(!slider(w.get(), "horizontalSlider")->isEnabled());
+        // The lens travels to the sharp position; the slider and its label go with it.
+        QTRY_VERIFY_WITH_TIMEOUT(w->liveCamera()->getFocus() > 0, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(slider(w.get(), "horizontalSlider")->value() == w->liveCamera()->getFocus()
+                                     && slider(w.get(), "horizontalSlider")->value() > 0,
+                                 waitMs);
+        QCOMPARE(control<QLabel>(w.get(), "label_2")->text(),
+                 QString::number(slider(w.get(), "horizontalSlider")->value()));
+        QVERIFY(ticked(w.get(), "checkBox"));  // following sends nothing back
+        QCOMPARE(cameraValue(cv::CAP_PROP_AUTOFOCUS), 1.0);
+    }
+
     void middleButtonTogglesTheFocusMode()
     {
         auto w = makeWindow();

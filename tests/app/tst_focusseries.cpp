@@ -58,6 +58,7 @@ struct Run {
     QList<QImage> frames;
     QStringList progress;     // texts of the progress field, in order
     bool startBusy = true;    // Start stayed disabled while frames were taken
+    bool speckHidden = true;  // the simulator's speck stayed out of every frame
 };
 }  // namespace
 
@@ -132,6 +133,7 @@ class TestFocusSeries : public QObject
                     run.shown << sim->focusShownBy(imageToMat(frame), position - 30, position + 30);
                     run.frames << frame;
                     run.startBusy = run.startBusy && !startReady(&w);
+                    run.speckHidden = run.speckHidden && sim->isSpeckHidden();
                 });
         QTest::mouseClick(startButton(&w), Qt::LeftButton);
     }
@@ -207,6 +209,9 @@ private slots:
         QVERIFY(run.startBusy);
         QVERIFY(startReady(w.get()));
         QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+        // No drifting speck frozen into the result; the live picture has it again.
+        QVERIFY(run.speckHidden);
+        QVERIFY(!sim->isSpeckHidden());
 
         // The result is an ordinary still page.
         const QList<ShowWidget *> pages = stills(*w);

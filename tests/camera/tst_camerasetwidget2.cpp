@@ -236,6 +236,49 @@ private slots:
         QCOMPARE(this->label(label.toLatin1().constData()), QString::number(value));
     }
 
+    void shutterShowsItsExposureTime_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("shortest") << 0 << "1/16384 s";
+        QTest::newRow("1/128") << 7 << "1/128 s";
+        QTest::newRow("one second") << 14 << "1 s";
+        QTest::newRow("longest") << 17 << "8 s";
+    }
+    void shutterShowsItsExposureTime()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, time);
+        QCOMPARE(label("shutterTime"), QString("1/8192 s"));  // position 1 at construction
+        slider("horizontalSlider_14")->setValue(position);
+        QCOMPARE(label("label_30"), QString::number(position));
+        QCOMPARE(label("shutterTime"), time);
+    }
+
+    void focusCoarseStepIsATenthOfTheRange()
+    {
+        QCOMPARE(panel->focusStep(), 1);
+        QCOMPARE(panel->focusCoarseStep(), 40);
+        CameraControlSet set = firmwareControls();
+        set[int(CameraControl::Focus)] = ControlInfo{true, 0, 255, 5, 0};
+        panel->setControls(set);
+        QCOMPARE(panel->focusCoarseStep(), 25);  // on the camera's step
+        set[int(CameraControl::Focus)] = ControlInfo{true, 0, 20, 5, 0};
+        panel->setControls(set);
+        QCOMPARE(panel->focusCoarseStep(), 5);
+    }
+
+    void lensFocusIsShownQuietly()
+    {
+        control("checkBox")->click();
+        sent->clear();
+        panel->showLensFocus(123);
+        QCOMPARE(slider("horizontalSlider")->value(), 123);
+        QCOMPARE(label("label_2"), QString("123"));
+        QVERIFY(control<QCheckBox>("checkBox")->isChecked());
+        QVERIFY(sent->isEmpty());
+    }
+
     void resolution_data()
     {
         QTest::addColumn<QString>("text");

@@ -105,6 +105,41 @@ private slots:
         QVERIFY(rows()[1]->isSelected());
     }
 
+    void clickAnywhereOnTheRowChoosesIt_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("name") << "label_2";
+        QTest::newRow("number") << "label";
+        QTest::newRow("row itself") << QString();
+    }
+    void clickAnywhereOnTheRowChoosesIt()
+    {
+        QFETCH(QString, where);
+        change(names, paths);
+        click(rows()[0]);
+        DeviceInfoWidget *row = rows()[1];
+        QWidget *target = where.isEmpty() ? static_cast<QWidget *>(row) : row->findChild<QWidget *>(where);
+        QVERIFY(target && target->isVisible());
+        const QPoint at = where.isEmpty() ? QPoint(2, 2) : target->rect().center();
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        QCOMPARE(lastWork(), (QList<QVariant>{2, "Keltra_M400", "/dev/v4l/by-id/m400"}));
+        QVERIFY(row->isSelected());
+        QVERIFY(!rows()[0]->isSelected());
+    }
+
+    void pressOnTheRowReleasedElsewhereDoesNothing()
+    {
+        change(names, paths);
+        DeviceInfoWidget *row = rows()[0];
+        auto *name = row->findChild<QWidget *>("label_2");
+        QTest::mousePress(name, Qt::LeftButton, {}, name->rect().center());
+        QTest::mouseRelease(name, Qt::LeftButton, {}, name->mapFrom(row, QPoint(-20, -20)));
+        QVERIFY(work->isEmpty());
+        QTest::mouseClick(row, Qt::RightButton, {}, QPoint(2, 2));
+        QVERIFY(work->isEmpty());
+        QVERIFY(!row->isSelected());
+    }
+
     void unpluggedChoiceStaysAsOfflineRowAndReturns()
     {
         change(names, paths);

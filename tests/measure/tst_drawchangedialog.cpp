@@ -19,9 +19,14 @@ public:
     QColor colorAnswer;  // invalid: cancelled
     QMessageBox::StandardButton deleteAnswer = QMessageBox::No;
     int deleteAsked = 0;
+    QList<QColor> colorsOffered;
 
 protected:
-    QColor askColor() override { return colorAnswer; }
+    QColor askColor(const QColor &current) override
+    {
+        colorsOffered << current;
+        return colorAnswer;
+    }
     QMessageBox::StandardButton askDelete() override
     {
         ++deleteAsked;
@@ -65,6 +70,9 @@ private slots:
         d.colorAnswer = QColor(0, 0, 255);
         d.findChild<QPushButton *>("pushButton_2")->click();
         QCOMPARE(item->pen().color(), QColor(0, 0, 255));
+        // The colour dialog opens on the item's colour, then on the one chosen.
+        d.findChild<QPushButton *>("pushButton_2")->click();
+        QCOMPARE(d.colorsOffered, (QList<QColor>{QColor(Qt::red), QColor(0, 0, 255)}));
 
         d.findChild<QCheckBox *>("checkBox")->click();
         QVERIFY(!item->isMovable());
@@ -83,6 +91,21 @@ private slots:
         QVERIFY(b->textItem()->flags() & QGraphicsItem::ItemIsMovable);
     }
 
+    void closeButtonClosesTheDialog()
+    {
+        SceneView sv;
+        GraphicsCross *line = oneLine(sv);
+        AnsweredDialog d(line, 1);
+        d.show();
+        auto *close = d.findChild<QPushButton *>("closeButton");
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->text(), QString("关闭"));
+        close->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(sv.scene.crossLines().size(), 1);  // closing deletes nothing
+    }
+
     void cancelledColourChangesNothing()
     {
         SceneView sv;
@@ -90,6 +113,7 @@ private slots:
         AnsweredDialog d(line, 1);
         const QString swatch = d.findChild<QPushButton *>("pushButton_2")->styleSheet();
         d.findChild<QPushButton *>("pushButton_2")->click();
+        QCOMPARE(d.colorsOffered, (QList<QColor>{QColor(Qt::green)}));
         QCOMPARE(line->pen().color(), QColor(Qt::green));
         QCOMPARE(d.findChild<QPushButton *>("pushButton_2")->styleSheet(), swatch);
     }

@@ -69,6 +69,17 @@ private slots:
     void init() { QVERIFY(work.enter()); }
     void cleanup() { work.leave(); }
 
+    void closeButtonClosesTheDialog()
+    {
+        AnsweredDialog d;
+        d.show();
+        auto *close = d.findChild<QPushButton *>("closeButton");
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->text(), QString("关闭"));
+        close->click();
+        QVERIFY(!d.isVisible());
+    }
+
     void noFileShowsMinimaAndWritesNothing()
     {
         AnsweredDialog d;

@@ -13,10 +13,10 @@
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
-bool wheel(QWidget *target, const QPoint &angle)
+bool wheel(QWidget *target, const QPoint &angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QPoint pos(5, 5);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);
@@ -27,6 +27,11 @@ bool wheel(QWidget *target, const QPoint &angle)
 bool turnWheel(QWidget *target, int delta)
 {
     return wheel(target, QPoint(0, delta));
+}
+
+bool turnWheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)
+{
+    return wheel(target, QPoint(0, delta), modifiers);
 }
 
 bool swipeSideways(QWidget *target, int delta)

@@ -15,6 +15,7 @@ class ShowWidget;
 // Delivers a wheel turn the way the window system does, so that ignored
 // events travel on to the parents. True when the target accepted it.
 bool turnWheel(QWidget *target, int delta);
+bool turnWheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers);
 // The same for a sideways swipe (a horizontal wheel or touchpad).
 bool swipeSideways(QWidget *target, int delta);
 
