@@ -2,6 +2,7 @@
 
 #include "settings/inifile.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -70,6 +71,41 @@ bool isValidCalibration(const CalibrationRecord &r)
     return !r.name.isEmpty() && r.name.size() <= maxCalibrationNameLength && std::isfinite(r.length)
            && r.length > 0 && r.length <= maxCalibrationLength && calibrationUnitCode(r.unit) != UnitNone
            && std::isfinite(r.real) && r.real > 0;
+}
+
+LengthText parseCalibrationLength(const QString &text, double *value)
+{
+    if (value)
+        *value = 0;
+    const QChar localePoint = QLocale().decimalPoint();
+    QString digits;
+    bool point = false;
+    int decimals = 0;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits += c;
+            if (point)
+                ++decimals;
+        } else if (c == QLatin1Char('.') || c == localePoint) {
+            if (point)
+                return LengthText::Invalid;
+            point = true;
+            digits += QLatin1Char('.');
+        } else {
+            return LengthText::Invalid;
+        }
+    }
+    if (decimals > calibrationLengthDecimals)
+        return LengthText::Invalid;
+    if (digits.isEmpty() || digits == QLatin1String("."))
+        return LengthText::Partial;
+    const double v = digits.toDouble();  // always "." here
+    if (v > maxCalibrationLength)
+        return LengthText::Invalid;
+    if (value)
+        *value = v;
+    // "0" and "0.0" may still become "0.05".
+    return v < minCalibrationLength ? LengthText::Partial : LengthText::Complete;
 }
 
 QString calibrationFilePath()

@@ -32,6 +32,14 @@ constexpr double maxCalibrationLength = 100000;
 // finite, positive scale.
 bool isValidCalibration(const CalibrationRecord &record);
 
+// What the dialog accepts as a length: 0.001 to 100000 with at most three decimals,
+// typed with "." or the locale's decimal point, digits only (no group separators).
+constexpr double minCalibrationLength = 0.001;
+constexpr int calibrationLengthDecimals = 3;
+enum class LengthText { Invalid, Partial, Complete };
+// Classifies a typed length; `value` gets the number typed so far (0 when none).
+LengthText parseCalibrationLength(const QString &text, double *value = nullptr);
+
 QString calibrationFilePath();
 
 // Reads the "calibrate" array: the valid records among the indices present (up to

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -452,6 +453,55 @@ private slots:
             QVERIFY(list(p)->item(0)->text().contains("100um"));
         }
         QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
+    }
+
+    // A decimal length goes into calibration.ini as a plain number that older
+    // readers take too, and comes back the same after a restart.
+    void decimalCalibrationRoundTripsThroughTheFile()
+    {
+        {
+            TestWindow w;
+            w.resize(1400, 800);
+            w.show();
+            ShowWidget *page = addStill(w, twoLines, "a.png");
+            QString error;
+            w.onDialog = [&](QDialog *dialog) {
+                enterCalibration(dialog, "A", "0", "mm");
+                error = dialog->findChild<QLabel *>("label_8")->text();
+                enterCalibration(dialog, "A", "0.5", "mm");
+            };
+            w.setDrawType(ShapeLCali);
+            clickOn(page, {QPointF(100, 200), QPointF(300, 200)});
+            w.setDrawType(ShapeNone);
+            QCOMPARE(error, QString("长度应在0.001到100000之间"));
+            QCOMPARE(calibrations(&w)->accountCount(), 1);
+        }
+        const QByteArray file = readAll("calibration.ini");
+        QVERIFY2(file.contains("1\\length=0.5\n"), file.constData());
+        QVERIFY2(file.contains("1\\real=2.5\n"), file.constData());
+        QSettings older("calibration.ini", QSettings::IniFormat);
+        QCOMPARE(older.value("calibrate/1/length").toDouble(), 0.5);
+
+        TestWindow w;
+        ShowWidget *page = addStill(w, twoLines, "a.png");
+        child<QComboBox>(&w, "comboBox_2")->setCurrentText("um");
+        QCOMPARE(calibrations(&w)->accountCount(), 1);
+        AccountItem *row = calibrations(&w)->accountAt(0);
+        QCOMPARE(row->text(), QString("A, 0.5mm"));
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(page->measureScene()->calibration(), 2.5);
+        QVERIFY2(list(page)->item(0)->text().contains("250um"), qPrintable(list(page)->item(0)->text()));
+
+        // The same calibration typed again is known after the restart.
+        QString error;
+        w.onDialog = [&](QDialog *dialog) {
+            enterCalibration(dialog, "A", "0.500", "mm");
+            error = dialog->findChild<QLabel *>("label_8")->text();
+        };
+        emit page->caliOver(200);
+        QCOMPARE(error, QString("该标定已存在"));
+        QCOMPARE(calibrations(&w)->accountCount(), 1);
     }
 
     void calibrationLengthOnTheLivePageCountsCameraPixels()
