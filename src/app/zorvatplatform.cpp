@@ -703,7 +703,9 @@ void ZorvatPlatform::on_export_2_clicked()
         return;
     }
     QPointer<ShowWidget> target = page;
-    QString path = askSaveFileName("保存", platformDefaultDir("d:/"), "*.csv");
+    // The folder of the pictures; the export itself does not move it.
+    const QString dir = lastDir.isEmpty() ? platformDefaultDir("d:/") : lastDir;
+    QString path = askSaveFileName("保存", dir, "*.csv");
     if (path.isEmpty() || !target)
         return;
     path = withDefaultSuffix(path, "csv");

@@ -283,8 +283,22 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
 {
     completeRestore();
     QList<CsvRow> rows;
-    for (Base *b : scene->itemList())
-        rows.append({b->typeName(), b->plainText()});
+    for (Base *b : scene->itemList()) {
+        CsvRow row{b->typeName(), b->plainText(), {}};
+        if (const GraphicsText *label = b->textItem()) {
+            for (const LabelRecord &r : label->recordList()) {
+                CsvValue v;
+                if (!label->shownValue(r, &v.value, &v.unit))
+                    continue;
+                if (r.format.contains(QLatin1Char('=')))
+                    v.name = r.format.section(QLatin1Char('='), 0, 0).trimmed();
+                if (r.isArea)
+                    v.unit += QChar(0x00B2);
+                row.values.append(v);
+            }
+        }
+        rows.append(row);
+    }
     return writeCsv(path, rows, error);
 }
 
