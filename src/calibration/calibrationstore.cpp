@@ -56,6 +56,14 @@ double calibrationScale(double length, double pixelLength, const QString &unitTe
     return length / pixelLength * factor;
 }
 
+double scaledCalibration(double real, int calibrationWidth, int pictureWidth)
+{
+    if (calibrationWidth <= 0 || pictureWidth <= 0)
+        return real;
+    // The same feature spans fewer pixels of a narrower frame of the same field.
+    return real * double(calibrationWidth) / double(pictureWidth);
+}
+
 bool isUsablePixelLength(double pixelLength)
 {
     return std::isfinite(pixelLength) && pixelLength > 0;
@@ -155,6 +163,8 @@ QList<CalibrationRecord> readCalibrations()
             good = iniToString(it.value(), &r.unit);
         else if (field == QLatin1String("real"))
             good = iniToDouble(it.value(), &r.real);
+        else if (field == QLatin1String("width"))
+            good = iniToInt(it.value(), &r.width) && r.width > 0 && r.width <= maxCalibrationWidth;
         if (!good)
             broken.insert(index);
     }
@@ -184,6 +194,9 @@ bool writeCalibrations(const QList<CalibrationRecord> &records, QString *error)
                 group.insert(prefix + QLatin1String("length"), iniFromVariant(r.length));
                 group.insert(prefix + QLatin1String("unit"), iniFromString(r.unit));
                 group.insert(prefix + QLatin1String("real"), iniFromVariant(r.real));
+                // Only when known: older files have no width, and older readers skip it.
+                if (r.width > 0)
+                    group.insert(prefix + QLatin1String("width"), QString::number(r.width));
             }
             group.insert(QStringLiteral("size"), QString::number(records.size()));
             file.insert(QStringLiteral("calibrate"), group);

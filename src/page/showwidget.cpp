@@ -1,5 +1,6 @@
 #include "page/showwidget.h"
 
+#include "calibration/calibrationstore.h"
 #include "camera/mycamera.h"
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
@@ -522,9 +523,23 @@ void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
         view->setRenderHint(QPainter::Antialiasing, value.toBool());
 }
 
-void ShowWidget::setCalibration(double scale)
+void ShowWidget::setCalibration(double scale, int width)
 {
-    scene->setCalibration(scale);
+    calibrationReal = scale;
+    calibrationWidth = width;
+    applyCalibration();
+}
+
+int ShowWidget::pictureWidth() const
+{
+    return live ? frameSize().width() : pixmap.width();
+}
+
+void ShowWidget::applyCalibration()
+{
+    const double scale = scaledCalibration(calibrationReal, calibrationWidth, pictureWidth());
+    if (scale != scene->calibration())
+        scene->setCalibration(scale);
 }
 
 void ShowWidget::setUnit(int unit)
@@ -573,6 +588,8 @@ void ShowWidget::resizeEvent(QResizeEvent *event)
 
 void ShowWidget::relayout()
 {
+    // A new picture or frame size changes what a calibrated pixel measures.
+    applyCalibration();
     // The live picture repaints the view with every frame; still pictures do not.
     view->setOverlayCache(live);
     if (live)

@@ -603,6 +603,51 @@ private slots:
         QCOMPARE(calibrations(&w)->accountCount(), 1);
     }
 
+    // A 1 mm bar calibrated at 1920 pixels still reads 1 mm at 4000 pixels: the
+    // scale follows the width of each page's picture.
+    void calibrationHoldsAtAnotherResolution()
+    {
+        TestWindow w;
+        w.resize(1600, 1000);
+        w.show();
+        ShowWidget *live = halfSizeLivePage(w);
+        w.onDialog = [&](QDialog *dialog) { enterCalibration(dialog, "A", "1", "mm"); };
+        emit live->caliOver(100);  // 200 camera pixels
+        const QList<CalibrationRecord> stored = readCalibrations();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).real, 5.0);
+        QCOMPARE(stored.at(0).width, 1920);
+        QVERIFY(readAll("calibration.ini").contains("1\\width=1920\n"));
+
+        ShowWidget *still = addStill(w);  // 400 pixels wide
+        AccountItem *row = calibrations(&w)->accountAt(0);
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(live->measureScene()->calibration(), 5.0);
+        QCOMPARE(still->measureScene()->calibration(), 5.0 * 1920 / 400);
+
+        // The bar spans 200 pixels at 1920 and 4000 / 1920 times as many at 4000.
+        ShowWidget *large = addStill(w, QByteArray(), "large.png");
+        large->setPixmap(QPixmap::fromImage(grey({4000, 3000})));
+        QCOMPARE(large->measureScene()->calibration(), 5.0 * 1920 / 4000);
+        QCOMPARE(200 * 4000 / 1920.0 * large->measureScene()->calibration(), 1000.0);
+        // A picture captured at 1920 keeps the scale as it was taken.
+        ShowWidget *captured = addStill(w, QByteArray(), "c.png");
+        captured->setPixmap(QPixmap::fromImage(grey({1920, 1080})));
+        QCOMPARE(captured->measureScene()->calibration(), 5.0);
+        QCOMPARE(still->measureScene()->calibration(), 5.0 * 1920 / 400);
+
+        // A record without a width (older files) is used as it is.
+        QVERIFY(writeCalibrations({{"B", 1, "mm", 2.0}}));
+        TestWindow older;
+        ShowWidget *page = addStill(older);
+        QCOMPARE(calibrations(&older)->accountAt(0)->frameWidth(), 0);
+        QTest::mousePress(calibrations(&older)->accountAt(0), Qt::LeftButton);
+        QTest::mouseRelease(calibrations(&older)->accountAt(0), Qt::LeftButton);
+        QCOMPARE(page->measureScene()->calibration(), 2.0);
+        QVERIFY(!readAll("calibration.ini").contains("width"));
+    }
+
     void calibrationLengthOnTheLivePageCountsCameraPixels()
     {
         TestWindow w;
