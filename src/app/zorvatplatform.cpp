@@ -321,7 +321,7 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
 
     page->setDrawProperties(drawProperties);
     page->setDrawType(drawType);
-    page->setCalibration(calibrationScale);
+    page->setCalibration(calibrationScale, calibrationWidth);
     page->setUnit(unit);
 }
 
@@ -501,19 +501,32 @@ void ZorvatPlatform::caliOver(double length)
     // On the live page the shape was drawn in display pixels.
     if (page && page->isLive())
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
+    // The scale holds at the width of the picture it was drawn on.
+    const int width = page ? (page->isLive() ? page->frameSize().width() : page->picture().width()) : 0;
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
+        CalibrationRecord record = dialog.calibration();
+        record.width = qMax(0, width);
         // A calibration that could not be stored has been reported, not saved.
-        if (ui->calibrateCombo->addAccount(dialog.calibration(), true))
+        if (ui->calibrateCombo->addAccount(record, true))
             statusRow->notify(QString("已保存标定：%1").arg(dialog.calibration().name));
     }
 }
 
 void ZorvatPlatform::calibrateChange(double scale)
 {
+    const AccountItem *chosen = ui->calibrateCombo->accountInUse();
+    int width = 0;
+    if (chosen && chosen->scale() == scale) {
+        width = chosen->frameWidth();
+        // Stored without a width: taken as made at the resolution in use now.
+        if (width <= 0 && cameraOpen())
+            width = camera->frameWidth();
+    }
     for (ShowWidget *page : pages())
-        page->setCalibration(scale);
+        page->setCalibration(scale, width);
     calibrationScale = scale;
+    calibrationWidth = width;
     measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
 }
 
@@ -703,7 +716,9 @@ void ZorvatPlatform::on_export_2_clicked()
         return;
     }
     QPointer<ShowWidget> target = page;
-    QString path = askSaveFileName("保存", platformDefaultDir("d:/"), "*.csv");
+    // The folder of the pictures; the export itself does not move it.
+    const QString dir = lastDir.isEmpty() ? platformDefaultDir("d:/") : lastDir;
+    QString path = askSaveFileName("保存", dir, "*.csv");
     if (path.isEmpty() || !target)
         return;
     path = withDefaultSuffix(path, "csv");

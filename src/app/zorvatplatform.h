@@ -200,6 +200,8 @@ private:
     QString lastDir;
     double zoomFactor = 1.0;
     double calibrationScale = 1.0;
+    // Frame width calibrationScale was taken at; 0 for any width.
+    int calibrationWidth = 0;
     int unit = UnitPixel;
     bool ctrlPressed = false;
     int screenWidth = 0;

@@ -14,6 +14,7 @@ AccountItem::AccountItem(const CalibrationRecord &record, QWidget *parent)
       length(record.length),
       unit(record.unit),
       real(record.real),
+      calibrationWidth(record.width),
       displayText(displayTextFor(record))
 {
     label = new QLabel(displayText, this);
@@ -44,6 +45,7 @@ CalibrationRecord AccountItem::record() const
     r.length = length;
     r.unit = unit;
     r.real = real;
+    r.width = calibrationWidth;
     return r;
 }
 

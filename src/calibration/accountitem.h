@@ -17,6 +17,8 @@ public:
     CalibrationRecord record() const;
     QString text() const { return displayText; }
     double scale() const { return real; }
+    // Frame width the scale was taken at; 0 when not known.
+    int frameWidth() const { return calibrationWidth; }
     QPushButton *deleteButton() const { return button; }
 
     // "A1, 100mm": name, length and unit without a blank before the unit.
@@ -41,5 +43,6 @@ private:
     double length = 0;
     QString unit;
     double real = 0;
+    int calibrationWidth = 0;
     QString displayText;
 };

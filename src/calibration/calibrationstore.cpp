@@ -2,6 +2,7 @@
 
 #include "settings/inifile.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -55,6 +56,14 @@ double calibrationScale(double length, double pixelLength, const QString &unitTe
     return length / pixelLength * factor;
 }
 
+double scaledCalibration(double real, int calibrationWidth, int pictureWidth)
+{
+    if (calibrationWidth <= 0 || pictureWidth <= 0)
+        return real;
+    // The same feature spans fewer pixels of a narrower frame of the same field.
+    return real * double(calibrationWidth) / double(pictureWidth);
+}
+
 bool isUsablePixelLength(double pixelLength)
 {
     return std::isfinite(pixelLength) && pixelLength > 0;
@@ -70,6 +79,41 @@ bool isValidCalibration(const CalibrationRecord &r)
     return !r.name.isEmpty() && r.name.size() <= maxCalibrationNameLength && std::isfinite(r.length)
            && r.length > 0 && r.length <= maxCalibrationLength && calibrationUnitCode(r.unit) != UnitNone
            && std::isfinite(r.real) && r.real > 0;
+}
+
+LengthText parseCalibrationLength(const QString &text, double *value)
+{
+    if (value)
+        *value = 0;
+    const QChar localePoint = QLocale().decimalPoint();
+    QString digits;
+    bool point = false;
+    int decimals = 0;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits += c;
+            if (point)
+                ++decimals;
+        } else if (c == QLatin1Char('.') || c == localePoint) {
+            if (point)
+                return LengthText::Invalid;
+            point = true;
+            digits += QLatin1Char('.');
+        } else {
+            return LengthText::Invalid;
+        }
+    }
+    if (decimals > calibrationLengthDecimals)
+        return LengthText::Invalid;
+    if (digits.isEmpty() || digits == QLatin1String("."))
+        return LengthText::Partial;
+    const double v = digits.toDouble();  // always "." here
+    if (v > maxCalibrationLength)
+        return LengthText::Invalid;
+    if (value)
+        *value = v;
+    // "0" and "0.0" may still become "0.05".
+    return v < minCalibrationLength ? LengthText::Partial : LengthText::Complete;
 }
 
 QString calibrationFilePath()
@@ -119,6 +163,8 @@ QList<CalibrationRecord> readCalibrations()
             good = iniToString(it.value(), &r.unit);
         else if (field == QLatin1String("real"))
             good = iniToDouble(it.value(), &r.real);
+        else if (field == QLatin1String("width"))
+            good = iniToInt(it.value(), &r.width) && r.width > 0 && r.width <= maxCalibrationWidth;
         if (!good)
             broken.insert(index);
     }
@@ -148,6 +194,9 @@ bool writeCalibrations(const QList<CalibrationRecord> &records, QString *error)
                 group.insert(prefix + QLatin1String("length"), iniFromVariant(r.length));
                 group.insert(prefix + QLatin1String("unit"), iniFromString(r.unit));
                 group.insert(prefix + QLatin1String("real"), iniFromVariant(r.real));
+                // Only when known: older files have no width, and older readers skip it.
+                if (r.width > 0)
+                    group.insert(prefix + QLatin1String("width"), QString::number(r.width));
             }
             group.insert(QStringLiteral("size"), QString::number(records.size()));
             file.insert(QStringLiteral("calibrate"), group);

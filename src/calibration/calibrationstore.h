@@ -27,10 +27,24 @@ double cameraPixelLength(double drawnLength, int frameWidth, int widgetWidth);
 constexpr int maxCalibrations = 1000;
 constexpr int maxCalibrationNameLength = 64;
 constexpr double maxCalibrationLength = 100000;
+constexpr int maxCalibrationWidth = 100000;
+
+// Micrometres per pixel of a picture `pictureWidth` wide, for a scale `real` taken
+// at frame width `calibrationWidth`. An unknown width on either side leaves the
+// scale as it is.
+double scaledCalibration(double real, int calibrationWidth, int pictureWidth);
 
 // A usable record: a name, a length in (0, 100000], one of the three units and a
 // finite, positive scale.
 bool isValidCalibration(const CalibrationRecord &record);
+
+// What the dialog accepts as a length: 0.001 to 100000 with at most three decimals,
+// typed with "." or the locale's decimal point, digits only (no group separators).
+constexpr double minCalibrationLength = 0.001;
+constexpr int calibrationLengthDecimals = 3;
+enum class LengthText { Invalid, Partial, Complete };
+// Classifies a typed length; `value` gets the number typed so far (0 when none).
+LengthText parseCalibrationLength(const QString &text, double *value = nullptr);
 
 QString calibrationFilePath();
 

@@ -3,26 +3,50 @@
 #include "calibration/calibrationstore.h"
 #include "ui_calibrationwidget.h"
 
-#include <QIntValidator>
 #include <QMessageBox>
+#include <QValidator>
 
 namespace {
 const char *const invalidShapeText = "标定图形长度无效，请重新绘制";
-const char *const invalidLengthText = "长度应在1到100000之间";
+const char *const invalidLengthText = "长度应在0.001到100000之间";
+
+// Decimal lengths with "." or the locale's point; see parseCalibrationLength.
+class LengthValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        switch (parseCalibrationLength(input)) {
+        case LengthText::Complete:
+            return Acceptable;
+        case LengthText::Partial:
+            return Intermediate;
+        default:
+            return Invalid;
+        }
+    }
+};
+
+double typedLength(const QString &text)
+{
+    double value = 0;
+    parseCalibrationLength(text, &value);
+    return value;
 }
+}  // namespace
 
 CalibrationWidget::CalibrationWidget(double pixelLength, const QList<CalibrationRecord> &existing,
                                      QWidget *parent)
     : QDialog(parent), pixelLength(pixelLength), existing(existing), ui(new Ui::CalibrationWidget)
 {
     ui->setupUi(this);
-    // Digits only: a group separator would be accepted by the locale but not by
-    // the conversion of the text to a length.
-    auto *validator = new QIntValidator(0, 100000, this);
-    QLocale digits = QLocale::c();
-    digits.setNumberOptions(QLocale::RejectGroupSeparator);
-    validator->setLocale(digits);
-    ui->lineEdit_2->setValidator(validator);
+    ui->lineEdit_2->setValidator(new LengthValidator(this));
+    // A message is about what was there when OK was pressed; any edit ends it.
+    connect(ui->lineEdit, &QLineEdit::textChanged, this, &CalibrationWidget::clearError);
+    connect(ui->lineEdit_2, &QLineEdit::textChanged, this, &CalibrationWidget::clearError);
+    connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CalibrationWidget::clearError);
     ui->label_6->setText(QString::number(pixelLength, 'g', 6) + QStringLiteral(" pixel"));
     ui->label_8->hide();
     updatePreview();
@@ -37,7 +61,7 @@ CalibrationRecord CalibrationWidget::calibration() const
 {
     CalibrationRecord r;
     r.name = ui->lineEdit->text();
-    r.length = ui->lineEdit_2->text().toDouble();
+    r.length = typedLength(ui->lineEdit_2->text());
     r.unit = ui->comboBox->currentText();
     if (isUsablePixelLength(pixelLength))
         r.real = calibrationScale(r.length, pixelLength, r.unit);
@@ -77,7 +101,7 @@ void CalibrationWidget::updatePreview()
         ui->label_7->clear();
         return;
     }
-    const double value = ui->lineEdit_2->text().toDouble() / pixelLength;
+    const double value = typedLength(ui->lineEdit_2->text()) / pixelLength;
     ui->label_7->setText(QString::number(value, 'g', 6) + QLatin1Char(' ') + unit + QStringLiteral("/pixel"));
 }
 
@@ -87,21 +111,27 @@ void CalibrationWidget::showError(const QString &message)
     ui->label_8->show();
 }
 
+void CalibrationWidget::clearError()
+{
+    ui->label_8->hide();
+}
+
 void CalibrationWidget::on_pushButton_clicked()
 {
     const QString name = ui->lineEdit->text();
-    const double length = ui->lineEdit_2->text().toDouble();
+    double length = 0;
+    const LengthText lengthText = parseCalibrationLength(ui->lineEdit_2->text(), &length);
     const QString unit = ui->comboBox->currentText();
     if (!isUsablePixelLength(pixelLength)) {
         showError(QString::fromUtf8(invalidShapeText));
         return;
     }
-    if (name.isEmpty() || length == 0) {
+    if (name.isEmpty() || ui->lineEdit_2->text().isEmpty()) {
         showError(QStringLiteral("标定参数不能为空"));
         return;
     }
-    // A length the field would not take as complete (over 100000, say) is no length.
-    if (!ui->lineEdit_2->hasAcceptableInput()) {
+    // 0, "0.0001" or text that got past the field (over 100000, say) is no length.
+    if (lengthText != LengthText::Complete) {
         showError(QString::fromUtf8(invalidLengthText));
         return;
     }

@@ -28,6 +28,7 @@ private slots:
     void on_lineEdit_2_textChanged(const QString &text);
     void on_comboBox_currentIndexChanged(const QString &text);
     void on_pushButton_clicked();
+    void clearError();
 
 private:
     void updatePreview();

@@ -63,6 +63,7 @@ struct CalibrationRecord {
     double length = 0;  // real length entered by the user, in `unit`
     QString unit;       // "mm", "um" or "mil"
     double real = 0;    // scale: micrometres per pixel
+    int width = 0;      // frame width the scale was taken at; 0 when not known
 };
 
 struct FusionData {

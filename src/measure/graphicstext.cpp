@@ -45,6 +45,15 @@ double GraphicsText::pictureDiagonal() const
 
 QString GraphicsText::format(const LabelRecord &r) const
 {
+    double v = 0;
+    QString suffix;
+    if (!shownValue(r, &v, &suffix))
+        return QString();
+    return r.format.arg(v).arg(suffix);
+}
+
+bool GraphicsText::shownValue(const LabelRecord &r, double *value, QString *unitSuffix) const
+{
     LabelRecord shown = r;
     // Round-off residue of a construction (a point on the centre, say) reads 0,
     // not 1.79755e-13. Areas are compared with the square of the diagonal.
@@ -54,47 +63,44 @@ QString GraphicsText::format(const LabelRecord &r) const
         if (std::fabs(r.value) < limit)
             shown.value = 0;
     }
-    return formatValue(shown);
-}
-
-QString GraphicsText::formatValue(const LabelRecord &r) const
-{
     double v;
     QString suffix;
     const double sf = labelScale * factor;
-    if (r.isAngle) {
-        v = r.value;
+    if (shown.isAngle) {
+        v = shown.value;
         suffix = QString(QChar(0x00B0));
     } else {
         switch (unit) {
         case UnitPixel:
-            v = r.isArea ? r.value * factor * factor : r.value * factor;
+            v = shown.isArea ? shown.value * factor * factor : shown.value * factor;
             suffix = QStringLiteral("px");
             break;
         case UnitDegree:
-            v = r.value;
+            v = shown.value;
             suffix = QString(QChar(0x00B0));
             break;
         case UnitMillimetre:
-            v = r.isArea ? r.value * sf * sf / 1000000 : r.value * sf / 1000;
+            v = shown.isArea ? shown.value * sf * sf / 1000000 : shown.value * sf / 1000;
             suffix = QStringLiteral("mm");
             break;
         case UnitMicrometre:
-            v = r.isArea ? r.value * sf * sf : r.value * sf;
+            v = shown.isArea ? shown.value * sf * sf : shown.value * sf;
             suffix = QStringLiteral("um");
             break;
         case UnitMil:
-            v = r.isArea ? r.value * sf * sf / 645.16 : r.value * sf / 25.4;
+            v = shown.isArea ? shown.value * sf * sf / 645.16 : shown.value * sf / 25.4;
             suffix = QStringLiteral("mil");
             break;
         default:
-            return QString();
+            return false;
         }
     }
     // A value that cannot be shown leaves its line empty rather than printing nan/inf.
     if (!std::isfinite(v))
-        return QString();
-    return r.format.arg(v).arg(suffix);
+        return false;
+    *value = v;
+    *unitSuffix = suffix;
+    return true;
 }
 
 QString GraphicsText::build(const QList<LabelRecord> &list) const

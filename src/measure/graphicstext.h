@@ -31,6 +31,9 @@ public:
     bool setValues(const QList<LabelRecord> &list);
     bool setValue(const LabelRecord &record);
     QString format(const LabelRecord &record) const;
+    // The number and unit suffix a line shows ("px", "um", "°", …; areas carry
+    // the length's suffix); false when the line is empty.
+    bool shownValue(const LabelRecord &record, double *value, QString *suffix) const;
     double toPixels(double distance) const;
     void setAnchor(const QPointF &point);
     void rescale(double k);
@@ -52,7 +55,6 @@ protected:
 
 private:
     QString build(const QList<LabelRecord> &list) const;
-    QString formatValue(const LabelRecord &record) const;
     // Diagonal of the page's picture in scene units; 0 while there is none.
     double pictureDiagonal() const;
     void rebuild();

@@ -217,14 +217,37 @@ bool writePicture(const QImage &picture, const QString &path, int quality, QStri
     });
 }
 
+namespace {
+QString csvField(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("; "));
+    text.replace(QLatin1Char('\n'), QLatin1String("; "));
+    text.replace(QLatin1Char('\r'), QLatin1String("; "));
+    if (text.endsWith(QLatin1String("; ")))
+        text.chop(2);
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+}  // namespace
+
 QString csvText(const QList<CsvRow> &rows)
 {
-    QString text;
+    int widest = 0;
+    for (const CsvRow &row : rows)
+        widest = qMax(widest, row.values.size());
+    QString text = QStringLiteral("No.,Type,Label");
+    for (int i = 1; i <= widest; ++i)
+        text += QStringLiteral(",Name %1,Value %1,Unit %1").arg(i);
+    text += QLatin1Char('\n');
     for (int i = 0; i < rows.size(); ++i) {
-        QString label = rows.at(i).second;
-        label.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        text += QString::number(i + 1) + QLatin1Char(',') + rows.at(i).first + QStringLiteral(",\"")
-                + label + QStringLiteral("\"\n");
+        const CsvRow &row = rows.at(i);
+        text += QString::number(i + 1) + QLatin1Char(',') + row.type + QLatin1Char(',') + csvField(row.label);
+        for (const CsvValue &v : row.values) {
+            text += QLatin1Char(',') + csvField(v.name) + QLatin1Char(',')
+                    + QString::number(v.value, 'g', QLocale::FloatingPointShortest) + QLatin1Char(',')
+                    + csvField(v.unit);
+        }
+        text += QLatin1Char('\n');
     }
     return text;
 }
@@ -233,6 +256,8 @@ bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error)
 {
     return writeWhole(path, error, [&](QSaveFile &file, QString &reason) {
         QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out.setGenerateByteOrderMark(true);
         out << csvText(rows);
         out.flush();
         if (out.status() != QTextStream::Ok) {

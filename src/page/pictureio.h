@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QSize>
 #include <QString>
@@ -63,11 +64,33 @@ bool writePicture(const QImage &picture, const QString &path, int quality, QStri
                   const QByteArray &format = QByteArray(),
                   const QByteArray &measurementDocument = QByteArray());
 
-// One exported row: the shape's type name and its label text.
-using CsvRow = QPair<QString, QString>;
+// One measured quantity of a label line: "Len", 1.5, "mm" (areas "mm²").
+struct CsvValue {
+    CsvValue() = default;
+    CsvValue(const QString &name, double value, const QString &unit) : name(name), value(value), unit(unit) {}
+    QString name;
+    double value = 0;
+    QString unit;
+};
+// One exported row: the shape's type name, its label text and its values.
+struct CsvRow {
+    CsvRow() = default;
+    CsvRow(const QString &type, const QString &label, const QList<CsvValue> &values = {})
+        : type(type), label(label), values(values)
+    {
+    }
+    QString type;
+    QString label;
+    QList<CsvValue> values;
+};
 
-// Lines "n,type,"text"\n" in row order; quotes inside the text are doubled.
+// A header line, then lines "n,type,"text"" in row order, each followed by name,
+// value and unit columns for every value, the header as wide as the widest row.
+// Line breaks of a label become "; " so that every row is one line; quotes inside
+// are doubled; numbers are written with "." whatever the locale.
 QString csvText(const QList<CsvRow> &rows);
-// Writes csvText(rows) to `path` in the locale's encoding; false with a reason in
-// `error` when the file could not be written.
+// Writes csvText(rows) to `path` as UTF-8 with a byte order mark (spreadsheets
+// need it for "²" and "°"); false with a reason in `error` when nothing was written.
 bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error);
+
+Q_DECLARE_METATYPE(CsvRow)

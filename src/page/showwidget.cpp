@@ -1,5 +1,6 @@
 #include "page/showwidget.h"
 
+#include "calibration/calibrationstore.h"
 #include "camera/mycamera.h"
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
@@ -283,8 +284,22 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
 {
     completeRestore();
     QList<CsvRow> rows;
-    for (Base *b : scene->itemList())
-        rows.append({b->typeName(), b->plainText()});
+    for (Base *b : scene->itemList()) {
+        CsvRow row{b->typeName(), b->plainText(), {}};
+        if (const GraphicsText *label = b->textItem()) {
+            for (const LabelRecord &r : label->recordList()) {
+                CsvValue v;
+                if (!label->shownValue(r, &v.value, &v.unit))
+                    continue;
+                if (r.format.contains(QLatin1Char('=')))
+                    v.name = r.format.section(QLatin1Char('='), 0, 0).trimmed();
+                if (r.isArea)
+                    v.unit += QChar(0x00B2);
+                row.values.append(v);
+            }
+        }
+        rows.append(row);
+    }
     return writeCsv(path, rows, error);
 }
 
@@ -508,9 +523,23 @@ void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
         view->setRenderHint(QPainter::Antialiasing, value.toBool());
 }
 
-void ShowWidget::setCalibration(double scale)
+void ShowWidget::setCalibration(double scale, int width)
 {
-    scene->setCalibration(scale);
+    calibrationReal = scale;
+    calibrationWidth = width;
+    applyCalibration();
+}
+
+int ShowWidget::pictureWidth() const
+{
+    return live ? frameSize().width() : pixmap.width();
+}
+
+void ShowWidget::applyCalibration()
+{
+    const double scale = scaledCalibration(calibrationReal, calibrationWidth, pictureWidth());
+    if (scale != scene->calibration())
+        scene->setCalibration(scale);
 }
 
 void ShowWidget::setUnit(int unit)
@@ -559,6 +588,8 @@ void ShowWidget::resizeEvent(QResizeEvent *event)
 
 void ShowWidget::relayout()
 {
+    // A new picture or frame size changes what a calibrated pixel measures.
+    applyCalibration();
     // The live picture repaints the view with every frame; still pictures do not.
     view->setOverlayCache(live);
     if (live)

@@ -104,7 +104,9 @@ public:
     void setDrawType(int type);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &properties);
     void setDrawProperty(DrawProperty key, const QVariant &value);
-    void setCalibration(double scale);
+    // `scale` micrometres per pixel of a frame `width` wide (0: any width); the
+    // scene gets it scaled to this page's picture width.
+    void setCalibration(double scale, int width = 0);
     void setUnit(int unit);
     void setLastText(const QString &text);
 
@@ -187,4 +189,11 @@ private:
     QByteArray pendingDocument;
     QSize standInFrame{1920, 1080};
     Ui::ShowWidget *ui;
+
+    // The picture's width: the camera frame's on the live page, the picture's own
+    // (as captured or opened) on a still page.
+    int pictureWidth() const;
+    void applyCalibration();
+    double calibrationReal = 1.0;
+    int calibrationWidth = 0;
 };

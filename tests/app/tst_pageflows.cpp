@@ -31,8 +31,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTabWidget>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 CaliBrateComboBox *calibrations(QWidget *w) { return child<CaliBrateComboBox>(w, "calibrateCombo"); }
@@ -341,13 +343,111 @@ private slots:
         w.saveAnswers << pic("list.csv");
         child(&w, "export_2")->click();
         const QList<Base *> &items = page->measureScene()->itemList();
-        const QStringList lines = QString::fromLocal8Bit(readAll(pic("list.csv"))).split("\n");
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines.at(0), "1,Line,\"" + items.at(0)->plainText() + "\"");
-        QCOMPARE(lines.at(1), "2,Line,\"" + items.at(1)->plainText() + "\"");
-        QCOMPARE(lines.at(2), QString());
+        QByteArray bytes = readAll(pic("list.csv"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QString("No.,Type,Label,Name 1,Value 1,Unit 1"));
+        QCOMPARE(lines.at(1), "1,Line,\"" + items.at(0)->plainText() + "\",\"Len\",100,\"px\"");
+        QCOMPARE(lines.at(2), "2,Line,\"" + items.at(1)->plainText() + "\",\"Len\",100,\"px\"");
+        QCOMPARE(lines.at(3), QString());
         QCOMPARE(w.told.size(), 2);
         QCOMPARE(readFilePath(), QString());  // the export leaves the folder alone
+
+        // Once a picture has been opened, the export starts in its folder.
+        QVERIFY(writePicture(grey({400, 300}), pic("c.png"), 100, nullptr, QByteArray(), twoLines));
+        w.openAnswers << pic("c.png");
+        child(&w, "open")->click();
+        tabs(&w)->setCurrentWidget(page);
+        child(&w, "export_2")->click();  // cancelled
+        QCOMPARE(w.fileDialogs.last(), "保存|" + picDir() + "|*.csv");
+        QCOMPARE(readFilePath(), picDir());
+    }
+
+    // Values and units in columns of their own, read back as numbers in the unit
+    // shown, with "." in any locale; every row is one line.
+    void csvColumnsParseBack_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("area");
+        QTest::addColumn<QString>("lengthUnit");
+        QTest::addColumn<QString>("areaUnit");
+        // A circle of radius 50 px at 2.5 um per pixel.
+        const double um2 = M_PI * 2500 * 6.25;
+        QTest::newRow("mm") << "mm" << "de_DE" << 0.125 << um2 / 1e6 << "mm" << "mm²";
+        QTest::newRow("um") << "um" << "zh_CN" << 125.0 << um2 << "um" << "um²";
+        QTest::newRow("mil") << "mil" << "en_US" << 125 / 25.4 << um2 / 645.16 << "mil" << "mil²";
+        QTest::newRow("pix") << "pix" << "de_DE" << 50.0 << M_PI * 2500 << "px" << "px²";
+    }
+    void csvColumnsParseBack()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, locale);
+        QFETCH(double, width);
+        QFETCH(double, area);
+        QFETCH(QString, lengthUnit);
+        QFETCH(QString, areaUnit);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        TestWindow w;
+        ShowWidget *page = addStill(w, R"([{"type":9,"point":[{"x":100,"y":50},{"x":150,"y":100},{"x":100,"y":150}],"text":""},
+                                           {"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""}])",
+                                    "r.png");
+        w.calibrateChange(2.5);
+        child<QComboBox>(&w, "comboBox_2")->setCurrentText(unit);
+        QCOMPARE(page->measureScene()->itemList().size(), 2);
+        w.saveAnswers << pic("r.csv");
+        child(&w, "export_2")->click();
+        QByteArray bytes = readAll(pic("r.csv"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
+        QCOMPARE(lines.size(), 4);  // header, two rows, nothing after the last line break
+
+        // A plain reader: quoted fields hold no commas here but the label's.
+        auto fields = [](const QString &line) {
+            QStringList out;
+            QString cell;
+            bool quoted = false;
+            for (int i = 0; i < line.size(); ++i) {
+                const QChar c = line.at(i);
+                if (c == '"' && quoted && i + 1 < line.size() && line.at(i + 1) == '"') {
+                    cell += c;
+                    ++i;
+                } else if (c == '"') {
+                    quoted = !quoted;
+                } else if (c == ',' && !quoted) {
+                    out << cell;
+                    cell.clear();
+                } else {
+                    cell += c;
+                }
+            }
+            return out << cell;
+        };
+        const QStringList header = fields(lines.at(0));
+        QCOMPARE(header.mid(0, 6), (QStringList{"No.", "Type", "Label", "Name 1", "Value 1", "Unit 1"}));
+        QCOMPARE(header.size(), 3 + 3 * 3);
+        const QStringList circle = fields(lines.at(1));
+        QCOMPARE(circle.size(), header.size());
+        QCOMPARE(circle.mid(0, 2), (QStringList{"1", "Cir"}));
+        QCOMPARE(circle.at(2), page->measureScene()->itemList().at(0)->plainText().trimmed().replace("\n", "; "));
+        QCOMPARE((QStringList{circle.at(3), circle.at(6), circle.at(9)}), (QStringList{"R", "CLen", "Area"}));
+        bool ok = false;
+        QCOMPARE(QLocale::c().toDouble(circle.at(4), &ok), width);
+        QVERIFY(ok);
+        QCOMPARE(circle.at(5), lengthUnit);
+        QCOMPARE(QLocale::c().toDouble(circle.at(10), &ok), area);
+        QVERIFY(ok);
+        QCOMPARE(circle.at(11), areaUnit);
+        const QStringList line = fields(lines.at(2));
+        QCOMPARE(line.size(), 6);
+        QCOMPARE(line.at(3), QString("Len"));
+        QCOMPARE(QLocale::c().toDouble(line.at(4), &ok), width * 2);
+        QVERIFY(ok);
+        QCOMPARE(line.at(5), lengthUnit);
     }
 
     void failedWritesAreReportedAndLoseNothing()
@@ -452,6 +552,100 @@ private slots:
             QVERIFY(list(p)->item(0)->text().contains("100um"));
         }
         QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
+    }
+
+    // A decimal length goes into calibration.ini as a plain number that older
+    // readers take too, and comes back the same after a restart.
+    void decimalCalibrationRoundTripsThroughTheFile()
+    {
+        {
+            TestWindow w;
+            w.resize(1400, 800);
+            w.show();
+            ShowWidget *page = addStill(w, twoLines, "a.png");
+            QString error;
+            w.onDialog = [&](QDialog *dialog) {
+                enterCalibration(dialog, "A", "0", "mm");
+                error = dialog->findChild<QLabel *>("label_8")->text();
+                enterCalibration(dialog, "A", "0.5", "mm");
+            };
+            w.setDrawType(ShapeLCali);
+            clickOn(page, {QPointF(100, 200), QPointF(300, 200)});
+            w.setDrawType(ShapeNone);
+            QCOMPARE(error, QString("长度应在0.001到100000之间"));
+            QCOMPARE(calibrations(&w)->accountCount(), 1);
+        }
+        const QByteArray file = readAll("calibration.ini");
+        QVERIFY2(file.contains("1\\length=0.5\n"), file.constData());
+        QVERIFY2(file.contains("1\\real=2.5\n"), file.constData());
+        QSettings older("calibration.ini", QSettings::IniFormat);
+        QCOMPARE(older.value("calibrate/1/length").toDouble(), 0.5);
+
+        TestWindow w;
+        ShowWidget *page = addStill(w, twoLines, "a.png");
+        child<QComboBox>(&w, "comboBox_2")->setCurrentText("um");
+        QCOMPARE(calibrations(&w)->accountCount(), 1);
+        AccountItem *row = calibrations(&w)->accountAt(0);
+        QCOMPARE(row->text(), QString("A, 0.5mm"));
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(page->measureScene()->calibration(), 2.5);
+        QVERIFY2(list(page)->item(0)->text().contains("250um"), qPrintable(list(page)->item(0)->text()));
+
+        // The same calibration typed again is known after the restart.
+        QString error;
+        w.onDialog = [&](QDialog *dialog) {
+            enterCalibration(dialog, "A", "0.500", "mm");
+            error = dialog->findChild<QLabel *>("label_8")->text();
+        };
+        emit page->caliOver(200);
+        QCOMPARE(error, QString("该标定已存在"));
+        QCOMPARE(calibrations(&w)->accountCount(), 1);
+    }
+
+    // A 1 mm bar calibrated at 1920 pixels still reads 1 mm at 4000 pixels: the
+    // scale follows the width of each page's picture.
+    void calibrationHoldsAtAnotherResolution()
+    {
+        TestWindow w;
+        w.resize(1600, 1000);
+        w.show();
+        ShowWidget *live = halfSizeLivePage(w);
+        w.onDialog = [&](QDialog *dialog) { enterCalibration(dialog, "A", "1", "mm"); };
+        emit live->caliOver(100);  // 200 camera pixels
+        const QList<CalibrationRecord> stored = readCalibrations();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).real, 5.0);
+        QCOMPARE(stored.at(0).width, 1920);
+        QVERIFY(readAll("calibration.ini").contains("1\\width=1920\n"));
+
+        ShowWidget *still = addStill(w);  // 400 pixels wide
+        AccountItem *row = calibrations(&w)->accountAt(0);
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(live->measureScene()->calibration(), 5.0);
+        QCOMPARE(still->measureScene()->calibration(), 5.0 * 1920 / 400);
+
+        // The bar spans 200 pixels at 1920 and 4000 / 1920 times as many at 4000.
+        ShowWidget *large = addStill(w, QByteArray(), "large.png");
+        large->setPixmap(QPixmap::fromImage(grey({4000, 3000})));
+        QCOMPARE(large->measureScene()->calibration(), 5.0 * 1920 / 4000);
+        QCOMPARE(200 * 4000 / 1920.0 * large->measureScene()->calibration(), 1000.0);
+        // A picture captured at 1920 keeps the scale as it was taken.
+        ShowWidget *captured = addStill(w, QByteArray(), "c.png");
+        captured->setPixmap(QPixmap::fromImage(grey({1920, 1080})));
+        QCOMPARE(captured->measureScene()->calibration(), 5.0);
+        QCOMPARE(still->measureScene()->calibration(), 5.0 * 1920 / 400);
+
+        // A record without a width (older files) is used as it is.
+        QVERIFY(writeCalibrations({{"B", 1, "mm", 2.0}}));
+        TestWindow older;
+        ShowWidget *page = addStill(older);
+        QCOMPARE(calibrations(&older)->accountAt(0)->frameWidth(), 0);
+        QTest::mousePress(calibrations(&older)->accountAt(0), Qt::LeftButton);
+        QTest::mouseRelease(calibrations(&older)->accountAt(0), Qt::LeftButton);
+        QCOMPARE(page->measureScene()->calibration(), 2.0);
+        QVERIFY(!readAll("calibration.ini").contains("width"));
     }
 
     void calibrationLengthOnTheLivePageCountsCameraPixels()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
@@ -80,6 +81,8 @@ private slots:
         QTest::newRow("mil") << "2" << "mil" << "0.01 mil/pixel" << 0.254;
         QTest::newRow("um") << "500" << "um" << "2.5 um/pixel" << 2.5;
         QTest::newRow("third") << "1" << "um" << "0.005 um/pixel" << 0.005;
+        QTest::newRow("decimal") << "0.5" << "mm" << "0.0025 mm/pixel" << 2.5;
+        QTest::newRow("smallest") << "0.001" << "mm" << "5e-06 mm/pixel" << 0.005;
     }
     void previewAndScale()
     {
@@ -116,10 +119,16 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("empty name") << "" << "1" << "mm" << "标定参数不能为空";
         QTest::newRow("empty length") << "A" << "" << "mm" << "标定参数不能为空";
-        QTest::newRow("zero length") << "A" << "0" << "mm" << "标定参数不能为空";
+        // A zero is typed, not missing: the message says what is wrong with it.
+        QTest::newRow("zero length") << "A" << "0" << "mm" << "长度应在0.001到100000之间";
+        QTest::newRow("zero decimal") << "A" << "0.000" << "mm" << "长度应在0.001到100000之间";
         QTest::newRow("duplicate") << "A" << "1" << "mm" << "该标定已存在";
+        QTest::newRow("duplicate decimal") << "A" << "1.000" << "mm" << "该标定已存在";
         // Text the field does not accept as complete (it got there without typing).
-        QTest::newRow("over the limit") << "A" << "999999" << "mm" << "长度应在1到100000之间";
+        QTest::newRow("over the limit") << "A" << "999999" << "mm" << "长度应在0.001到100000之间";
+        QTest::newRow("too fine") << "A" << "0.0005" << "mm" << "长度应在0.001到100000之间";
+        QTest::newRow("decimal") << "A" << "0.5" << "mm" << "";
+        QTest::newRow("smallest") << "A" << ".001" << "mm" << "";
         QTest::newRow("the limit") << "A" << "100000" << "mm" << "";
         QTest::newRow("other length") << "A" << "2" << "mm" << "";
         QTest::newRow("other unit") << "A" << "1" << "um" << "";
@@ -148,15 +157,74 @@ private slots:
         }
     }
 
-    void errorStaysVisibleAfterCorrection()
+    // A message speaks of the form as it was at OK: any edit takes it away, and the
+    // next OK judges the new values.
+    void errorClearsWhenTheFormChanges_data()
     {
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("name") << "name";
+        QTest::newRow("length") << "length";
+        QTest::newRow("unit") << "unit";
+    }
+    void errorClearsWhenTheFormChanges()
+    {
+        QFETCH(QString, edited);
         CalibrationWidget w(200, {});
         Form f(w);
         w.show();
+        f.fill("A", "0", "mm");
         QTest::mouseClick(f.ok, Qt::LeftButton);
         QVERIFY(!f.error->isHidden());
-        f.fill("A", "5", "mm");
-        QVERIFY(!f.error->isHidden());
+        if (edited == "name")
+            QTest::keyClicks(f.name, "B");
+        else if (edited == "length")
+            QTest::keyClicks(f.length, ".5");
+        else
+            f.unit->setCurrentText("um");
+        QVERIFY(f.error->isHidden());
+        QVERIFY(w.isVisible());
+
+        f.fill("A", "0.5", "mm");
+        QSignalSpy accepted(&w, &QDialog::accepted);
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(w.calibration().length, 0.5);
+    }
+
+    // Typed as a user would: the locale's decimal point and "." both work.
+    void decimalLengthIsTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("length");
+        QTest::newRow("point") << "en_US" << "0.5" << "0.5" << 0.5;
+        QTest::newRow("comma locale, comma") << "de_DE" << "0,5" << "0,5" << 0.5;
+        QTest::newRow("comma locale, point") << "de_DE" << "12.25" << "12.25" << 12.25;
+        QTest::newRow("one point only") << "en_US" << "1.2.3" << "1.23" << 1.23;
+        QTest::newRow("three decimals") << "en_US" << "0.12345" << "0.123" << 0.123;
+        QTest::newRow("group separator") << "en_US" << "1,000" << "1000" << 1000.0;
+        QTest::newRow("chinese") << "zh_CN" << "2.5" << "2.5" << 2.5;
+    }
+    void decimalLengthIsTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(double, length);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        CalibrationWidget w(200, {});
+        Form f(w);
+        w.show();
+        QTest::keyClicks(f.name, "A");
+        QTest::keyClicks(f.length, keys);
+        QCOMPARE(f.length->text(), text);
+        QCOMPARE(w.calibration().length, length);
+        QSignalSpy accepted(&w, &QDialog::accepted);
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
     }
 
     void inputLimits()
@@ -167,7 +235,7 @@ private slots:
         QTest::keyClicks(f.name, "ABCD");
         QCOMPARE(f.name->text(), QStringLiteral("ABC"));
         QTest::keyClicks(f.length, "1a-2.3,4");
-        QCOMPARE(f.length->text(), QStringLiteral("1234"));
+        QCOMPARE(f.length->text(), QStringLiteral("12.34"));
         f.length->clear();
         QTest::keyClicks(f.length, "1000001");
         QCOMPARE(f.length->text(), QStringLiteral("100000"));

@@ -242,13 +242,27 @@ private slots:
     {
         QTest::addColumn<QList<CsvRow>>("rows");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << QList<CsvRow>() << "";
-        QTest::newRow("two rows") << QList<CsvRow>({{"Line", "L: 10.5px"}, {"Cir", "R: 5px\nS: 78.5px²"}})
-                                  << "1,Line,\"L: 10.5px\"\n2,Cir,\"R: 5px\nS: 78.5px²\"\n";
+        const QString header = "No.,Type,Label\n";
+        QTest::newRow("none") << QList<CsvRow>() << header;
+        QTest::newRow("one line per row") << QList<CsvRow>({{"Line", "L: 10.5px"}, {"Cir", "R: 5px\nS: 78.5px²"}})
+                                          << header + "1,Line,\"L: 10.5px\"\n2,Cir,\"R: 5px; S: 78.5px²\"\n";
         QTest::newRow("quotes doubled") << QList<CsvRow>({{"LText", "say \"hi\""}})
-                                        << "1,LText,\"say \"\"hi\"\"\"\n";
+                                        << header + "1,LText,\"say \"\"hi\"\"\"\n";
         QTest::newRow("comma kept inside quotes") << QList<CsvRow>({{"Ang", "a, b"}})
-                                                  << "1,Ang,\"a, b\"\n";
+                                                  << header + "1,Ang,\"a, b\"\n";
+        QTest::newRow("values after the label")
+            << QList<CsvRow>({{"Line", "Len = 1.5mm", {{"Len", 1.5, "mm"}}},
+                              {"Cir", "R = 2um\nArea = 12.5664um\n",
+                               {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
+                              {"LText", "note", {}}})
+            << "No.,Type,Label,Name 1,Value 1,Unit 1,Name 2,Value 2,Unit 2\n"
+               "1,Line,\"Len = 1.5mm\",\"Len\",1.5,\"mm\"\n"
+               "2,Cir,\"R = 2um; Area = 12.5664um\",\"R\",2,\"um\",\"Area\",12.566370614359172,\"um²\"\n"
+               "3,LText,\"note\"\n";
+        QTest::newRow("huge and tiny numbers")
+            << QList<CsvRow>({{"Line", "x", {{"Len", 1234567.0, "px"}, {"Len", 1e-7, "mm"}}}})
+            << "No.,Type,Label,Name 1,Value 1,Unit 1,Name 2,Value 2,Unit 2\n"
+               "1,Line,\"x\",\"Len\",1234567,\"px\",\"Len\",1e-07,\"mm\"\n";
     }
     void csvText()
     {
@@ -263,7 +277,7 @@ private slots:
         QString error;
         const QList<CsvRow> rows{{"Line", "L: 1px"}, {"Rect", "W: \"2\""}};
         QVERIFY2(writeCsv(path("list.csv"), rows, &error), qPrintable(error));
-        QCOMPARE(QString::fromLocal8Bit(readAll(path("list.csv"))), ::csvText(rows));
+        QCOMPARE(readAll(path("list.csv")), "\xEF\xBB\xBF" + ::csvText(rows).toUtf8());
     }
 
     void csvFailureIsReported()
