@@ -187,6 +187,12 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     // shortcut is dead).
     ui->redo->setShortcut(QKeySequence());
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ZorvatPlatform::on_redo_clicked);
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            if (ShowWidget *page = currentPage())
+                page->redo();
+        });
+    }
 
     refreshState();
 
@@ -316,6 +322,8 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::crossStatusChanged, this, &ZorvatPlatform::crossStatusChanged);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
+    // The undo button follows the page's history.
+    connect(page, &ShowWidget::undoAvailable, this, &ZorvatPlatform::refreshState);
 
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
@@ -345,13 +353,13 @@ void ZorvatPlatform::refreshState()
         updateButtons(false, false, false, false, false);
     } else if (page->isLive() && cameraOpen()) {
         ui->statusLabel1->setText("连接成功");
-        updateButtons(true, true, page->isModified(), page->hasRows(), true);
+        updateButtons(true, true, page->isModified(), page->canUndo(), true);
     } else if (page->isLive()) {
         ui->statusLabel1->setText("断开连接");
-        updateButtons(false, false, page->isModified(), page->hasRows(), false);
+        updateButtons(false, false, page->isModified(), page->canUndo(), false);
     } else {
         ui->statusLabel1->setText("显示图片");
-        updateButtons(false, true, page->isModified(), page->hasRows(), false);
+        updateButtons(false, true, page->isModified(), page->canUndo(), false);
     }
     // Saving a live frame waits for the next frame: only offered while they come.
     const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
@@ -442,7 +450,7 @@ void ZorvatPlatform::modified(ShowWidget *page)
     if (!page || page->isLive())
         return;
     ui->save->setEnabled(true);
-    ui->redo->setEnabled(true);
+    ui->redo->setEnabled(page->canUndo());
     const int index = ui->tabWidget->indexOf(page);
     if (index >= 0)
         ui->tabWidget->setTabText(index, ui->tabWidget->tabText(index) + "*");
