@@ -16,6 +16,7 @@
 #include "fusion/fusionwidget.h"
 #include "fusion/picanalyse.h"
 #include "page/pictureio.h"
+#include "measure/mainscene.h"
 #include "page/showwidget.h"
 #include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
@@ -324,6 +325,10 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
     // The undo button follows the page's history.
     connect(page, &ShowWidget::undoAvailable, this, &ZorvatPlatform::refreshState);
+    connect(page, &ShowWidget::drawProgress, this, [this, page](int type, int clicks) {
+        if (page == currentPage())
+            measureStatus->setDrawProgress(type, clicks);
+    });
 
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
@@ -361,6 +366,11 @@ void ZorvatPlatform::refreshState()
         ui->statusLabel1->setText("显示图片");
         updateButtons(false, true, page->isModified(), page->canUndo(), false);
     }
+    // The drawing hints are the current page's.
+    if (page)
+        measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
+    measureStatus->setRingDistancesSet(drawProperties.value(RingDistance1).toDouble() > 0
+                                       || drawProperties.value(RingDistance2).toDouble() > 0);
     // Saving a live frame waits for the next frame: only offered while they come.
     const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
     ui->captureBtn->setEnabled(liveSaving);
@@ -434,6 +444,8 @@ void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
     for (ShowWidget *page : pages())
         page->setDrawProperty(key, value);
     drawProperties.insert(key, value);
+    if (key == RingDistance1 || key == RingDistance2)
+        refreshState();
 }
 
 void ZorvatPlatform::wheelAdd(bool down)

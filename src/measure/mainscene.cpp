@@ -13,6 +13,7 @@
 #include "measure/shapecommands.h"
 #include "measure/shapes.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUndoStack>
@@ -98,6 +99,34 @@ void MainScene::setDrawType(int t)
         i->setSelected(false);
     discardCurrent();
     updateCollinearHint(nullptr);
+    announceProgress();
+}
+
+static int clicksFor(int type)
+{
+    switch (type) {
+    case ShapeLine: case ShapeHLine: case ShapeVLine: case ShapeRect: case ShapeLText: case ShapeLCali: return 2;
+    case ShapePar: case ShapeVer: case ShapeArc: case ShapeCir: case ShapeRing: case ShapeCCali: return 3;
+    case ShapeAng: case ShapeLCir: return 4;
+    case ShapeTCir: return 6;
+    case ShapePoly: return 10;
+    default: return -1;
+    }
+}
+
+void MainScene::announceProgress()
+{
+    int left = clicksFor(drawType);
+    // Right after a click the floating point stands on the placed one.
+    if (left > 0 && current && current->pointCount() > 0)
+        left = qMax(0, current->maxPoints() - (current->pointCount() - 1));
+    if (clickFocus && left > 0)
+        left = -2;  // clicks pick a focus area then
+    if (drawType == shownType && left == shownClicks)
+        return;
+    shownType = drawType;
+    shownClicks = left;
+    emit drawProgress(drawType, left);
 }
 
 void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
@@ -375,6 +404,8 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
             discardCurrent();
         else
             emit clearDrawType();
+        pressPlacedFirst = false;
+        announceProgress();
         event->accept();
         return;
     }
@@ -404,6 +435,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     event->accept();
+    pressPlacedFirst = false;
     if (!current) {
         current = createShape();
         if (!current)
@@ -411,6 +443,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     if (!current->isType(drawType)) {
         discardCurrent();
+        announceProgress();
         return;
     }
     if (!current->lastPointDistinct())
@@ -420,8 +453,10 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         Base *finished = current;
         updateCollinearHint(finished);
         finishCurrent();
+        announceProgress();
         return;
     }
+    pressPlacedFirst = current->pointCount() == 0 && current->maxPoints() == 2;
     current->addPoint(pos, calibrationScale);
     current->setTextFactor(frameRatio);
     current->setRingDistance1(properties.value(RingDistance1).toDouble());
@@ -429,6 +464,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     current->setLineDistance1(properties.value(LineDistance1).toDouble());
     current->setLineDistance2(properties.value(LineDistance2).toDouble());
     updateCollinearHint(current);
+    announceProgress();
 }
 
 void MainScene::MoveLimits::include(const QList<GraphicsPoint *> &handles, const QRectF &picture)
@@ -497,6 +533,22 @@ void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    if (drawType != 0 && event->button() == Qt::LeftButton) {
+        // Press, drag and release draws a two-point shape as well as two clicks do.
+        const bool placed = pressPlacedFirst;
+        pressPlacedFirst = false;
+        const QPoint dragged = event->screenPos() - event->buttonDownScreenPos(Qt::LeftButton);
+        if (placed && current && current->pointCount() == 2 && !clickFocus
+            && dragged.manhattanLength() >= QApplication::startDragDistance()) {
+            current->moveLastPoint(event->scenePos());
+            if (current->lastPointDistinct()) {
+                finishCurrent();
+                announceProgress();
+            }
+        }
+        event->accept();
+        return;
+    }
     QGraphicsScene::mouseReleaseEvent(event);
     if (pressPositions.isEmpty() || event->button() != Qt::LeftButton)
         return;
@@ -527,11 +579,13 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     if (current && current->typeId() == ShapePoly) {
         if (current->pointCount() <= 3) {
             discardCurrent();
+            announceProgress();
             event->accept();
             return;
         }
         current->removeLastPoint();
         finishCurrent();
+        announceProgress();
     }
     // The second click of a double click is no drawing click: the base class
     // would hand it on as a press and start the next shape.
@@ -557,6 +611,7 @@ void MainScene::setFocusAreaMode(bool click, bool big, bool show)
     bigArea = big;
     showArea = show;
     updateFocusArea();
+    announceProgress();
 }
 
 void MainScene::updateFocusArea()

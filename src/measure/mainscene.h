@@ -118,6 +118,7 @@ public:
     static constexpr int immediateRestoreBytes = 64 * 1024;
 
     int currentDrawType() const { return drawType; }
+    int clicksLeft() const { return shownClicks; }
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
     const QMap<DrawProperty, QVariant> &drawProperties() const { return properties; }
@@ -159,6 +160,10 @@ signals:
     // The circle-based shape being drawn (or just finished) has its defining
     // points on one line and so shows nothing; false once it has a circle again.
     void collinearPoints(bool collinear);
+    // Clicks the selected tool still needs to finish a shape (-1: no tool or
+    // no shape, -2: clicks pick a focus area instead); a polygon counts up to
+    // its most points.
+    void drawProgress(int type, int clicksLeft);
     // A slice of a restore is done: the shapes so far are in itemList().
     void restoreProgress();
     void restoreFinished();
@@ -189,6 +194,7 @@ private:
     void discardCurrent();
     void refreshExtras(Base *b);
     void updateCollinearHint(Base *b);
+    void announceProgress();
     GraphicsCross *addCross(int direction, const QPen &pen);
     void extendCross(GraphicsCross *line);
     void replaceCrosses(int direction, int n);
@@ -214,6 +220,10 @@ private:
     double areaY = -1;
     bool pictureSet = false;
     bool collinearShown = false;
+    int shownType = 0;
+    int shownClicks = -1;
+    // The press that placed a two-point shape's first point; a drag from it draws the shape.
+    bool pressPlacedFirst = false;
     // One mouse move of a selection drag: its common limits, computed once.
     bool selectionDrag = false;
     bool dragLimitsValid = false;

@@ -80,6 +80,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
             ui->listWidget->insertRow(i, rowText(b));
     });
     connect(scene, &MainScene::shapesEdited, this, &ShowWidget::markUserChange);
+    connect(scene, &MainScene::drawProgress, this, &ShowWidget::drawProgress);
     connect(scene->undoStack(), &QUndoStack::canUndoChanged, this, &ShowWidget::undoAvailable);
     // Rows of restored shapes are listed a slice at a time: a list growing row by
     // row lays all its rows out again each time.

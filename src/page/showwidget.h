@@ -136,6 +136,8 @@ signals:
     void collinearPoints(bool collinear);
     // The page's undo history has (or no longer has) a step to undo.
     void undoAvailable(bool available);
+    // See MainScene::drawProgress.
+    void drawProgress(int type, int clicksLeft);
 
 public slots:
     void blinkChange(bool clickFocus, bool big, bool show);
