@@ -700,6 +700,10 @@
 <context>
     <name>CrossDialog</name>
     <message>
+        <source>最多 %1 条</source>
+        <translation>At most %1 lines</translation>
+    </message>
+    <message>
         <source>十字线</source>
         <translation>Corss</translation>
     </message>
