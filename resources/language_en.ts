@@ -111,6 +111,14 @@
         <translation>Line</translation>
     </message>
     <message>
+        <source>水平线</source>
+        <translation>Horizontal line</translation>
+    </message>
+    <message>
+        <source>竖直线</source>
+        <translation>Vertical line</translation>
+    </message>
+    <message>
         <source>平行线</source>
         <translation>ParLine</translation>
     </message>
@@ -344,6 +352,86 @@
     <message>
         <source>未标定</source>
         <translation>Not calibrated</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>水平线</source>
+        <translation>Horizontal line</translation>
+    </message>
+    <message>
+        <source>竖直线</source>
+        <translation>Vertical line</translation>
+    </message>
+    <message>
+        <source>平行线</source>
+        <translation>Parallel lines</translation>
+    </message>
+    <message>
+        <source>垂线</source>
+        <translation>Perpendicular</translation>
+    </message>
+    <message>
+        <source>角度</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>弧线</source>
+        <translation>Arc</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>同心圆</source>
+        <translation>Concentric circles</translation>
+    </message>
+    <message>
+        <source>多边形</source>
+        <translation>Polygon</translation>
+    </message>
+    <message>
+        <source>线圆</source>
+        <translation>Line to circle</translation>
+    </message>
+    <message>
+        <source>双圆</source>
+        <translation>Two circles</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>直线标定</source>
+        <translation>Line calibration</translation>
+    </message>
+    <message>
+        <source>圆标定</source>
+        <translation>Circle calibration</translation>
+    </message>
+    <message>
+        <source>已勾选点击聚焦：点击只对焦，不测量</source>
+        <translation>Click to focus is ticked: clicks only refocus, they do not measure</translation>
+    </message>
+    <message>
+        <source>%1：最多再点击 %2 次，双击结束</source>
+        <translation>%1: up to %2 more clicks, double-click to finish</translation>
+    </message>
+    <message>
+        <source>%1：再点击 %2 次</source>
+        <translation>%1: %2 more clicks</translation>
+    </message>
+    <message>
+        <source>同心圆间距未设置：在“配置”的“同心圆间距配置”中设置</source>
+        <translation>No ring distances set: set them in Set, under the concentric circle distances</translation>
     </message>
 </context>
 <context>
@@ -623,6 +711,10 @@
 </context>
 <context>
     <name>CrossDialog</name>
+    <message>
+        <source>最多 %1 条</source>
+        <translation>At most %1 lines</translation>
+    </message>
     <message>
         <source>十字线</source>
         <translation>Corss</translation>

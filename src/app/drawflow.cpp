@@ -3,11 +3,13 @@
 #include "measure/crossdialog.h"
 #include "measure/crossstore.h"
 #include "measure/drawchangedialog.h"
+#include "measure/graphicsconnect.h"
 #include "measure/mainscene.h"
 #include "page/showwidget.h"
 #include "settings/drawsettingdialog.h"
 
 #include <QGraphicsItem>
+#include <QPointer>
 
 DrawFlow::DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent)
     : QObject(parent), window(window), run(std::move(run)), timer(new QTimer(this))
@@ -21,8 +23,16 @@ void DrawFlow::editItem(void *item)
 {
     if (!item)
         return;
-    DrawChangeDialog dialog(static_cast<QGraphicsItem *>(item), DrawChangeDialog::MeasurementItem, window);
+    auto *shape = static_cast<QGraphicsItem *>(item);
+    // The dialog applies every change at once; what it left is one undo step.
+    QPointer<MainScene> scene = qobject_cast<MainScene *>(shape->scene());
+    GraphicsConnect *target = shape->type() == GraphicsConnect::Type ? static_cast<GraphicsConnect *>(shape) : nullptr;
+    const QPen pen = target ? target->pen() : QPen();
+    const bool movable = target && target->isMovable();
+    DrawChangeDialog dialog(shape, DrawChangeDialog::MeasurementItem, window);
     run(&dialog);
+    if (scene && target && scene->ownsItem(target))
+        scene->recordPenChange(target->model(), pen, movable);
 }
 
 void DrawFlow::editCross(void *line)

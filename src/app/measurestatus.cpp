@@ -23,6 +23,42 @@ void MeasureStatus::setCollinear(bool c)
     show();
 }
 
+void MeasureStatus::setDrawProgress(int type, int clicksLeft)
+{
+    tool = type;
+    clicks = clicksLeft;
+    show();
+}
+
+void MeasureStatus::setRingDistancesSet(bool set)
+{
+    ringDistances = set;
+    show();
+}
+
+QString MeasureStatus::toolName(int type)
+{
+    switch (type) {
+    case ShapeLine: return tr("直线");
+    case ShapeHLine: return tr("水平线");
+    case ShapeVLine: return tr("竖直线");
+    case ShapePar: return tr("平行线");
+    case ShapeVer: return tr("垂线");
+    case ShapeAng: return tr("角度");
+    case ShapeRect: return tr("矩形");
+    case ShapeArc: return tr("弧线");
+    case ShapeCir: return tr("圆");
+    case ShapeRing: return tr("同心圆");
+    case ShapePoly: return tr("多边形");
+    case ShapeLCir: return tr("线圆");
+    case ShapeTCir: return tr("双圆");
+    case ShapeLText: return tr("文字");
+    case ShapeLCali: return tr("直线标定");
+    case ShapeCCali: return tr("圆标定");
+    default: return QString();
+    }
+}
+
 void MeasureStatus::retranslate()
 {
     show();
@@ -36,6 +72,16 @@ QString MeasureStatus::text() const
 void MeasureStatus::show()
 {
     QStringList parts;
+    const QString name = toolName(tool);
+    const bool clickFocus = clicks == -2;
+    if (!name.isEmpty() && clickFocus)
+        parts << tr("已勾选点击聚焦：点击只对焦，不测量");
+    else if (!name.isEmpty() && tool == ShapePoly && clicks > 0)
+        parts << tr("%1：最多再点击 %2 次，双击结束").arg(name).arg(clicks);
+    else if (!name.isEmpty() && clicks > 0)
+        parts << tr("%1：再点击 %2 次").arg(name).arg(clicks);
+    if (tool == ShapeRing && !ringDistances && !clickFocus)
+        parts << tr("同心圆间距未设置：在“配置”的“同心圆间距配置”中设置");
     if (collinear)
         parts << tr("三点共线，无法确定圆");
     if (uncalibrated)

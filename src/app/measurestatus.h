@@ -1,6 +1,7 @@
 #pragma once
-// The measuring hints of the status row: a physical unit without a calibration
-// in use, and a circle tool whose points lie on one line.
+// The measuring hints of the status row: the clicks the chosen tool still
+// needs, clicks that only refocus, rings without distances, a physical unit
+// without a calibration in use, and a circle tool whose points lie on one line.
 #include <QObject>
 
 class QLabel;
@@ -16,9 +17,13 @@ public:
     // Texts follow the interface language.
     void retranslate();
     QString text() const;
+    // Distinct names of the drawing tools, in the interface language.
+    static QString toolName(int type);
+    void setRingDistancesSet(bool set);
 
 public slots:
     void setCollinear(bool collinear);
+    void setDrawProgress(int type, int clicksLeft);
 
 private:
     void show();
@@ -26,4 +31,7 @@ private:
     QLabel *label;
     bool uncalibrated = false;
     bool collinear = false;
+    bool ringDistances = false;
+    int tool = 0;
+    int clicks = -1;
 };

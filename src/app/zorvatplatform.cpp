@@ -16,6 +16,7 @@
 #include "fusion/fusionwidget.h"
 #include "fusion/picanalyse.h"
 #include "page/pictureio.h"
+#include "measure/mainscene.h"
 #include "page/showwidget.h"
 #include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
@@ -187,6 +188,12 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     // shortcut is dead).
     ui->redo->setShortcut(QKeySequence());
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ZorvatPlatform::on_redo_clicked);
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            if (ShowWidget *page = currentPage())
+                page->redo();
+        });
+    }
 
     refreshState();
 
@@ -316,6 +323,12 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::crossStatusChanged, this, &ZorvatPlatform::crossStatusChanged);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
+    // The undo button follows the page's history.
+    connect(page, &ShowWidget::undoAvailable, this, &ZorvatPlatform::refreshState);
+    connect(page, &ShowWidget::drawProgress, this, [this, page](int type, int clicks) {
+        if (page == currentPage())
+            measureStatus->setDrawProgress(type, clicks);
+    });
 
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
@@ -345,14 +358,19 @@ void ZorvatPlatform::refreshState()
         updateButtons(false, false, false, false, false);
     } else if (page->isLive() && cameraOpen()) {
         ui->statusLabel1->setText("连接成功");
-        updateButtons(true, true, page->isModified(), page->hasRows(), true);
+        updateButtons(true, true, page->isModified(), page->canUndo(), true);
     } else if (page->isLive()) {
         ui->statusLabel1->setText("断开连接");
-        updateButtons(false, false, page->isModified(), page->hasRows(), false);
+        updateButtons(false, false, page->isModified(), page->canUndo(), false);
     } else {
         ui->statusLabel1->setText("显示图片");
-        updateButtons(false, true, page->isModified(), page->hasRows(), false);
+        updateButtons(false, true, page->isModified(), page->canUndo(), false);
     }
+    // The drawing hints are the current page's.
+    if (page)
+        measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
+    measureStatus->setRingDistancesSet(drawProperties.value(RingDistance1).toDouble() > 0
+                                       || drawProperties.value(RingDistance2).toDouble() > 0);
     // Saving a live frame waits for the next frame: only offered while they come.
     const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
     ui->captureBtn->setEnabled(liveSaving);
@@ -426,6 +444,8 @@ void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
     for (ShowWidget *page : pages())
         page->setDrawProperty(key, value);
     drawProperties.insert(key, value);
+    if (key == RingDistance1 || key == RingDistance2)
+        refreshState();
 }
 
 void ZorvatPlatform::wheelAdd(bool down)
@@ -442,7 +462,7 @@ void ZorvatPlatform::modified(ShowWidget *page)
     if (!page || page->isLive())
         return;
     ui->save->setEnabled(true);
-    ui->redo->setEnabled(true);
+    ui->redo->setEnabled(page->canUndo());
     const int index = ui->tabWidget->indexOf(page);
     if (index >= 0)
         ui->tabWidget->setTabText(index, ui->tabWidget->tabText(index) + "*");

@@ -23,7 +23,15 @@ private slots:
     void on_pushButton_clicked();
     void on_pushButton_2_clicked();
 
+public:
+    // Most lines of one direction.
+    static constexpr int maxLines = 20;
+    QString hintText() const;
+
 private:
+    // A typed count above the most is taken as the most, and the dialog says so.
+    int bounded(int n);
     Ui::CrossDialog *ui;
+    class QLabel *hint;
     QPointer<MainScene> scene;
 };

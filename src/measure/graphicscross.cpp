@@ -3,7 +3,10 @@
 #include "measure/mainscene.h"
 
 #include <QCursor>
+#include <QGraphicsView>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <cmath>
 
 GraphicsCross::GraphicsCross(int direction, MainScene *scene) : direction(direction), mainScene(scene)
 {
@@ -12,12 +15,35 @@ GraphicsCross::GraphicsCross(int direction, MainScene *scene) : direction(direct
     setCursor(Qt::SizeAllCursor);
 }
 
+double GraphicsCross::pickTolerance() const
+{
+    // In scene units at the zoom the page is shown at.
+    double scale = 1.0;
+    if (scene() && !scene()->views().isEmpty()) {
+        const QTransform t = scene()->views().first()->transform();
+        scale = std::sqrt(std::abs(t.determinant()));
+    }
+    return pickPixels / (scale > 1e-6 && std::isfinite(scale) ? scale : 1.0);
+}
+
 QRectF GraphicsCross::boundingRect() const
 {
     QRectF r = QGraphicsLineItem::boundingRect();
     if (pen().widthF() == 0)
         r.adjust(-0.5, -0.5, 0.5, 0.5);
-    return r;
+    const double d = pickTolerance();
+    return r.adjusted(-d, -d, d, d);
+}
+
+QPainterPath GraphicsCross::shape() const
+{
+    QPainterPath path;
+    path.moveTo(line().p1());
+    path.lineTo(line().p2());
+    QPainterPathStroker stroker;
+    stroker.setWidth(qMax(1.0, pen().widthF()) + 2 * pickTolerance());
+    stroker.setCapStyle(Qt::FlatCap);
+    return stroker.createStroke(path);
 }
 
 void GraphicsCross::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

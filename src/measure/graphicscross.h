@@ -16,6 +16,9 @@ public:
     // Never empty, also for a zero-width (one-pixel cosmetic) pen: the scene drops
     // updates of empty areas, and a dragged line would leave its old places drawn.
     QRectF boundingRect() const override;
+    // Picked within a few screen pixels of the line, not only on its pixels.
+    QPainterPath shape() const override;
+    static constexpr double pickPixels = 3.0;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     int directionValue() const { return direction; }
@@ -37,6 +40,7 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    double pickTolerance() const;
     int direction;
     MainScene *mainScene;
     QPointF relative;

@@ -10,10 +10,13 @@
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/measuregeometry.h"
+#include "measure/shapecommands.h"
 #include "measure/shapes.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUndoStack>
 #include <QDebug>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -24,7 +27,7 @@
 #include <QPainter>
 #include <cmath>
 
-MainScene::MainScene(QObject *parent) : QGraphicsScene(parent)
+MainScene::MainScene(QObject *parent) : QGraphicsScene(parent), undo(new QUndoStack)
 {
     // Shapes move with every drag and every live resize, and a restore adds
     // thousands at once: keeping a BSP tree of them up to date cost seconds at the
@@ -35,7 +38,12 @@ MainScene::MainScene(QObject *parent) : QGraphicsScene(parent)
 
 MainScene::~MainScene()
 {
-    // Models own their handles, labels and items; remove them before the scene goes.
+    // Models own their handles, labels and items; remove them before the scene
+    // goes, the hidden ones of the undo history first.
+    // Its destructor clears it, which would tell a page that is going as well.
+    undo->blockSignals(true);
+    delete undo;
+    undo = nullptr;
     delete current;
     current = nullptr;
     qDeleteAll(shapeItems);
@@ -91,6 +99,34 @@ void MainScene::setDrawType(int t)
         i->setSelected(false);
     discardCurrent();
     updateCollinearHint(nullptr);
+    announceProgress();
+}
+
+static int clicksFor(int type)
+{
+    switch (type) {
+    case ShapeLine: case ShapeHLine: case ShapeVLine: case ShapeRect: case ShapeLText: case ShapeLCali: return 2;
+    case ShapePar: case ShapeVer: case ShapeArc: case ShapeCir: case ShapeRing: case ShapeCCali: return 3;
+    case ShapeAng: case ShapeLCir: return 4;
+    case ShapeTCir: return 6;
+    case ShapePoly: return 10;
+    default: return -1;
+    }
+}
+
+void MainScene::announceProgress()
+{
+    int left = clicksFor(drawType);
+    // Right after a click the floating point stands on the placed one.
+    if (left > 0 && current && current->pointCount() > 0)
+        left = qMax(0, current->maxPoints() - (current->pointCount() - 1));
+    if (clickFocus && left > 0)
+        left = -2;  // clicks pick a focus area then
+    if (drawType == shownType && left == shownClicks)
+        return;
+    shownType = drawType;
+    shownClicks = left;
+    emit drawProgress(drawType, left);
 }
 
 void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
@@ -188,8 +224,110 @@ void MainScene::setUnit(int u)
 
 void MainScene::setLastText(const QString &s)
 {
-    if (!shapeItems.isEmpty())
-        shapeItems.last()->setText(s);
+    if (shapeItems.isEmpty())
+        return;
+    Base *b = shapeItems.last();
+    // The text typed right after drawing the label belongs to drawing it: one
+    // undo takes label and text away.
+    auto *added = dynamic_cast<const AddShapeCommand *>(undo->command(undo->index() - 1));
+    if (undo->index() > 0 && added && added->shape() == b && undo->index() == undo->count()) {
+        b->setText(s);
+        emit itemUpdate(b);
+        return;
+    }
+    if (b->plainText() != s)
+        undo->push(new TextCommand(this, b, b->plainText(), s));
+}
+
+void MainScene::applyText(Base *b, const QString &text)
+{
+    b->setText(text);
+    emit itemUpdate(b);
+    emit shapesEdited();
+}
+
+void MainScene::removeShapes(const QList<Base *> &shapes)
+{
+    QList<Base *> listed;
+    for (Base *b : shapes) {
+        if (indexOf(b) >= 0)
+            listed.append(b);
+    }
+    if (!listed.isEmpty())
+        undo->push(new RemoveShapesCommand(this, listed));
+}
+
+void MainScene::removeAllShapes()
+{
+    cancelRestore();
+    removeShapes(shapeItems);
+}
+
+void MainScene::recordPenChange(Base *shape, const QPen &oldPen, bool oldMovable)
+{
+    GraphicsConnect *item = shape ? shape->graphicsItem() : nullptr;
+    if (!item || indexOf(shape) < 0)
+        return;
+    PenCommand::State before{oldPen, oldMovable};
+    PenCommand::State after{item->pen(), item->isMovable()};
+    if (before.pen.width() == after.pen.width() && before.pen.color() == after.pen.color()
+        && before.movable == after.movable)
+        return;
+    undo->push(new PenCommand(this, shape, before, after));
+    emit shapesEdited();
+}
+
+static void setShown(Base *b, bool shown)
+{
+    if (GraphicsConnect *item = b->graphicsItem())
+        item->setVisible(shown);
+    for (GraphicsPoint *p : b->pointList())
+        p->setVisible(shown);
+    if (GraphicsText *label = b->textItem())
+        label->setVisible(shown);
+}
+
+int MainScene::detachShape(Base *b)
+{
+    const int i = shapeItems.indexOf(b);
+    if (i < 0)
+        return -1;
+    shapeItems.removeAt(i);
+    setShown(b, false);  // hidden items are neither selected nor hit
+    emit shapeRemoved(i);
+    emit shapesEdited();
+    return i;
+}
+
+void MainScene::attachShape(Base *b, int index)
+{
+    if (shapeItems.contains(b))
+        return;
+    index = qBound(0, index, shapeItems.size());
+    // Scale, unit and frame may have changed while it was away.
+    b->setScale(calibrationScale);
+    b->setUnit(unit);
+    b->setTextFactor(frameRatio);
+    setShown(b, true);
+    if (b->graphicsItem())
+        b->graphicsItem()->refresh();
+    shapeItems.insert(index, b);
+    emit shapeInserted(index, b);
+    emit shapesEdited();
+}
+
+void MainScene::placeHandles(Base *b, const QList<QPointF> &positions)
+{
+    const QList<GraphicsPoint *> handles = b->pointList();
+    for (int i = 0; i < handles.size() && i < positions.size(); ++i)
+        handles[i]->setBasePos(positions[i]);
+    if (GraphicsConnect *item = b->graphicsItem()) {
+        item->updateGeometry();
+        item->refresh();
+        item->update();
+    }
+    emit itemUpdate(b);
+    emit shapesEdited();
 }
 
 int MainScene::indexOf(Base *b) const
@@ -202,6 +340,8 @@ void MainScene::removeItemAt(int i)
 {
     if (i < 0 || i >= shapeItems.size())
         return;
+    undo->clear();
+    pressPositions.clear();
     // A restore under way goes on: the records still to come are no less the page's.
     delete shapeItems.takeAt(i);
 }
@@ -209,6 +349,8 @@ void MainScene::removeItemAt(int i)
 void MainScene::clearItems()
 {
     cancelRestore();
+    undo->clear();
+    pressPositions.clear();
     const QList<Base *> old = shapeItems;
     shapeItems.clear();
     qDeleteAll(old);
@@ -249,6 +391,7 @@ void MainScene::finishCurrent()
         b->graphicsItem()->refresh();
     emit itemInsert(b);
     shapeItems.append(b);
+    undo->push(new AddShapeCommand(this, b));
     if (b->typeId() == ShapeLText)
         emit ltextEdit();
 }
@@ -261,6 +404,8 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
             discardCurrent();
         else
             emit clearDrawType();
+        pressPlacedFirst = false;
+        announceProgress();
         event->accept();
         return;
     }
@@ -278,10 +423,18 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     if (drawType == 0) {
+        pressPositions.clear();
+        for (Base *b : qAsConst(shapeItems)) {
+            QList<QPointF> at;
+            for (GraphicsPoint *p : b->pointList())
+                at.append(p->scenePos());
+            pressPositions.append({b, at});
+        }
         QGraphicsScene::mousePressEvent(event);
         return;
     }
     event->accept();
+    pressPlacedFirst = false;
     if (!current) {
         current = createShape();
         if (!current)
@@ -289,6 +442,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     if (!current->isType(drawType)) {
         discardCurrent();
+        announceProgress();
         return;
     }
     if (!current->lastPointDistinct())
@@ -298,8 +452,10 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         Base *finished = current;
         updateCollinearHint(finished);
         finishCurrent();
+        announceProgress();
         return;
     }
+    pressPlacedFirst = current->pointCount() == 0 && current->maxPoints() == 2;
     current->addPoint(pos, calibrationScale);
     current->setTextFactor(frameRatio);
     current->setRingDistance1(properties.value(RingDistance1).toDouble());
@@ -307,6 +463,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     current->setLineDistance1(properties.value(LineDistance1).toDouble());
     current->setLineDistance2(properties.value(LineDistance2).toDouble());
     updateCollinearHint(current);
+    announceProgress();
 }
 
 void MainScene::MoveLimits::include(const QList<GraphicsPoint *> &handles, const QRectF &picture)
@@ -375,7 +532,45 @@ void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    if (drawType != 0 && event->button() == Qt::LeftButton) {
+        // Press, drag and release draws a two-point shape as well as two clicks do.
+        const bool placed = pressPlacedFirst;
+        pressPlacedFirst = false;
+        const QPoint dragged = event->screenPos() - event->buttonDownScreenPos(Qt::LeftButton);
+        if (placed && current && current->pointCount() == 2 && !clickFocus
+            && dragged.manhattanLength() >= QApplication::startDragDistance()) {
+            current->moveLastPoint(event->scenePos());
+            if (current->lastPointDistinct()) {
+                finishCurrent();
+                announceProgress();
+            }
+        }
+        event->accept();
+        return;
+    }
     QGraphicsScene::mouseReleaseEvent(event);
+    if (pressPositions.isEmpty() || event->button() != Qt::LeftButton)
+        return;
+    // A drag of shapes or handles becomes one step of the undo history.
+    QList<MoveShapesCommand::Move> moves;
+    const auto pressed = pressPositions;
+    pressPositions.clear();
+    for (const auto &entry : pressed) {
+        if (indexOf(entry.first) < 0)
+            continue;
+        QList<QPointF> now;
+        for (GraphicsPoint *p : entry.first->pointList())
+            now.append(p->scenePos());
+        bool moved = now.size() != entry.second.size();
+        for (int i = 0; !moved && i < now.size(); ++i)
+            moved = QLineF(now[i], entry.second[i]).length() > 1e-9;
+        if (moved)
+            moves.append({entry.first, entry.second, now});
+    }
+    if (!moves.isEmpty()) {
+        undo->push(new MoveShapesCommand(this, moves));
+        emit shapesEdited();
+    }
 }
 
 void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
@@ -383,11 +578,13 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     if (current && current->typeId() == ShapePoly) {
         if (current->pointCount() <= 3) {
             discardCurrent();
+            announceProgress();
             event->accept();
             return;
         }
         current->removeLastPoint();
         finishCurrent();
+        announceProgress();
     }
     // The second click of a double click is no drawing click: the base class
     // would hand it on as a press and start the next shape.
@@ -413,6 +610,7 @@ void MainScene::setFocusAreaMode(bool click, bool big, bool show)
     bigArea = big;
     showArea = show;
     updateFocusArea();
+    announceProgress();
 }
 
 void MainScene::updateFocusArea()
@@ -462,6 +660,9 @@ void MainScene::setDisplayWidth(double dw, double frameWidth)
 
 void MainScene::rescaleItems()
 {
+    // The history's positions are of the old size.
+    if (std::abs(displayRatio - 1.0) > 1e-12)
+        undo->clear();
     QList<Base *> all = shapeItems;
     if (current)
         all.append(current);
@@ -519,6 +720,9 @@ QByteArray MainScene::toJson() const
 void MainScene::fromJson(const QByteArray &data)
 {
     cancelRestore();
+    // The history was of the shapes the page held before; undo acts on these.
+    undo->clear();
+    pressPositions.clear();
     if (data.size() > maxRestoreDocumentBytes) {
         emit restoreRefused(QStringLiteral("测量记录过大（%1 字节，上限 %2 字节），未载入")
                                 .arg(data.size())

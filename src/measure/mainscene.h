@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
+#include <QPen>
 #include <QPointF>
 #include <QVariant>
 
@@ -19,6 +21,7 @@ class GraphicsCross;
 class QGraphicsRectItem;
 class QJsonValue;
 class QPaintDevice;
+class QUndoStack;
 
 class MainScene : public QGraphicsScene
 {
@@ -31,10 +34,27 @@ public:
     void setDrawProperties(const QMap<DrawProperty, QVariant> &map);
     void setCalibration(double c);
     void setUnit(int u);
+    // The text of the newest shape; undoable unless it is part of drawing it.
     void setLastText(const QString &s);
     int indexOf(Base *b) const;
+    // Not undoable: the undo history is dropped with the shapes.
     void removeItemAt(int i);
     void clearItems();
+
+    // The page's undo history: drawing, deleting, dragging, text and pen changes.
+    // A restore adds nothing to it and starts it afresh.
+    QUndoStack *undoStack() const { return undo; }
+    // Undoable deletions; removeAllShapes() also drops the records not yet restored.
+    void removeShapes(const QList<Base *> &shapes);
+    void removeAllShapes();
+    // The item dialog changed a shape's pen or lock.
+    void recordPenChange(Base *shape, const QPen &oldPen, bool oldMovable);
+    // Used by the undo commands: a detached shape is hidden and out of the list,
+    // its owner is then the command that holds it.
+    int detachShape(Base *b);
+    void attachShape(Base *b, int index);
+    void placeHandles(Base *b, const QList<QPointF> &positions);
+    void applyText(Base *b, const QString &text);
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
     void rescaleItems();
@@ -98,6 +118,7 @@ public:
     static constexpr int immediateRestoreBytes = 64 * 1024;
 
     int currentDrawType() const { return drawType; }
+    int clicksLeft() const { return shownClicks; }
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
     const QMap<DrawProperty, QVariant> &drawProperties() const { return properties; }
@@ -130,9 +151,19 @@ signals:
     void changeProperty(void *item);
     void crossStatusChanged(void *item);
     void clearDrawType();
+    // A shape left or rejoined the list at `index` through undo or redo, or an
+    // undoable deletion.
+    void shapeRemoved(int index);
+    void shapeInserted(int index, Base *b);
+    // The user changed the measurements through the undo history.
+    void shapesEdited();
     // The circle-based shape being drawn (or just finished) has its defining
     // points on one line and so shows nothing; false once it has a circle again.
     void collinearPoints(bool collinear);
+    // Clicks the selected tool still needs to finish a shape (-1: no tool or
+    // no shape, -2: clicks pick a focus area instead); a polygon counts up to
+    // its most points.
+    void drawProgress(int type, int clicksLeft);
     // A slice of a restore is done: the shapes so far are in itemList().
     void restoreProgress();
     void restoreFinished();
@@ -163,6 +194,7 @@ private:
     void discardCurrent();
     void refreshExtras(Base *b);
     void updateCollinearHint(Base *b);
+    void announceProgress();
     GraphicsCross *addCross(int direction, const QPen &pen);
     void extendCross(GraphicsCross *line);
     void replaceCrosses(int direction, int n);
@@ -188,6 +220,10 @@ private:
     double areaY = -1;
     bool pictureSet = false;
     bool collinearShown = false;
+    int shownType = 0;
+    int shownClicks = -1;
+    // The press that placed a two-point shape's first point; a drag from it draws the shape.
+    bool pressPlacedFirst = false;
     // One mouse move of a selection drag: its common limits, computed once.
     bool selectionDrag = false;
     bool dragLimitsValid = false;
@@ -200,4 +236,7 @@ private:
     int pendingIndex = 0;
     int restoredCount = 0;
     int refusedCount = 0;
+    QUndoStack *undo;
+    // Handle positions of every shape when a press in select mode began.
+    QList<QPair<Base *, QList<QPointF>>> pressPositions;
 };

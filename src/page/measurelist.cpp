@@ -23,6 +23,13 @@ void MeasureList::addRow(const QString &text)
     addItem(row);
 }
 
+void MeasureList::insertRow(int index, const QString &text)
+{
+    auto *row = new MeasureRow;
+    setRowText(row, text);
+    insertItem(index, row);
+}
+
 void MeasureList::setRowText(QListWidgetItem *item, const QString &text)
 {
     auto *row = item->type() == QListWidgetItem::UserType ? static_cast<MeasureRow *>(item) : nullptr;

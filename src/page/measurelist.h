@@ -11,6 +11,7 @@ public:
     explicit MeasureList(QWidget *parent = nullptr);
 
     void addRow(const QString &text);
+    void insertRow(int index, const QString &text);
     // Sets the text; the row's size is measured again only when it gets more
     // or fewer lines or a wider one, so a changing number does not move rows.
     void setRowText(QListWidgetItem *row, const QString &text);

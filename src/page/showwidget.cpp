@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QShortcut>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -70,6 +71,18 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     connect(scene, &MainScene::crossStatusChanged, this, &ShowWidget::crossStatusChanged);
     connect(scene, &MainScene::clearDrawType, this, &ShowWidget::clearDrawType);
     connect(scene, &MainScene::collinearPoints, this, &ShowWidget::collinearPoints);
+    connect(scene, &MainScene::shapeRemoved, this, [this](int i) {
+        if (i >= 0 && i < ui->listWidget->count())
+            delete ui->listWidget->takeItem(i);
+    });
+    // During a restore rows beyond the listed ones come with the next slice.
+    connect(scene, &MainScene::shapeInserted, this, [this](int i, Base *b) {
+        if (i >= 0 && i <= ui->listWidget->count())
+            ui->listWidget->insertRow(i, rowText(b));
+    });
+    connect(scene, &MainScene::shapesEdited, this, &ShowWidget::markUserChange);
+    connect(scene, &MainScene::drawProgress, this, &ShowWidget::drawProgress);
+    connect(scene->undoStack(), &QUndoStack::canUndoChanged, this, &ShowWidget::undoAvailable);
     // Rows of restored shapes are listed a slice at a time: a list growing row by
     // row lays all its rows out again each time.
     connect(scene, &MainScene::restoreProgress, this, &ShowWidget::listRestoredRows);
@@ -444,8 +457,8 @@ void ShowWidget::delItem()
         return;
     // What the user acts on is what is listed; a restore under way goes on with
     // the records still to come.
-    delete ui->listWidget->takeItem(row);
-    scene->removeItemAt(row);
+    if (row < scene->itemList().size())
+        scene->removeShapes({scene->itemList().at(row)});
     markUserChange();
 }
 
@@ -455,19 +468,24 @@ void ShowWidget::delAllItem()
     scene->cancelRestore();
     restoring = false;
     pendingDocument.clear();
+    scene->removeAllShapes();
     ui->listWidget->clear();
-    scene->clearItems();
     markUserChange();
 }
 
 void ShowWidget::undo()
 {
-    const int last = ui->listWidget->count() - 1;
-    if (last < 0)
-        return;
-    delete ui->listWidget->takeItem(last);
-    scene->removeItemAt(last);
-    markUserChange();
+    scene->undoStack()->undo();
+}
+
+void ShowWidget::redo()
+{
+    scene->undoStack()->redo();
+}
+
+bool ShowWidget::canUndo() const
+{
+    return scene->undoStack()->canUndo();
 }
 
 void ShowWidget::deleteSelected()
@@ -486,17 +504,15 @@ void ShowWidget::deleteSelected()
         if (i >= 0 && i < scene->itemList().size())
             chosen.insert(scene->itemList().at(i));
     }
-    // From the end, so the rows still to go keep their numbers.
-    bool removed = false;
-    for (int i = scene->itemList().size() - 1; i >= 0; --i) {
-        if (!chosen.contains(scene->itemList().at(i)))
-            continue;
-        delete ui->listWidget->takeItem(i);
-        scene->removeItemAt(i);
-        removed = true;
+    QList<Base *> listed;
+    for (Base *b : scene->itemList()) {
+        if (chosen.contains(b))
+            listed.append(b);
     }
-    if (removed)
-        markUserChange();
+    if (listed.isEmpty())
+        return;
+    scene->removeShapes(listed);
+    markUserChange();
 }
 
 void ShowWidget::menuRequest(const QPoint &pos)

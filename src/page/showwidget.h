@@ -96,7 +96,10 @@ public:
 
     void delItem();
     void delAllItem();
+    // Steps through the page's undo history.
     void undo();
+    void redo();
+    bool canUndo() const;
     // The measurements selected in the picture (shape, handle or label) or in
     // the list; the Delete key.
     void deleteSelected();
@@ -133,6 +136,10 @@ signals:
     void frameSaved(const QString &path);
     // The circle tool's points lie on one line (see MainScene::collinearPoints).
     void collinearPoints(bool collinear);
+    // The page's undo history has (or no longer has) a step to undo.
+    void undoAvailable(bool available);
+    // See MainScene::drawProgress.
+    void drawProgress(int type, int clicksLeft);
 
 public slots:
     void blinkChange(bool clickFocus, bool big, bool show);

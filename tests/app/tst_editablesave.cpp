@@ -242,15 +242,15 @@ private slots:
         QCOMPARE(points.at(1).toObject().value("x").toDouble(), 600.0);
     }
 
-    // Ctrl+Z or Delete pressed while an opened file is still restoring, then a
-    // line drawn and Ctrl+S: the key takes the one shape it acts on, the file
-    // keeps every other record.
+    // Delete (or Delete then Ctrl+Z) pressed while an opened file is still
+    // restoring, then a line drawn and Ctrl+S: Delete takes the one shape it
+    // acts on, Ctrl+Z brings it back to its place, the file keeps every other record.
     void keyDuringARestoreLosesNoRecord_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("slices");  // restore slices done when the key lands
         for (int slices : {0, 1, 2, 3, 4, 6, 9, 1000})
-            QTest::addRow("Ctrl+Z after %d slices", slices) << "undo" << slices;
+            QTest::addRow("Delete, Ctrl+Z after %d slices", slices) << "undo" << slices;
         for (int slices : {1, 3})
             QTest::addRow("Delete after %d slices", slices) << "delete" << slices;
     }
@@ -280,12 +280,17 @@ private slots:
         int done = 0;
         int removedAt = -2;  // index of the record the key took; -1: none
         bool pressed = false;
+        bool undone = false;
         auto press = [&] {
             pressed = true;
             const int listed = list(page)->count();
             if (key == "undo") {
+                list(page)->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+                QTest::keyClick(view->viewport(), Qt::Key_Delete);
+                const bool deleted = list(page)->count() < listed;
                 QTest::keyClick(view->viewport(), Qt::Key_Z, Qt::ControlModifier);
-                removedAt = list(page)->count() < listed ? listed - 1 : -1;
+                undone = deleted && list(page)->count() == listed;
+                removedAt = -1;
             } else {
                 list(page)->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
                 QTest::keyClick(view->viewport(), Qt::Key_Delete);
@@ -312,7 +317,9 @@ private slots:
         }
         QTRY_VERIFY(pressed);
         QVERIFY(removedAt != -2);
-        if (slices > 0 && slices < 1000)
+        if (slices > 0 && slices < 1000 && key == "undo")
+            QVERIFY2(undone, "the deletion was undone");
+        else if (slices > 0 && slices < 1000)
             QVERIFY2(removedAt >= 0, "the key found a shape to act on");
         if (removedAt >= 0)
             QVERIFY(page->isModified());

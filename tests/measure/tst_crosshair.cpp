@@ -87,6 +87,36 @@ private slots:
         QCOMPARE(sv.scene.crossLines().size(), 5);
     }
 
+    // A line is picked within 3 screen pixels of it, at any zoom.
+    void lineIsPickedNearIt_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("offsetPixels");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("on it") << 1.0 << 0.0 << true;
+        QTest::newRow("3 px off") << 1.0 << 3.0 << true;
+        QTest::newRow("6 px off") << 1.0 << 6.0 << false;
+        QTest::newRow("3 px off at 50 %") << 0.5 << 3.0 << true;
+        QTest::newRow("3 px off at 200 %") << 2.0 << 3.0 << true;
+        QTest::newRow("6 px off at 200 %") << 2.0 << 6.0 << false;
+    }
+    void lineIsPickedNearIt()
+    {
+        QFETCH(double, zoom);
+        QFETCH(double, offsetPixels);
+        QFETCH(bool, picked);
+        SceneView sv(640, 400);
+        sv.view.setTransform(QTransform::fromScale(zoom, zoom));
+        sv.scene.setCrossVisible(true);
+        sv.scene.setHorizontalCount(1);
+        GraphicsCross *line = sv.scene.crossLines().first();
+        const QPointF at(100, line->pos().y() + offsetPixels / zoom);
+        bool hit = false;
+        for (QGraphicsItem *i : sv.scene.items(at, Qt::IntersectsItemShape, Qt::DescendingOrder, sv.view.transform()))
+            hit = hit || i == line;
+        QCOMPARE(hit, picked);
+    }
+
     void hiddenGridIgnoresCountsUntilShown()
     {
         SceneView sv(640, 400);
@@ -94,7 +124,12 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QString("十字线"));
         auto *horizontal = dialog.findChild<QSpinBox *>("spinBox");
         auto *vertical = dialog.findChild<QSpinBox *>("spinBox_2");
-        QCOMPARE(horizontal->maximum(), 20);
+        // A count above the most is taken as the most, and the dialog says what it is.
+        horizontal->setValue(25);
+        QCOMPARE(horizontal->value(), 20);
+        QCOMPARE(dialog.hintText(), QString("最多 20 条"));
+        horizontal->setValue(0);
+        QVERIFY(dialog.hintText().isEmpty());
         horizontal->setValue(3);
         vertical->setValue(1);
         QVERIFY(sv.scene.crossLines().isEmpty());

@@ -69,7 +69,8 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::newRow("delete all") << "delete all";
-        QTest::newRow("undo") << "undo";
+        QTest::newRow("undo with nothing done") << "undo";
+        QTest::newRow("delete one, undo") << "delete, undo";
         QTest::newRow("delete with no row listed yet") << "delete one";
         QTest::newRow("close the page") << "close";
     }
@@ -90,6 +91,11 @@ private slots:
                 page->delAllItem();
             else if (action == "undo")
                 page->undo();
+            else if (action == "delete, undo") {
+                list(page)->setCurrentRow(0);
+                page->delItem();
+                page->undo();
+            }
             else if (action == "delete one")
                 page->delItem();
             else
@@ -112,12 +118,21 @@ private slots:
             QVERIFY(!page->isModified());
             return;
         }
-        // Undo takes one shape and the rest still comes; delete all drops the
-        // rest too. Either way the user's change counts.
-        if (action == "undo")
-            QCOMPARE(scene->itemList().size(), count - 1);
-        else
+        // A restore is no step to undo: undo then leaves every shape.
+        if (action == "undo") {
+            QCOMPARE(scene->itemList().size(), count);
+            QVERIFY(!page->isModified());
+            return;
+        }
+        // An undone deletion puts the shape back in its place and the rest still
+        // comes; delete all drops the rest too. Either way the user's change counts.
+        if (action == "delete, undo") {
+            QCOMPARE(scene->itemList().size(), count);
+            const QJsonObject first = QJsonDocument::fromJson(scene->toJson()).array().at(0).toObject();
+            QCOMPARE(first, QJsonDocument::fromJson(document(count)).array().at(0).toObject());
+        } else {
             QCOMPARE(scene->itemList().size(), 0);
+        }
         QVERIFY(page->isModified());
     }
 

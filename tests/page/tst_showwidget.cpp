@@ -450,6 +450,8 @@ private slots:
         QCOMPARE(list(&page)->count(), 3);
         QVERIFY(!page.isModified());
 
+        const Base *middle = scene->itemList().at(1);
+        const QString middleText = list(&page)->item(1)->text();
         list(&page)->setCurrentRow(1);
         page.delItem();
         QCOMPARE(list(&page)->count(), 2);
@@ -457,17 +459,32 @@ private slots:
         QCOMPARE(scene->itemList().at(1), last);
         QVERIFY(page.isModified());
 
+        // Undo brings the deleted shape back to its row; no other shape goes.
         page.undo();
-        QCOMPARE(list(&page)->count(), 1);
-        QCOMPARE(scene->itemList().size(), 1);
-        QVERIFY(!scene->itemList().contains(const_cast<Base *>(last)));
+        QCOMPARE(list(&page)->count(), 3);
+        QCOMPARE(scene->itemList().size(), 3);
+        QCOMPARE(scene->itemList().at(1), middle);
+        QCOMPARE(scene->itemList().at(2), last);
+        QCOMPARE(list(&page)->item(1)->text(), middleText);
+        page.redo();
+        QCOMPARE(list(&page)->count(), 2);
+        QCOMPARE(scene->itemList().at(1), last);
 
         page.delAllItem();
         QCOMPARE(list(&page)->count(), 0);
         QVERIFY(scene->itemList().isEmpty());
         QVERIFY(!page.hasRows());
-        page.undo();  // empty: nothing
-        QCOMPARE(list(&page)->count(), 0);
+        page.undo();
+        QCOMPARE(list(&page)->count(), 2);
+        QCOMPARE(scene->itemList().size(), 2);
+        QCOMPARE(scene->itemList().at(1), last);
+        // The drawing itself is a step too; the restored lines are not.
+        page.undo();
+        page.undo();
+        page.undo();
+        QCOMPARE(scene->itemList().size(), 2);
+        QVERIFY(!scene->itemList().contains(const_cast<Base *>(last)));
+        QVERIFY(!page.canUndo());
     }
 
     void filePathOfPages()
