@@ -50,6 +50,8 @@ PicAnalyse::PicAnalyse(QObject *parent)
 PicAnalyse::~PicAnalyse()
 {
     wait();
+    // The last step's writes are seen before the members go.
+    std::lock_guard<std::mutex> lock(handOver);
 }
 
 void PicAnalyse::setInput(const QImage &frame)
