@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -21,17 +22,29 @@ namespace {
 class ScriptedWorker : public PicAnalyse
 {
 public:
-    std::vector<int> fusedFrames;
     bool wins = false;
+    std::vector<int> fusedFrames() const
+    {
+        std::lock_guard<std::mutex> lock(fusedLock);
+        return fused;
+    }
 
 protected:
     int64 accumulate(const cv::Mat &result, cv::Mat &, const cv::Mat &frame, const cv::Mat &,
                      cv::Mat &output) override
     {
-        fusedFrames.push_back(frame.at<cv::Vec3b>(0, 0)[0]);
+        {
+            // Written in the worker's thread, read in the test's.
+            std::lock_guard<std::mutex> lock(fusedLock);
+            fused.push_back(frame.at<cv::Vec3b>(0, 0)[0]);
+        }
         output = wins ? frame.clone() : result;
         return wins ? 1 : 0;
     }
+
+private:
+    mutable std::mutex fusedLock;
+    std::vector<int> fused;
 };
 
 QImage taggedFrame(int sharpness)
@@ -88,7 +101,7 @@ private slots:
         ScriptedWorker worker;
         for (int s : {10, 9, 8, 7, 6, 5, 4, 3, 6})
             QVERIFY(runStep(worker, taggedFrame(s)));
-        QCOMPARE(worker.fusedFrames, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 6}));
+        QCOMPARE(worker.fusedFrames(), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 6}));
         QCOMPARE(tagOf(worker.result()), 10);
         worker.wins = true;
         QVERIFY(runStep(worker, taggedFrame(2)));
@@ -135,7 +148,7 @@ private slots:
         QCOMPARE(tagOf(worker.result()), 3);
         QCOMPARE(worker.lastReport().outcome, FrameReport::Outcome::Reference);
         QVERIFY(runStep(worker, taggedFrame(2)));
-        QCOMPARE(worker.fusedFrames.back(), 2);
+        QCOMPARE(worker.fusedFrames().back(), 2);
     }
 
     void savesEveryFrame()
