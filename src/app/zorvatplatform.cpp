@@ -104,7 +104,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::resolutionChange, ui->statusLabel2, &QLabel::setText);
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
-    connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox("相机没有画面"); });
+    connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
 
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
@@ -172,7 +172,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] {
-        const QStringList files = askOpenFileNames("合成图片", lastDir, kOpenFilter);
+        const QStringList files = askOpenFileNames(tr("合成图片"), lastDir, kOpenFilter);
         if (!files.isEmpty())
             rememberDir(files.first());
         return files;
@@ -509,7 +509,7 @@ void ZorvatPlatform::caliOver(double length)
         record.width = qMax(0, width);
         // A calibration that could not be stored has been reported, not saved.
         if (ui->calibrateCombo->addAccount(record, true))
-            statusRow->notify(QString("已保存标定：%1").arg(dialog.calibration().name));
+            statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
     }
 }
 
@@ -532,7 +532,7 @@ void ZorvatPlatform::calibrateChange(double scale)
 
 void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
 {
-    information(kInformation, QString("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    information(tr(kInformation), tr("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void ZorvatPlatform::rememberDir(const QString &path)
@@ -557,7 +557,7 @@ QString ZorvatPlatform::statusNotice() const
 
 void ZorvatPlatform::frameSaved(const QString &path)
 {
-    statusRow->notify(QString("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    statusRow->notify(tr("已保存：%1").arg(QDir::toNativeSeparators(path)));
 }
 
 bool ZorvatPlatform::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
@@ -593,7 +593,7 @@ void ZorvatPlatform::on_open_clicked()
     PictureFile file;
     QString reason;
     if (!readPictureFile(path, &file, &reason)) {
-        information(kInformation, QString("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        information(tr(kInformation), tr("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
@@ -724,9 +724,9 @@ void ZorvatPlatform::on_export_2_clicked()
     path = withDefaultSuffix(path, "csv");
     QString error;
     if (target->exportCsv(path, &error))
-        statusRow->notify(QString("已导出：%1").arg(QDir::toNativeSeparators(path)));
+        statusRow->notify(tr("已导出：%1").arg(QDir::toNativeSeparators(path)));
     else
-        information(kInformation, QString("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        information(tr(kInformation), tr("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
 void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
