@@ -29,6 +29,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QTabBar>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -392,6 +393,12 @@ void ZorvatPlatform::retranslateAll()
     measureStatus->retranslate();
     for (ShowWidget *page : pages())
         page->retranslate();
+    // Qt gives a tab's close button its tool tip only when the tab is added.
+    QTabBar *bar = ui->tabWidget->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget *button = bar->tabButton(i, side))
+                button->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
 }
 
 void ZorvatPlatform::updateWindow()
