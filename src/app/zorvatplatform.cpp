@@ -158,6 +158,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
 
     translator().load(":/language_en.qm");
+    // A window starts in Chinese even when an earlier one was switched to English.
+    QCoreApplication::removeTranslator(&translator());
     installQtCatalogue(true);
 
     ui->stackedWidget->setCurrentIndex(0);
