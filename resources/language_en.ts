@@ -39,6 +39,18 @@
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>标定图形长度无效，请重新绘制</source>
+        <translation>The calibration shape has no usable length: please draw it again</translation>
+    </message>
+    <message>
+        <source>长度应在0.001到100000之间</source>
+        <translation>The length must be between 0.001 and 100000</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
 </context>
 <context>
     <name>ZorvatPlatformClass</name>
@@ -305,6 +317,40 @@
         <source>文字</source>
         <translation>Text</translation>
     </message>
+    <message>
+        <source>相机没有画面</source>
+        <translation>The camera sends no picture</translation>
+    </message>
+    <message>
+        <source>已保存标定：%1</source>
+        <translation>Calibration saved: %1</translation>
+    </message>
+    <message>
+        <source>保存失败：%1
+%2</source>
+        <translation>Saving failed: %1
+%2</translation>
+    </message>
+    <message>
+        <source>已保存：%1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>无法打开图片：%1
+%2</source>
+        <translation>Cannot open the picture: %1
+%2</translation>
+    </message>
+    <message>
+        <source>已导出：%1</source>
+        <translation>Exported: %1</translation>
+    </message>
+    <message>
+        <source>导出失败：%1
+%2</source>
+        <translation>Export failed: %1
+%2</translation>
+    </message>
 </context>
 <context>
     <name>StackFlow</name>
@@ -440,6 +486,10 @@
         <source>列表</source>
         <translation>List</translation>
     </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
 </context>
 <context>
     <name>DeviceWidget</name>
@@ -458,6 +508,10 @@
     <message>
         <source>发现 %1 个其他相机，勾选“显示所有相机”即可使用</source>
         <translation>%1 other cameras found: tick Show all cameras to use them</translation>
+    </message>
+    <message>
+        <source>找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录</source>
+        <translation>Video devices were found but cannot be opened: add the current user to the video group and log in again</translation>
     </message>
 </context>
 <context>
@@ -798,12 +852,103 @@
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>同心圆间距配置</source>
+        <translation>Concentric circle spacing</translation>
+    </message>
+    <message>
+        <source>间距1</source>
+        <translation>Spacing 1</translation>
+    </message>
+    <message>
+        <source>间距2</source>
+        <translation>Spacing 2</translation>
+    </message>
+    <message>
+        <source>直线间距配置</source>
+        <translation>Line spacing</translation>
+    </message>
 </context>
 <context>
     <name>CameraPanelFlow</name>
     <message>
         <source>此相机没有对焦控制，无法进行景深合成</source>
         <translation>This camera has no focus control: focus stacking is not possible</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationStore</name>
+    <message>
+        <source>最多保存 %1 个标定</source>
+        <translation>At most %1 calibrations can be stored</translation>
+    </message>
+</context>
+<context>
+    <name>FileStack</name>
+    <message>
+        <source>%1 像素，第一张图片 %2 为 %3 像素</source>
+        <translation>%1 pixels, the first picture %2 has %3 pixels</translation>
+    </message>
+    <message>
+        <source>请至少选择两张图片</source>
+        <translation>Please choose at least two pictures</translation>
+    </message>
+    <message>
+        <source>无法打开图片：%1
+%2</source>
+        <translation>Cannot open the picture: %1
+%2</translation>
+    </message>
+    <message>
+        <source>图片尺寸不同：%1
+%2</source>
+        <translation>The pictures differ in size: %1
+%2</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>MainScene</name>
+    <message>
+        <source>测量记录过大（%1 字节，上限 %2 字节），未载入</source>
+        <translation>The measurement record is too large (%1 bytes, at most %2 bytes) and was not loaded</translation>
+    </message>
+    <message>
+        <source>%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入</source>
+        <translation>%1 measurement records exceed the limits (at most %2 per picture, %3 points each) and were not loaded</translation>
+    </message>
+</context>
+<context>
+    <name>PictureIo</name>
+    <message>
+        <source>不是 BMP、JPEG 或 PNG 图片</source>
+        <translation>Not a BMP, JPEG or PNG picture</translation>
+    </message>
+    <message>
+        <source>无法读取图片尺寸</source>
+        <translation>Cannot read the picture size</translation>
+    </message>
+    <message>
+        <source>图片过大（%1×%2 像素，上限 %3 像素）</source>
+        <translation>The picture is too large (%1×%2 pixels, at most %3 pixels)</translation>
+    </message>
+    <message>
+        <source>图片无法解码：%1</source>
+        <translation>The picture cannot be decoded: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SafeFile</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大（%1 字节，上限 %2 字节）</source>
+        <translation>The file is too large (%1 bytes, at most %2 bytes)</translation>
     </message>
 </context>
 </TS>

@@ -30,6 +30,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QTabBar>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -105,7 +106,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::resolutionChange, ui->statusLabel2, &QLabel::setText);
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
-    connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox("相机没有画面"); });
+    connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
 
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
@@ -158,6 +159,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
 
     translator().load(":/language_en.qm");
+    // A window starts in Chinese even when an earlier one was switched to English.
+    QCoreApplication::removeTranslator(&translator());
     installQtCatalogue(true);
 
     ui->stackedWidget->setCurrentIndex(0);
@@ -173,7 +176,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] {
-        const QStringList files = askOpenFileNames("合成图片", lastDir, kOpenFilter);
+        const QStringList files = askOpenFileNames(tr("合成图片"), lastDir, kOpenFilter);
         if (!files.isEmpty())
             rememberDir(files.first());
         return files;
@@ -410,6 +413,12 @@ void ZorvatPlatform::retranslateAll()
     measureStatus->retranslate();
     for (ShowWidget *page : pages())
         page->retranslate();
+    // Qt gives a tab's close button its tool tip only when the tab is added.
+    QTabBar *bar = ui->tabWidget->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget *button = bar->tabButton(i, side))
+                button->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
 }
 
 void ZorvatPlatform::updateWindow()
@@ -529,7 +538,7 @@ void ZorvatPlatform::caliOver(double length)
         record.width = qMax(0, width);
         // A calibration that could not be stored has been reported, not saved.
         if (ui->calibrateCombo->addAccount(record, true))
-            statusRow->notify(QString("已保存标定：%1").arg(dialog.calibration().name));
+            statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
     }
 }
 
@@ -552,7 +561,7 @@ void ZorvatPlatform::calibrateChange(double scale)
 
 void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
 {
-    information(kInformation, QString("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    information(tr(kInformation), tr("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void ZorvatPlatform::rememberDir(const QString &path)
@@ -577,7 +586,7 @@ QString ZorvatPlatform::statusNotice() const
 
 void ZorvatPlatform::frameSaved(const QString &path)
 {
-    statusRow->notify(QString("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    statusRow->notify(tr("已保存：%1").arg(QDir::toNativeSeparators(path)));
 }
 
 bool ZorvatPlatform::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
@@ -613,7 +622,7 @@ void ZorvatPlatform::on_open_clicked()
     PictureFile file;
     QString reason;
     if (!readPictureFile(path, &file, &reason)) {
-        information(kInformation, QString("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        information(tr(kInformation), tr("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
@@ -744,9 +753,9 @@ void ZorvatPlatform::on_export_2_clicked()
     path = withDefaultSuffix(path, "csv");
     QString error;
     if (target->exportCsv(path, &error))
-        statusRow->notify(QString("已导出：%1").arg(QDir::toNativeSeparators(path)));
+        statusRow->notify(tr("已导出：%1").arg(QDir::toNativeSeparators(path)));
     else
-        information(kInformation, QString("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        information(tr(kInformation), tr("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
 void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "settings/inifile.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
 #include <QSet>
@@ -180,7 +181,7 @@ bool writeCalibrations(const QList<CalibrationRecord> &records, QString *error)
 {
     if (records.size() > maxCalibrations) {
         if (error)
-            *error = QStringLiteral("最多保存 %1 个标定").arg(maxCalibrations);
+            *error = QCoreApplication::translate("CalibrationStore", "最多保存 %1 个标定").arg(maxCalibrations);
         return false;
     }
     return updateIniFile(

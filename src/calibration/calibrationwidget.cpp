@@ -7,8 +7,8 @@
 #include <QValidator>
 
 namespace {
-const char *const invalidShapeText = "标定图形长度无效，请重新绘制";
-const char *const invalidLengthText = "长度应在0.001到100000之间";
+const char *const invalidShapeText = QT_TRANSLATE_NOOP("CalibrationWidget", "标定图形长度无效，请重新绘制");
+const char *const invalidLengthText = QT_TRANSLATE_NOOP("CalibrationWidget", "长度应在0.001到100000之间");
 
 // Decimal lengths with "." or the locale's point; see parseCalibrationLength.
 class LengthValidator : public QValidator
@@ -71,8 +71,8 @@ CalibrationRecord CalibrationWidget::calibration() const
 int CalibrationWidget::exec()
 {
     if (!isUsablePixelLength(pixelLength)) {
-        QMessageBox::information(parentWidget(), QStringLiteral("提醒"),
-                                 QString::fromUtf8(invalidShapeText), QMessageBox::Ok);
+        QMessageBox::information(parentWidget(), tr("提醒"),
+                                 tr(invalidShapeText), QMessageBox::Ok);
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
@@ -123,7 +123,7 @@ void CalibrationWidget::on_pushButton_clicked()
     const LengthText lengthText = parseCalibrationLength(ui->lineEdit_2->text(), &length);
     const QString unit = ui->comboBox->currentText();
     if (!isUsablePixelLength(pixelLength)) {
-        showError(QString::fromUtf8(invalidShapeText));
+        showError(tr(invalidShapeText));
         return;
     }
     if (name.isEmpty() || ui->lineEdit_2->text().isEmpty()) {
@@ -132,7 +132,7 @@ void CalibrationWidget::on_pushButton_clicked()
     }
     // 0, "0.0001" or text that got past the field (over 100000, say) is no length.
     if (lengthText != LengthText::Complete) {
-        showError(QString::fromUtf8(invalidLengthText));
+        showError(tr(invalidLengthText));
         return;
     }
     for (const CalibrationRecord &r : qAsConst(existing)) {

@@ -1,5 +1,6 @@
 #include "camera/camerasetwidget2.h"
 
+#include "fusion/panelcontrols.h"
 #include "ui_camerasetwidget2.h"
 
 #include <QIcon>
@@ -34,6 +35,7 @@ CameraSetWidget2::CameraSetWidget2(QWidget *parent)
     , ui(new Ui::CameraSetWidget2)
 {
     ui->setupUi(this);
+    styleSliders(this);
     for (QWidget *container : {ui->widget, ui->widget_2, ui->widget_3, ui->widget_4, ui->widget_5, ui->widget_6})
         container->hide();
     ui->label_22->hide();

@@ -6,10 +6,13 @@
 #include "settings/settingsstore.h"
 
 #include <QCheckBox>
+
 #include <QLabel>
 
 namespace {
 const QString ourMake = QStringLiteral("Keltra_");
+const char *const accessText =
+    QT_TRANSLATE_NOOP("DeviceWidget", "找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录");
 }
 
 DeviceWidget::DeviceWidget(QWidget *parent)
@@ -46,7 +49,7 @@ void DeviceWidget::showAllToggled(bool on)
 
 void DeviceWidget::setDevicesUnreadable(bool unreadable)
 {
-    accessNotice->setText(QStringLiteral("找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录"));
+    accessNotice->setText(tr(accessText));
     accessNotice->setVisible(unreadable);
 }
 
@@ -169,6 +172,7 @@ void DeviceWidget::retranslate()
 {
     ui->retranslateUi(this);
     showAll->setText(tr("显示所有相机"));
+    accessNotice->setText(tr(accessText));
     updateOthersNotice();
     for (DeviceInfoWidget *row : qAsConst(rows))
         row->retranslate();

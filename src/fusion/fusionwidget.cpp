@@ -1,5 +1,6 @@
 #include "fusion/fusionwidget.h"
 
+#include "fusion/panelcontrols.h"
 #include "settings/settingsstore.h"
 #include "ui_fusionwidget.h"
 
@@ -9,6 +10,7 @@ FusionWidget::FusionWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::FusionWidget)
 {
     ui->setupUi(this);
+    styleSliders(this);
     ui->alignBox->setChecked(readAlignFrames());
     connect(ui->alignBox, &QCheckBox::toggled, this, [](bool on) {
         QString error;

@@ -724,7 +724,7 @@ void MainScene::fromJson(const QByteArray &data)
     undo->clear();
     pressPositions.clear();
     if (data.size() > maxRestoreDocumentBytes) {
-        emit restoreRefused(QStringLiteral("测量记录过大（%1 字节，上限 %2 字节），未载入")
+        emit restoreRefused(tr("测量记录过大（%1 字节，上限 %2 字节），未载入")
                                 .arg(data.size())
                                 .arg(maxRestoreDocumentBytes));
         emit restoreFinished();
@@ -826,7 +826,7 @@ void MainScene::restoreSlice()
 void MainScene::endRestoreReporting()
 {
     if (refusedCount > 0)
-        emit restoreRefused(QStringLiteral("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
+        emit restoreRefused(tr("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
                                 .arg(refusedCount)
                                 .arg(maxRestoreRecords)
                                 .arg(maxRestorePoints));

@@ -2,6 +2,7 @@
 
 #include "page/pictureio.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -41,7 +42,7 @@ QStringList FileStack::nameOrder(const QStringList &paths)
 
 QString FileStack::sizeReason(const QSize &got) const
 {
-    return QStringLiteral("%1 像素，第一张图片 %2 为 %3 像素")
+    return QCoreApplication::translate("FileStack", "%1 像素，第一张图片 %2 为 %3 像素")
         .arg(sizeText(got), QFileInfo(order.first()).fileName(), sizeText(size));
 }
 
@@ -190,13 +191,13 @@ QString FileStack::errorText() const
     case Failure::None:
         return QString();
     case Failure::TooFew:
-        return QStringLiteral("请至少选择两张图片");
+        return QCoreApplication::translate("FileStack", "请至少选择两张图片");
     case Failure::Unreadable:
-        return QStringLiteral("无法打开图片：%1\n%2").arg(file, why);
+        return QCoreApplication::translate("FileStack", "无法打开图片：%1\n%2").arg(file, why);
     case Failure::MixedSizes:
-        return QStringLiteral("图片尺寸不同：%1\n%2").arg(file, why);
+        return QCoreApplication::translate("FileStack", "图片尺寸不同：%1\n%2").arg(file, why);
     case Failure::Cancelled:
-        return QStringLiteral("已取消");
+        return QCoreApplication::translate("FileStack", "已取消");
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/safefile.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
@@ -91,7 +92,7 @@ bool checkPictureHeader(const QByteArray &bytes, QBuffer &buffer, QImageReader &
 {
     const QByteArray format = pictureFormatOf(bytes);
     if (format.isEmpty()) {
-        setError(error, QStringLiteral("不是 BMP、JPEG 或 PNG 图片"));
+        setError(error, QCoreApplication::translate("PictureIo", "不是 BMP、JPEG 或 PNG 图片"));
         return false;
     }
     buffer.setData(bytes);
@@ -101,12 +102,12 @@ bool checkPictureHeader(const QByteArray &bytes, QBuffer &buffer, QImageReader &
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
-        setError(error, QStringLiteral("无法读取图片尺寸"));
+        setError(error, QCoreApplication::translate("PictureIo", "无法读取图片尺寸"));
         return false;
     }
     if (size.width() > maxPictureSide || size.height() > maxPictureSide
         || qint64(size.width()) * size.height() > maxPicturePixels) {
-        setError(error, QStringLiteral("图片过大（%1×%2 像素，上限 %3 像素）")
+        setError(error, QCoreApplication::translate("PictureIo", "图片过大（%1×%2 像素，上限 %3 像素）")
                             .arg(size.width())
                             .arg(size.height())
                             .arg(maxPicturePixels));
@@ -126,7 +127,7 @@ bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *erro
         return false;
     QImage picture = reader.read();
     if (picture.isNull()) {
-        setError(error, QStringLiteral("图片无法解码：%1").arg(reader.errorString()));
+        setError(error, QCoreApplication::translate("PictureIo", "图片无法解码：%1").arg(reader.errorString()));
         return false;
     }
     if (file) {

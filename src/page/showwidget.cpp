@@ -91,7 +91,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     // One box for a refused part of a document; open() runs no loop of its own
     // inside the restore.
     connect(scene, &MainScene::restoreRefused, this, [this](const QString &reason) {
-        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("提醒"), reason, QMessageBox::Ok,
+        auto *box = new QMessageBox(QMessageBox::Information, tr("提醒"), reason, QMessageBox::Ok,
                                     this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

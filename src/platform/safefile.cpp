@@ -1,5 +1,6 @@
 #include "platform/safefile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -38,12 +39,12 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        setError(error, QStringLiteral("不是普通文件"));
+        setError(error, QCoreApplication::translate("SafeFile", "不是普通文件"));
         ::close(fd);
         return false;
     }
     if (qint64(info.st_size) > maxBytes || qint64(info.st_size) > qint64(std::numeric_limits<int>::max())) {
-        setError(error, QStringLiteral("文件过大（%1 字节，上限 %2 字节）").arg(qint64(info.st_size)).arg(maxBytes));
+        setError(error, QCoreApplication::translate("SafeFile", "文件过大（%1 字节，上限 %2 字节）").arg(qint64(info.st_size)).arg(maxBytes));
         ::close(fd);
         return false;
     }

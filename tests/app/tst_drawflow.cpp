@@ -394,8 +394,9 @@ private slots:
                                  "CrossColor", "QuickSavePath", "Antialiasing", "HorNum:", "VerNum:", "Show",
                                  "Hide", "Width", "Color", "Lock", "Delete"})
             QVERIFY2(texts.contains(text), text);
-        // Without a catalogue entry these stay Chinese.
-        QVERIFY(texts.contains("同心圆间距配置"));
+        // The spacing texts have English too.
+        QVERIFY(texts.contains("Concentric circle spacing"));
+        QVERIFY(!texts.contains("同心圆间距配置"));
     }
 };
 
