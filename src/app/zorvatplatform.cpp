@@ -4,6 +4,7 @@
 #include "app/drawflow.h"
 #include "app/focusseries.h"
 #include "app/measurestatus.h"
+#include "app/rememberedchoices.h"
 #include "app/savenames.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
@@ -170,6 +171,12 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->horizontalLayout_4->insertWidget(2, hint);
     measureStatus = new MeasureStatus(hint, this);
 
+    choices = new RememberedChoices(ui->calibrateCombo, ui->comboBox_2,
+                                    ui->page_2->findChild<QComboBox *>("comboBox_2"), ui->page_4, camera, this);
+    // Queued: the box runs its own loop, which must not run inside a selector's slot.
+    connect(choices, &RememberedChoices::writeFailed, this, &ZorvatPlatform::saveFailed, Qt::QueuedConnection);
+    choices->restore();
+
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] {
         const QStringList files = askOpenFileNames("合成图片", lastDir, kOpenFilter);
@@ -279,6 +286,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         for (ShowWidget *page : pages())
             page->relayout();
         panelFlow->cameraOpened();
+        choices->applyResolution();
         drawFlow->rebuild(livePage);
     } else {
         series->cameraClosed();

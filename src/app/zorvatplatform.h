@@ -18,6 +18,7 @@ class MyCamera;
 class PicAnalyse;
 class QDialog;
 class QMenu;
+class RememberedChoices;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
@@ -211,5 +212,6 @@ private:
     QPointer<QMessageBox> statusBox;
     bool framesArrive = false;
     MeasureStatus *measureStatus = nullptr;
+    RememberedChoices *choices = nullptr;
     DrawFlow *drawFlow;
 };
