@@ -35,6 +35,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
@@ -557,6 +558,47 @@ private slots:
         QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
     }
 
+
+    // Each row shows the shape's name and its result, not a name cut off.
+    void measurementRowsShowTheirResult_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("line") << int(ShapeLine) << QList<QPointF>{{100, 200}, {300, 200}} << "200";
+        QTest::newRow("rectangle") << int(ShapeRect) << QList<QPointF>{{50, 50}, {150, 100}} << "5000";
+        QTest::newRow("circle") << int(ShapeCir) << QList<QPointF>{{50, 100}, {150, 100}, {100, 50}} << "50";
+    }
+    void measurementRowsShowTheirResult()
+    {
+        QFETCH(int, tool);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QString, result);
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ShowWidget *page = addStill(w);
+        w.setDrawType(tool);
+        clickOn(page, points);
+        w.setDrawType(ShapeNone);
+        QListWidget *rows = list(page);
+        QCOMPARE(rows->count(), 1);
+        QListWidgetItem *row = rows->item(0);
+        QVERIFY2(row->text().contains(result), qPrintable(row->text()));
+        // The delegate that paints the row says how much room its text takes.
+        QStyleOptionViewItem option;
+        option.initFrom(rows->viewport());
+        option.font = rows->font();
+        option.fontMetrics = rows->fontMetrics();
+        const QSize needed = rows->itemDelegate()->sizeHint(option, rows->model()->index(0, 0));
+        const QRect shown = rows->visualItemRect(row);
+        const int lines = row->text().count('\n') + 1;
+        QVERIFY(lines >= 2);
+        QVERIFY2(shown.height() >= needed.height() && shown.height() >= lines * rows->fontMetrics().height(),
+                 qPrintable(QString("%1 < %2").arg(shown.height()).arg(needed.height())));
+        QVERIFY2(shown.width() >= needed.width(), qPrintable(QString("%1 < %2").arg(shown.width()).arg(needed.width())));
+    }
 
     // Calibration, unit, resolution and the focus series come back the next
     // morning; the language does not, and starting writes nothing.
