@@ -642,6 +642,25 @@ private slots:
         QVERIFY(w.told.isEmpty());
     }
 
+    // A choice that cannot be stored is told once, as a failed save, and the
+    // choice still holds for this session.
+    void choiceThatCannotBeStoredIsToldOnce()
+    {
+        QVERIFY(QDir().mkdir("config.ini"));  // cannot be replaced by a file
+        TestWindow w;
+        ShowWidget *page = addStill(w);
+        auto *unit = child<QComboBox>(&w, "comboBox_2");
+        unit->setCurrentText("um");
+        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
+        unit->setCurrentText("mm");
+        child<QComboBox>(child<QWidget>(&w, "page_2"), "comboBox_2")->setCurrentIndex(2);
+        QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+        QCOMPARE(w.told.size(), 1);
+        QCOMPARE(page->measureScene()->currentUnit(), int(UnitMillimetre));
+    }
+
     // A value the window cannot use starts as on the first day.
     void damagedChoicesFallBack_data()
     {
