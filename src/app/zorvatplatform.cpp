@@ -4,6 +4,7 @@
 #include "app/drawflow.h"
 #include "app/focusseries.h"
 #include "app/measurestatus.h"
+#include "app/rememberedchoices.h"
 #include "app/savenames.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
@@ -123,6 +124,10 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     }, Qt::QueuedConnection);
 
     ui->comboBox->hide();
+    // Still pages have one combo: the zoom steps, then the fit modes.
+    zoomSteps = ui->zoom->count();
+    for (int mode = 0; mode < 3; ++mode)
+        ui->zoom->addItem(ui->comboBox->itemText(mode), mode);
     ui->save_2->hide();
     const QRect screenRect = screen() ? screen()->geometry() : QRect();
     screenWidth = screenRect.width();
@@ -173,6 +178,12 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);
     measureStatus = new MeasureStatus(hint, this);
+
+    choices = new RememberedChoices(ui->calibrateCombo, ui->comboBox_2,
+                                    ui->page_2->findChild<QComboBox *>("comboBox_2"), ui->page_4, camera, this);
+    // Queued: the box runs its own loop, which must not run inside a selector's slot.
+    connect(choices, &RememberedChoices::writeFailed, this, &ZorvatPlatform::saveFailed, Qt::QueuedConnection);
+    choices->restore();
 
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] {
@@ -289,6 +300,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         for (ShowWidget *page : pages())
             page->relayout();
         panelFlow->cameraOpened();
+        choices->applyResolution();
         drawFlow->rebuild(livePage);
     } else {
         series->cameraClosed();
@@ -387,8 +399,7 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
     ui->compose->setEnabled(live);
 
     ui->zoom->setVisible(!live);
-    // The fit modes serve still pictures as well.
-    ui->comboBox->setVisible(drawing);
+    ui->comboBox->setVisible(live);
 
     ui->cross->setEnabled(drawing);
     for (QAbstractButton *button : ui->buttonGroup->buttons())
@@ -406,6 +417,8 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
 void ZorvatPlatform::retranslateAll()
 {
     ui->retranslateUi(this);
+    for (int mode = 0; mode < 3; ++mode)
+        ui->zoom->setItemText(zoomSteps + mode, ui->comboBox->itemText(mode));
     ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
     ui->page_1->retranslate();
     ui->page_2->retranslate();
@@ -460,10 +473,27 @@ void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
 void ZorvatPlatform::wheelAdd(bool down)
 {
     const int index = ui->zoom->currentIndex();
-    if (down && index > 0)
-        ui->zoom->setCurrentIndex(index - 1);
-    else if (!down && index < ui->zoom->count() - 1)
-        ui->zoom->setCurrentIndex(index + 1);
+    if (index >= 0 && index < zoomSteps) {
+        if (down && index > 0)
+            ui->zoom->setCurrentIndex(index - 1);
+        else if (!down && index < zoomSteps - 1)
+            ui->zoom->setCurrentIndex(index + 1);
+        return;
+    }
+    // A fitted picture steps to the next zoom step below or above its zoom.
+    ShowWidget *page = currentPage();
+    const double shown = page ? page->zoomLevel() * 100 : 100;
+    int next = down ? 0 : zoomSteps - 1;
+    for (int i = 0; i < zoomSteps; ++i) {
+        const double step = ui->zoom->itemText(i).toDouble();
+        if (down && step < shown - 1e-9)
+            next = i;
+        if (!down && step > shown + 1e-9) {
+            next = i;
+            break;
+        }
+    }
+    ui->zoom->setCurrentIndex(next);
 }
 
 void ZorvatPlatform::modified(ShowWidget *page)
@@ -975,8 +1005,6 @@ void ZorvatPlatform::on_tabWidget_currentChanged(int index)
         ui->save->hide();
         ui->save_2->show();
     } else {
-        // Selecting a different entry applies it to the page.
-        ui->zoom->setCurrentText(QString::number(page->zoomLevel() * 100, 'g', 6));
         ui->save->show();
         ui->save_2->hide();
     }
@@ -986,8 +1014,16 @@ void ZorvatPlatform::on_tabWidget_currentChanged(int index)
 
 void ZorvatPlatform::on_zoom_currentIndexChanged(const QString &text)
 {
-    zoomFactor = text.toDouble() / 100;
     ShowWidget *page = currentPage();
+    const QVariant fit = ui->zoom->currentData();
+    if (fit.isValid()) {
+        if (page && !page->isLive()) {
+            page->setFitMode(fit.toInt());
+            zoomFactor = page->zoomLevel();
+        }
+        return;
+    }
+    zoomFactor = text.toDouble() / 100;
     if (page && !page->isLive()) {
         page->setZoomLevel(zoomFactor);
         showFitChoice();
@@ -1002,10 +1038,21 @@ void ZorvatPlatform::on_comboBox_currentIndexChanged(int index)
 
 void ZorvatPlatform::showFitChoice()
 {
-    if (ShowWidget *page = currentPage()) {
+    ShowWidget *page = currentPage();
+    if (!page)
+        return;
+    if (page->isLive()) {
         const QSignalBlocker blocker(ui->comboBox);
         ui->comboBox->setCurrentIndex(page->fitChoice());
+        return;
     }
+    // The page already shows what the combo then names.
+    const QSignalBlocker blocker(ui->zoom);
+    const int mode = page->fitChoice();
+    if (mode >= 0 && mode < 3)
+        ui->zoom->setCurrentIndex(ui->zoom->findData(mode));
+    else
+        ui->zoom->setCurrentText(QString::number(page->zoomLevel() * 100, 'g', 6));
 }
 
 void ZorvatPlatform::on_comboBox_activated(int index)

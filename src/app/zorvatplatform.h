@@ -18,6 +18,7 @@ class MyCamera;
 class PicAnalyse;
 class QDialog;
 class QMenu;
+class RememberedChoices;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
@@ -179,7 +180,7 @@ private:
     void frameWaiting();
     void frameSaved(const QString &path);
     void installQtCatalogue(bool chinese);
-    // The fit combo names the current page's mode, or nothing after a zoom.
+    // The combo of the current page names its fit mode, or its zoom after a zoom.
     void showFitChoice();
     // A new still page for a fused result, modified, as a new current tab.
     ShowWidget *newResultPage();
@@ -199,6 +200,7 @@ private:
     bool dirFailureTold = false;  // a failed store of the last folder was reported
     QString lastDir;
     double zoomFactor = 1.0;
+    int zoomSteps = 0;  // zoom combo entries before its fit modes
     double calibrationScale = 1.0;
     // Frame width calibrationScale was taken at; 0 for any width.
     int calibrationWidth = 0;
@@ -211,5 +213,6 @@ private:
     QPointer<QMessageBox> statusBox;
     bool framesArrive = false;
     MeasureStatus *measureStatus = nullptr;
+    RememberedChoices *choices = nullptr;
     DrawFlow *drawFlow;
 };

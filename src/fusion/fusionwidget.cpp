@@ -37,6 +37,35 @@ void FusionWidget::setSliders(int value)
     ui->horizontalSlider_2->setValue(value);
 }
 
+void FusionWidget::setSeriesChoice(int start, int end, int step)
+{
+    const auto holds = [](const auto *control, int value) {
+        return value >= control->minimum() && value <= control->maximum();
+    };
+    if (!holds(ui->horizontalSlider, start) || !holds(ui->horizontalSlider_2, end) || !holds(ui->spinBox_3, step))
+        return;
+    ui->spinBox_3->setValue(step);
+    ui->horizontalSlider->setValue(start);
+    ui->horizontalSlider_2->setValue(end);
+    // The series starts where it started before.
+    lastMovedEnd = false;
+}
+
+int FusionWidget::startChoice() const
+{
+    return ui->horizontalSlider->value();
+}
+
+int FusionWidget::endChoice() const
+{
+    return ui->horizontalSlider_2->value();
+}
+
+int FusionWidget::stepChoice() const
+{
+    return ui->spinBox_3->value();
+}
+
 void FusionWidget::setStartEnabled(bool on)
 {
     ui->pushButton->setEnabled(on);

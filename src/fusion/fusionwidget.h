@@ -24,6 +24,13 @@ public:
     void setFocusReader(std::function<int()> reader);
 
     void setSliders(int value);
+    // Start, end and step of a series chosen before; values the controls cannot
+    // hold change nothing.
+    void setSeriesChoice(int start, int end, int step);
+    // The start and end sliders and the step as they stand.
+    int startChoice() const;
+    int endChoice() const;
+    int stepChoice() const;
     // Start button on or off (busy while a series runs); the progress reads "0".
     // While a series runs the count field keeps that series' count: changes
     // apply to the next series, and say so (nextSeriesChanged).

@@ -45,7 +45,9 @@ void MeasureList::setRowText(QListWidgetItem *item, const QString &text)
         option.widget = this;
         option.font = font();
         option.fontMetrics = QFontMetrics(option.font);
-        option.text = text;
+        // Painted with line separators, as the delegate turns "\n" into them;
+        // measured with "\n" the row would be one line high, the result cut off.
+        option.text = QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator);
         option.features = QStyleOptionViewItem::HasDisplay;
         option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.textElideMode = textElideMode();

@@ -52,7 +52,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
     : QWidget(parent)
     , itemMenu(menu)
     , live(live)
-    , fitMode(live ? 0 : 3)
+    , fitMode(0)
     , ui(new Ui::ShowWidget)
 {
     ui->setupUi(this);
@@ -337,7 +337,8 @@ void ShowWidget::setFitMode(int mode)
     if (mode >= 0 && mode <= 3)
         fitMode = mode;
     if (!live) {
-        fitStill(mode);
+        imageZoom = stillFitZoom(mode);
+        relayout();
         return;
     }
     const QSize frame = frameSize();
@@ -608,10 +609,14 @@ void ShowWidget::relayout()
     applyCalibration();
     // The live picture repaints the view with every frame; still pictures do not.
     view->setOverlayCache(live);
-    if (live)
+    if (live) {
         relayoutLive();
-    else
-        relayoutStill();
+        return;
+    }
+    // A fitted picture stays fitted as the window changes.
+    if (fitMode >= 0 && fitMode <= 2)
+        imageZoom = stillFitZoom(fitMode);
+    relayoutStill();
 }
 
 void ShowWidget::relayoutLive()
@@ -659,14 +664,12 @@ int ShowWidget::scrollBarExtent() const
     return view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
 }
 
-void ShowWidget::fitStill(int mode)
+double ShowWidget::stillFitZoom(int mode) const
 {
     const int aw = ui->widget->width();
     const int ah = ui->widget->height();
-    if (pixmap.isNull() || aw <= 0 || ah <= 0) {
-        relayout();
-        return;
-    }
+    if (pixmap.isNull() || aw <= 0 || ah <= 0)
+        return imageZoom;
     const double iw = pixmap.width();
     const double ih = pixmap.height();
     const int bar = scrollBarExtent();
@@ -690,10 +693,9 @@ void ShowWidget::fitStill(int mode)
         z = 1.0;
         break;
     default:
-        break;
+        return imageZoom;
     }
-    imageZoom = qBound(0.001, z, 1.0);
-    relayout();
+    return qBound(0.001, z, 1.0);
 }
 
 void ShowWidget::relayoutStill()

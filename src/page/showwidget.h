@@ -81,7 +81,8 @@ public:
     // 0 fit the window, 1 the width, 2 the height, 3 100 %; on still pages too
     // (never above 100 %).
     void setFitMode(int mode);
-    // The fit mode the picture is shown in, -1 after a zoom of its own.
+    // The fit mode the picture is shown in (pages open fitted to the window),
+    // -1 after a zoom of its own.
     int fitChoice() const { return fitMode; }
     // Largest live zoom (at most 1) at which the whole frame fits the display area.
     double fitScale() const;
@@ -164,7 +165,9 @@ private slots:
 private:
     void relayoutLive();
     void relayoutStill();
-    void fitStill(int mode);
+    // The still picture's zoom in fit mode `mode`; the current zoom while there
+    // is no picture or no room.
+    double stillFitZoom(int mode) const;
     int scrollBarExtent() const;
     void markModified();
     void markUserChange();

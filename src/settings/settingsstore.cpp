@@ -146,3 +146,24 @@ bool writeShowAllCameras(bool on, QString *error)
 {
     return writeValue("base", QStringLiteral("showAllCameras"), iniFromVariant(QVariant(on)), error);
 }
+
+QString readRememberedText(const QString &key)
+{
+    QString text;
+    if (!iniToString(readGroup("base").value(key), &text))
+        return QString();
+    return text;
+}
+
+int readRememberedInt(const QString &key, int minimum, int maximum, int fallback)
+{
+    int value = 0;
+    if (!iniToInt(readGroup("base").value(key), &value) || value < minimum || value > maximum)
+        return fallback;
+    return value;
+}
+
+bool writeRemembered(const QString &key, const QVariant &value, QString *error)
+{
+    return writeValue("base", key, iniFromVariant(value), error);
+}

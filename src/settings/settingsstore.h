@@ -36,3 +36,11 @@ bool writeAlignFrames(bool on, QString *error = nullptr);
 // false when the key is missing or not a boolean.
 bool readShowAllCameras();
 bool writeShowAllCameras(bool on, QString *error = nullptr);
+
+// Choices of the last session in group "base": the calibration in use (its name),
+// the display unit, the camera resolution (its index), the focus series' step and
+// range. A missing key, or a value of another type or out of range, gives the
+// fallback, so a damaged file starts like a first run.
+QString readRememberedText(const QString &key);
+int readRememberedInt(const QString &key, int minimum, int maximum, int fallback);
+bool writeRemembered(const QString &key, const QVariant &value, QString *error = nullptr);

@@ -247,6 +247,8 @@ private slots:
             w.findChild<QAction *>("actionchinese")->trigger();
     }
 
+    // Still pages have one combo, its zoom steps and fit modes together, and open
+    // fitted to the window; the live page has the fit combo.
     void fitModesServeStillPagesAndApplyAgain()
     {
         TestWindow w;
@@ -254,25 +256,46 @@ private slots:
         w.show();
         ShowWidget *page = addStill(w, {4000, 3000}, "big.png");
         QComboBox *fit = combo(&w, "comboBox");
-        QVERIFY(fit->isVisible());
-        QVERIFY(combo(&w, "zoom")->isVisible());
-        QCOMPARE(page->zoomLevel(), 1.0);  // opened at 100 %
-        QCOMPARE(fit->currentText(), QString("100%"));
-
-        fit->setCurrentIndex(0);  // as a user picks it
-        emit fit->activated(0);
+        QComboBox *zoom = combo(&w, "zoom");
+        QVERIFY(!fit->isVisible());
+        QVERIFY(zoom->isVisible());
+        QCOMPARE(zoom->currentText(), QString("适合窗口"));
         const double fitted = page->zoomLevel();
         QVERIFY(fitted > 0 && fitted < 1);
         QCOMPARE(page->graphicsView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(page->graphicsView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-        combo(&w, "zoom")->setCurrentText("200");
-        QCOMPARE(page->zoomLevel(), 2.0);
-        QCOMPARE(fit->currentIndex(), -1);  // no fit mode shown for a zoom of its own
-        emit fit->activated(0);  // the same entry chosen again
-        QCOMPARE(page->zoomLevel(), fitted);
+        // A fitted picture stays fitted as the window changes.
+        w.resize(1000, 700);
+        QTRY_VERIFY(page->zoomLevel() < fitted);
+        const double smaller = page->zoomLevel();
+        QCOMPARE(page->graphicsView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(page->graphicsView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-        // The same on the live page after zooming in.
+        zoom->setCurrentText("200");
+        QCOMPARE(page->zoomLevel(), 2.0);
+        QCOMPARE(zoom->currentText(), QString("200"));
+        zoom->setCurrentText("适合窗口");  // as a user picks it
+        emit zoom->activated(zoom->currentIndex());
+        QCOMPARE(page->zoomLevel(), smaller);
+        emit zoom->activated(zoom->currentIndex());  // the same entry chosen again
+        QCOMPARE(page->zoomLevel(), smaller);
+        QCOMPARE(zoom->currentText(), QString("适合窗口"));
+
+        // The wheel steps from the fitted zoom to the next step below it.
+        w.wheelAdd(true);
+        QVERIFY(zoom->currentText().toDouble() < smaller * 100);
+        QCOMPARE(page->zoomLevel(), zoom->currentText().toDouble() / 100);
+        zoom->setCurrentText("适合宽度");
+        QCOMPARE(page->fitChoice(), 1);
+        const double wide = page->zoomLevel();
+        w.wheelAdd(false);
+        QVERIFY(zoom->currentText().toDouble() > wide * 100);
+        QCOMPARE(page->zoomLevel(), zoom->currentText().toDouble() / 100);
+        zoom->setCurrentText("适合高度");
+        QCOMPARE(page->fitChoice(), 2);
+
+        // The live page after zooming in.
         ShowWidget *live = w.openLivePage("Keltra_A");
         live->setFrameSize({1920, 1080});
         QVERIFY(live->liveZoom() < 1);
@@ -284,7 +307,8 @@ private slots:
         QCOMPARE(live->liveZoom(), liveFit);
         QCOMPARE(fit->currentIndex(), 0);
         tabs(&w)->setCurrentWidget(page);  // each page shows its own mode
-        QCOMPARE(fit->currentIndex(), 0);
+        QCOMPARE(zoom->currentText(), QString("适合高度"));
+        QCOMPARE(page->fitChoice(), 2);
     }
 
     void sidewaysSwipeDoesNotZoom()
@@ -295,11 +319,12 @@ private slots:
         ShowWidget *page = addStill(w);
         connect(page, &ShowWidget::wheelAdd, &w, &ZorvatPlatform::wheelAdd);
         QComboBox *zoom = combo(&w, "zoom");
-        QCOMPARE(zoom->currentText(), QString("100"));
+        QCOMPARE(zoom->currentText(), QString("适合窗口"));
+        QCOMPARE(page->zoomLevel(), 1.0);  // a small picture is not enlarged
         QWidget *viewport = page->graphicsView()->viewport();
         swipeSideways(viewport, 120);
         swipeSideways(viewport, -120);
-        QCOMPARE(zoom->currentText(), QString("100"));
+        QCOMPARE(zoom->currentText(), QString("适合窗口"));
         turnWheel(viewport, -120);
         QCOMPARE(zoom->currentText(), QString("75"));
     }

@@ -17,6 +17,8 @@
 #include "windowfixture.h"
 #include "workdir.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -74,6 +76,21 @@ private slots:
         removeCameras();
         sim.reset();
         work.leave();
+    }
+
+    // The resolution chosen yesterday is the one the camera opens with today.
+    void theCameraOpensAtTheRememberedResolution()
+    {
+        QFile file("config.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[base]\nresolution=3\n");
+        file.close();
+        auto w = makeWindow();
+        QCOMPARE(child<QComboBox>(child<QWidget>(w.get(), "page_2"), "comboBox_2")->currentText(),
+                 QString("1280*720"));
+        QVERIFY(chooseSimulator(*w));
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1280*720"), waitMs);
+        QCOMPARE(w->liveCamera()->frameWidth(), 1280);
     }
 
     void chooseTheCameraMeasureAndSave()

@@ -22,6 +22,7 @@
 #include "unprivileged.h"
 #include "workdir.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
@@ -552,6 +556,145 @@ private slots:
             QVERIFY(list(p)->item(0)->text().contains("100um"));
         }
         QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
+    }
+
+
+    // Each row shows the shape's name and its result, not a name cut off.
+    void measurementRowsShowTheirResult_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("line") << int(ShapeLine) << QList<QPointF>{{100, 200}, {300, 200}} << "200";
+        QTest::newRow("rectangle") << int(ShapeRect) << QList<QPointF>{{50, 50}, {150, 100}} << "5000";
+        QTest::newRow("circle") << int(ShapeCir) << QList<QPointF>{{50, 100}, {150, 100}, {100, 50}} << "50";
+    }
+    void measurementRowsShowTheirResult()
+    {
+        QFETCH(int, tool);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QString, result);
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ShowWidget *page = addStill(w);
+        w.setDrawType(tool);
+        clickOn(page, points);
+        w.setDrawType(ShapeNone);
+        QListWidget *rows = list(page);
+        QCOMPARE(rows->count(), 1);
+        QListWidgetItem *row = rows->item(0);
+        QVERIFY2(row->text().contains(result), qPrintable(row->text()));
+        // The delegate that paints the row says how much room its text takes.
+        QStyleOptionViewItem option;
+        option.initFrom(rows->viewport());
+        option.font = rows->font();
+        option.fontMetrics = rows->fontMetrics();
+        const QSize needed = rows->itemDelegate()->sizeHint(option, rows->model()->index(0, 0));
+        const QRect shown = rows->visualItemRect(row);
+        const int lines = row->text().count('\n') + 1;
+        QVERIFY(lines >= 2);
+        QVERIFY2(shown.height() >= needed.height() && shown.height() >= lines * rows->fontMetrics().height(),
+                 qPrintable(QString("%1 < %2").arg(shown.height()).arg(needed.height())));
+        QVERIFY2(shown.width() >= needed.width(), qPrintable(QString("%1 < %2").arg(shown.width()).arg(needed.width())));
+    }
+
+    // Calibration, unit, resolution and the focus series come back the next
+    // morning; the language does not, and starting writes nothing.
+    void choicesComeBackAfterARestart()
+    {
+        QVERIFY(writeCalibrations({{"A", 1, "mm", 2.0}, {"B", 0.5, "mm", 4.0}}));
+        {
+            TestWindow w;
+            AccountItem *row = calibrations(&w)->accountAt(1);
+            QTest::mousePress(row, Qt::LeftButton);
+            QTest::mouseRelease(row, Qt::LeftButton);
+            child<QComboBox>(&w, "comboBox_2")->setCurrentText("um");
+            child<QComboBox>(child<QWidget>(&w, "page_2"), "comboBox_2")->setCurrentIndex(1);
+            auto *series = child<QWidget>(&w, "page_4");
+            child<QSpinBox>(series, "spinBox_3")->setValue(5);
+            child<QSlider>(series, "horizontalSlider")->setValue(30);
+            child<QSlider>(series, "horizontalSlider_2")->setValue(200);
+            QVERIFY(QMetaObject::invokeMethod(series, "on_pushButton_clicked"));  // as 开始 does
+            // The language is not stored: the next start is in Chinese.
+            const QByteArray before = readAll("config.ini");
+            w.findChild<QAction *>("actionenglish")->trigger();
+            w.findChild<QAction *>("actionchinese")->trigger();
+            QCOMPARE(readAll("config.ini"), before);
+            QVERIFY(w.told.isEmpty());
+        }
+        const QByteArray stored = readAll("config.ini");
+
+        TestWindow w;
+        QCOMPARE(readAll("config.ini"), stored);
+        QCOMPARE(calibrations(&w)->selectedText(), QString("B, 0.5mm"));
+        QCOMPARE(child<QComboBox>(&w, "comboBox_2")->currentText(), QString("um"));
+        ShowWidget *page = addStill(w, twoLines, "a.png");
+        QCOMPARE(page->measureScene()->calibration(), 4.0);
+        QVERIFY2(list(page)->item(0)->text().contains("400um"), qPrintable(list(page)->item(0)->text()));
+        QCOMPARE(child<QComboBox>(child<QWidget>(&w, "page_2"), "comboBox_2")->currentText(), QString("4000*3000"));
+        auto *series = child<QWidget>(&w, "page_4");
+        QCOMPARE(child<QSpinBox>(series, "spinBox_3")->value(), 5);
+        QCOMPARE(child<QSlider>(series, "horizontalSlider")->value(), 30);
+        QCOMPARE(child<QSlider>(series, "horizontalSlider_2")->value(), 200);
+        QCOMPARE(child<QLineEdit>(series, "lineEdit")->text(), QString("35"));
+        QVERIFY(w.told.isEmpty());
+    }
+
+    // A choice that cannot be stored is told once, as a failed save, and the
+    // choice still holds for this session.
+    void choiceThatCannotBeStoredIsToldOnce()
+    {
+        QVERIFY(QDir().mkdir("config.ini"));  // cannot be replaced by a file
+        TestWindow w;
+        ShowWidget *page = addStill(w);
+        auto *unit = child<QComboBox>(&w, "comboBox_2");
+        unit->setCurrentText("um");
+        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
+        unit->setCurrentText("mm");
+        child<QComboBox>(child<QWidget>(&w, "page_2"), "comboBox_2")->setCurrentIndex(2);
+        QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+        QCOMPARE(w.told.size(), 1);
+        QCOMPARE(page->measureScene()->currentUnit(), int(UnitMillimetre));
+    }
+
+    // A value the window cannot use starts as on the first day.
+    void damagedChoicesFallBack_data()
+    {
+        QTest::addColumn<QByteArray>("base");
+        QTest::newRow("unknown calibration") << QByteArray("calibration=C, 1mm\n");
+        QTest::newRow("encoded calibration") << QByteArray("calibration=@Variant(\\0\\0\\0\\n)\n");
+        QTest::newRow("unknown unit") << QByteArray("unit=km\n");
+        QTest::newRow("resolution too high") << QByteArray("resolution=5\n");
+        QTest::newRow("negative resolution") << QByteArray("resolution=-1\n");
+        QTest::newRow("resolution as text") << QByteArray("resolution=4000*3000\n");
+        QTest::newRow("step zero") << QByteArray("fusionStart=10\nfusionEnd=20\nfusionStep=0\n");
+        QTest::newRow("step too big") << QByteArray("fusionStart=10\nfusionEnd=20\nfusionStep=100\n");
+        QTest::newRow("end beyond the slider") << QByteArray("fusionStart=10\nfusionEnd=401\nfusionStep=3\n");
+        QTest::newRow("start missing") << QByteArray("fusionEnd=20\nfusionStep=3\n");
+    }
+    void damagedChoicesFallBack()
+    {
+        QFETCH(QByteArray, base);
+        QVERIFY(writeCalibrations({{"A", 1, "mm", 2.0}}));
+        QFile file("config.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[base]\n" + base);
+        file.close();
+
+        TestWindow w;
+        QCOMPARE(calibrations(&w)->selectedText(), QString());
+        QCOMPARE(child<QComboBox>(&w, "comboBox_2")->currentText(), QString("pix"));
+        QCOMPARE(addStill(w)->measureScene()->calibration(), 1.0);
+        QCOMPARE(child<QComboBox>(child<QWidget>(&w, "page_2"), "comboBox_2")->currentIndex(), 0);
+        auto *series = child<QWidget>(&w, "page_4");
+        QCOMPARE(child<QSpinBox>(series, "spinBox_3")->value(), 2);
+        QCOMPARE(child<QSlider>(series, "horizontalSlider")->value(), 0);
+        QCOMPARE(child<QSlider>(series, "horizontalSlider_2")->value(), 0);
+        QVERIFY(w.told.isEmpty());
     }
 
     // A decimal length goes into calibration.ini as a plain number that older

@@ -274,11 +274,14 @@ private slots:
     void tabChangeShowsThePageZoom()
     {
         TestWindow w;
+        w.resize(1400, 800);
+        w.show();
         ShowWidget *a = addStill(w, "a.png");
         child<QComboBox>(&w, "zoom")->setCurrentText("25");
         QCOMPARE(a->zoomLevel(), 0.25);
+        // A new tab opens fitted; a small picture is not enlarged.
         ShowWidget *b = addStill(w, "b.png");
-        QCOMPARE(child<QComboBox>(&w, "zoom")->currentText(), QString("100"));
+        QCOMPARE(child<QComboBox>(&w, "zoom")->currentText(), QString("适合窗口"));
         QCOMPARE(b->zoomLevel(), 1.0);
         tabs(&w)->setCurrentIndex(0);
         QCOMPARE(child<QComboBox>(&w, "zoom")->currentText(), QString("25"));

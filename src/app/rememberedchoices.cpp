@@ -1,0 +1,100 @@
+#include "app/rememberedchoices.h"
+
+#include "calibration/calibratecombobox.h"
+#include "camera/mycamera.h"
+#include "fusion/fusionwidget.h"
+#include "platform/cameracontrols.h"
+#include "settings/settingsstore.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace {
+const QString calibrationKey = QStringLiteral("calibration");
+const QString unitKey = QStringLiteral("unit");
+const QString resolutionKey = QStringLiteral("resolution");
+const QString startKey = QStringLiteral("fusionStart");
+const QString endKey = QStringLiteral("fusionEnd");
+const QString stepKey = QStringLiteral("fusionStep");
+}  // namespace
+
+RememberedChoices::RememberedChoices(CaliBrateComboBox *calibrations, QComboBox *unit, QComboBox *resolution,
+                                     FusionWidget *series, MyCamera *camera, QObject *parent)
+    : QObject(parent), calibrations(calibrations), unit(unit), resolution(resolution), series(series), camera(camera)
+{
+    connect(calibrations, &CaliBrateComboBox::calibrateChange, this, [this] {
+        const AccountItem *inUse = this->calibrations->accountInUse();
+        store(calibrationKey, inUse ? inUse->text() : QString());
+    });
+    connect(unit, &QComboBox::currentTextChanged, this, [this](const QString &text) { store(unitKey, text); });
+    connect(resolution, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index >= 0)
+            store(resolutionKey, index);
+    });
+    connect(series, &FusionWidget::startFusion, this, &RememberedChoices::storeSeries);
+}
+
+void RememberedChoices::restore()
+{
+    restoring = true;
+    const QString name = readRememberedText(calibrationKey);
+    for (int row = 0; !name.isEmpty() && row < calibrations->accountCount(); ++row) {
+        if (AccountItem *account = calibrations->accountAt(row); account && account->text() == name) {
+            calibrations->showAccount(account);
+            break;
+        }
+    }
+    const int unitIndex = unit->findText(readRememberedText(unitKey));
+    if (unitIndex >= 0)
+        unit->setCurrentIndex(unitIndex);
+    const int index = readRememberedInt(resolutionKey, 0, resolution->count() - 1, -1);
+    if (index >= 0) {
+        // Only shown: sending it now would go to no camera.
+        const QSignalBlocker blocker(resolution);
+        resolution->setCurrentIndex(index);
+    }
+    const int start = readRememberedInt(startKey, 0, 1 << 20, -1);
+    const int end = readRememberedInt(endKey, 0, 1 << 20, -1);
+    const int step = readRememberedInt(stepKey, 1, 1 << 20, -1);
+    if (start >= 0 && end >= 0 && step > 0) {
+        // The sliders would move a lens there is none of yet.
+        const QSignalBlocker blocker(series);
+        series->setSeriesChoice(start, end, step);
+    }
+    restoring = false;
+}
+
+void RememberedChoices::applyResolution()
+{
+    const int index = resolution->currentIndex();
+    const QStringList size = resolution->currentText().split(QLatin1Char('*'));
+    if (index < 0 || size.size() != 2)
+        return;
+    if (size.at(0).toInt() == camera->frameWidth() && size.at(1).toInt() == camera->frameHeight())
+        return;
+    camera->setCameraInfo(TypeResolution, index);
+}
+
+void RememberedChoices::store(const QString &key, const QVariant &value)
+{
+    // Putting back what is stored writes nothing.
+    if (restoring)
+        return;
+    QString error;
+    if (writeRemembered(key, value, &error)) {
+        failureTold = false;
+        return;
+    }
+    if (failureTold)
+        return;
+    failureTold = true;
+    emit writeFailed(QStringLiteral("./config.ini"), error);
+}
+
+void RememberedChoices::storeSeries()
+{
+    // The sliders as they stand, not the series' direction.
+    store(startKey, series->startChoice());
+    store(endKey, series->endChoice());
+    store(stepKey, series->stepChoice());
+}
