@@ -377,8 +377,6 @@ bool SimulatedCamera::read(cv::Mat &frame)
     finished.copyTo(frame);
     // A speck drifting through the field keeps the live picture visibly live.
     const long long n = delivered++;
-    if (!speck)
-        return true;
     const double scale = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
     const cv::Point speck(int(size.width * (0.5 + 0.3 * std::cos(n * 0.02))),
                           int(size.height * (0.5 + 0.3 * std::sin(n * 0.031))));

@@ -80,12 +80,9 @@ public:
     // other way behind it (up to 1.5 % of the width), as through an off-axis
     // aperture. Off, the lens holds the picture still.
     void setBreathing(bool on);
-    // The speck that drifts through the field from frame to frame (on by
-    // default) keeps the live picture visibly live; tests of long series do
-    // without it, as it would leave a trail.
-    void setSpeck(bool on) { speck = on; }
-    // While a focus series runs the speck stays out of the picture, so that
-    // fused results show the specimen only; the noise goes on.
+    // While a focus series runs (and in tests of long series) the speck stays
+    // out of the picture, so that fused results show the specimen only; the
+    // noise goes on.
     void setSpeckHidden(bool hidden) { speckHidden = hidden; }
     bool isSpeckHidden() const { return speckHidden; }
     bool isBreathing() const { return breathing; }
@@ -148,7 +145,6 @@ private:
     int composedFocus = -1;
     bool composedBreathing = false;
     std::atomic<bool> breathing{false};
-    std::atomic<bool> speck{true};
     std::atomic<bool> speckHidden{false};
     cv::Mat composed;
     cv::Mat unwarped;  // the composed picture before breathing moves it

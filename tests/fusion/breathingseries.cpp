@@ -15,7 +15,7 @@ Microscope::Microscope(bool breathing, cv::Size frameSize) : size(frameSize)
     sim.setFrameIntervalMs(0);
     sim.setLensSpeed(0);
     sim.setBreathing(breathing);
-    sim.setSpeck(false);
+    sim.setSpeckHidden(true);
     sim.open(0, SimulatedCamera::devicePath());
     sim.set(cv::CAP_PROP_FRAME_WIDTH, size.width);
     sim.set(cv::CAP_PROP_FRAME_HEIGHT, size.height);

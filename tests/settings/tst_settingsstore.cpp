@@ -141,7 +141,8 @@ private slots:
                 continue;
             }
             const QColor color = map.value(key).value<QColor>();
-            QCOMPARE(color.spec(), QColor::Rgb);
+            // Stored as plain RGB, whatever model the file used.
+            QCOMPARE(color, color.toRgb());
             QCOMPARE(color.rgba(), read.rgba());
         }
     }
