@@ -224,6 +224,36 @@ cv::Ptr<cv::Feature2D> features()
     return cv::ORB::create(maxFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, cornerThreshold);
 }
 
+cv::Mat reducedGrey(const cv::Mat &frame, cv::Size workSize);
+
+// How well the frame's edges, moved by `warp` (reduced pixels), follow the
+// result's: the correlation of their Laplacians of a Gaussian where the frame
+// covers the result.
+double edgeFit(const cv::Mat &frameGrey, const cv::Matx23d &warp, const cv::Mat &resultGrey)
+{
+    cv::Mat moved, inside, a, b;
+    cv::warpAffine(frameGrey, moved, cv::Mat(warp), frameGrey.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    cv::warpAffine(cv::Mat(frameGrey.size(), CV_8U, cv::Scalar(255)), inside, cv::Mat(warp), frameGrey.size(),
+                   cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const auto edges = [](const cv::Mat &grey, cv::Mat &out) {
+        cv::Mat f;
+        grey.convertTo(f, CV_32F);
+        cv::GaussianBlur(f, f, cv::Size(0, 0), 1.0);
+        cv::Laplacian(f, out, CV_32F, 3);
+    };
+    edges(moved, a);
+    edges(resultGrey, b);
+    cv::Scalar ma, da, mb, db;
+    cv::meanStdDev(a, ma, da, inside);
+    cv::meanStdDev(b, mb, db, inside);
+    if (da[0] <= 0 || db[0] <= 0)
+        return 0.0;
+    cv::Mat prod;
+    cv::multiply(a - ma[0], b - mb[0], prod);
+    return cv::mean(prod, inside)[0] / (da[0] * db[0]);
+}
+
 cv::Mat reducedGrey(const cv::Mat &frame, cv::Size workSize)
 {
     cv::Mat grey, out;
@@ -540,11 +570,33 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     if (ok) {
         a = step;
         a.warp = m23(m33(step.warp) * base);
-        refine(a, features, result, minCoarseAgreement);
+        // A step the running result contradicts is a poor fit, however many
+        // matches agreed on it: never warp on it.
+        if (!refine(a, features, result, minCoarseAgreement)) {
+            ok = false;
+            step.reason = "the result disagrees with the step (" + std::to_string(step.inliers) + " of "
+                          + std::to_string(step.points) + " matches agree)";
+        }
+        // Blurred edges of a soft specimen can agree on a motion that is not
+        // there: the step must fit the result's edges at least as well as no
+        // motion since the neighbour does.
+        if (ok && a.warp != m23(base) && std::min(size.width, size.height) >= 64) {
+            const cv::Matx33d t = toFull(features), ti = t.inv();
+            const cv::Mat resultGrey = reducedGrey(result, features.grey.size());
+            const double moved = edgeFit(features.grey, m23(ti * m33(a.warp) * t), resultGrey);
+            const double still = edgeFit(features.grey, m23(ti * base * t), resultGrey);
+            if (moved < still) {
+                ok = false;
+                char text[160];
+                std::snprintf(text, sizeof text, "the step fits the result worse than no motion (%.3f < %.3f)",
+                              moved, still);
+                step.reason = text;
+            }
+        }
         describeWarp(a, size);
-        if (a.scale < minScale || a.scale > maxScale
+        if (ok && (a.scale < minScale || a.scale > maxScale
             || std::abs(a.centre.x) > maxShiftFraction * size.width
-            || std::abs(a.centre.y) > maxShiftFraction * size.height) {
+            || std::abs(a.centre.y) > maxShiftFraction * size.height)) {
             ok = false;
             char text[160];
             std::snprintf(text, sizeof text, "series out of bounds (scale %.4f)", a.scale);
