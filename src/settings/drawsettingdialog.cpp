@@ -54,10 +54,10 @@ void DrawSettingDialog::load()
     ui->spinBox_2->setValue(p.value(LineWidth).toInt());
     ui->spinBox_3->setValue(p.value(TextSize).toInt());
     ui->spinBox_4->setValue(p.value(DrawCrossWidth).toInt());
-    ui->pushButton->setStyleSheet(colorSwatchStyle(p.value(PointColor).value<QColor>()));
-    ui->pushButton_2->setStyleSheet(colorSwatchStyle(p.value(LineColor).value<QColor>()));
-    ui->pushButton_3->setStyleSheet(colorSwatchStyle(p.value(TextColor).value<QColor>()));
-    ui->pushButton_5->setStyleSheet(colorSwatchStyle(p.value(DrawCrossColor).value<QColor>()));
+    showColor(ui->pushButton, p.value(PointColor).value<QColor>());
+    showColor(ui->pushButton_2, p.value(LineColor).value<QColor>());
+    showColor(ui->pushButton_3, p.value(TextColor).value<QColor>());
+    showColor(ui->pushButton_5, p.value(DrawCrossColor).value<QColor>());
     ui->checkBox->setChecked(p.value(Antialiasing).toBool());
     ui->lineEdit->setText(p.value(QuickSavePath).toString());
     ui->doubleSpinBox->setValue(storedDistance(p.value(RingDistance1)));
@@ -97,12 +97,18 @@ void DrawSettingDialog::showEvent(QShowEvent *event)
     }
 }
 
+void DrawSettingDialog::showColor(QPushButton *swatch, const QColor &color)
+{
+    swatch->setStyleSheet(colorSwatchStyle(color));
+    shownColors[swatch] = color.isValid() ? color : QColor(Qt::black);
+}
+
 void DrawSettingDialog::chooseColor(QPushButton *swatch, DrawProperty key)
 {
-    const QColor color = askColor();
+    const QColor color = askColor(shownColors.value(swatch, QColor(Qt::black)));
     if (!color.isValid())
         return;
-    swatch->setStyleSheet(colorSwatchStyle(color));
+    showColor(swatch, color);
     change(key, color);
 }
 
@@ -133,9 +139,9 @@ void DrawSettingDialog::on_pushButton_4_clicked()
     emit drawChange(QuickSavePath, dir);
 }
 
-QColor DrawSettingDialog::askColor()
+QColor DrawSettingDialog::askColor(const QColor &current)
 {
-    return QColorDialog::getColor(Qt::white, this, QString());
+    return QColorDialog::getColor(current, this, QString());
 }
 
 QString DrawSettingDialog::askDirectory(const QString &start)

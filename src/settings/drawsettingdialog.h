@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QMap>
 #include <QVariant>
 
 class QPushButton;
@@ -26,8 +27,8 @@ signals:
     void writeFailed(const QString &path, const QString &reason);
 
 protected:
-    // The user's choices; tests answer them.
-    virtual QColor askColor();
+    // The user's choices; tests answer them. The colour dialog opens on `current`.
+    virtual QColor askColor(const QColor &current);
     virtual QString askDirectory(const QString &start);
     void showEvent(QShowEvent *event) override;
 
@@ -52,12 +53,14 @@ private:
     void change(DrawProperty key, const QVariant &value);
     void chooseColor(QPushButton *swatch, DrawProperty key);
     void tellFailure(const QString &reason);
+    void showColor(QPushButton *swatch, const QColor &color);
 
     Ui::DrawSettingDialog *ui;
     bool failureTold = false;
     // A failure while loading, told once the dialog is shown and someone listens.
     bool failurePending = false;
     QString pendingFailure;
+    QMap<QPushButton *, QColor> shownColors;
 };
 
 // The swatch style of a colour; an invalid colour shows as black.

@@ -2,6 +2,7 @@
 #include "common/types.h"
 #include "calibration/calibrationwidget.h"
 #include "measure/crossdialog.h"
+#include "measure/drawchangedialog.h"
 #include "measure/mainscene.h"
 #include "page/pushbutton.h"
 #include "page/showwidget.h"
@@ -117,6 +118,8 @@ QStringList allTexts(QWidget *window, ShowWidget *page)
     texts << shownTexts(&cross);
     CalibrationWidget calibration(100, {});
     texts << shownTexts(&calibration);
+    DrawChangeDialog item(nullptr, DrawChangeDialog::MeasurementItem);
+    texts << shownTexts(&item);
     return texts;
 }
 }  // namespace

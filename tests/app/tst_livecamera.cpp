@@ -2,10 +2,14 @@
 // the camera in the device list, watch the live picture, measure on it, save and
 // capture frames, unplug the camera, close the live tab and the window.
 #include "app/zorvatplatform.h"
+#include "calibration/accountitem.h"
+#include "calibration/calibratecombobox.h"
+#include "calibration/calibrationstore.h"
 #include "camera/deviceinfowidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
 #include "measure/graphicsview.h"
+#include "measure/mainscene.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
@@ -91,6 +95,26 @@ private slots:
         QVERIFY(chooseSimulator(*w));
         QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1280*720"), waitMs);
         QCOMPARE(w->liveCamera()->frameWidth(), 1280);
+    }
+
+    // A calibration made at 1920 pixels keeps measuring right on the live page
+    // after the camera switches to 1280: the scale follows the frame width.
+    void liveCalibrationFollowsAResolutionChange()
+    {
+        QVERIFY(writeCalibrations({{"A", 1, "mm", 5.0, 1920}}));
+        auto w = makeWindow();
+        ShowWidget *live = chooseSimulator(*w);
+        QVERIFY(live);
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1920*1080"), waitMs);
+        AccountItem *row = child<CaliBrateComboBox>(w.get(), "calibrateCombo")->accountAt(0);
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(live->measureScene()->calibration(), 5.0);
+
+        child<QComboBox>(child<QWidget>(w.get(), "page_2"), "comboBox_2")->setCurrentIndex(3);
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1280*720"), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(live->frameSize(), QSize(1280, 720), waitMs);
+        QCOMPARE(live->measureScene()->calibration(), 5.0 * 1920 / 1280);
     }
 
     void chooseTheCameraMeasureAndSave()

@@ -25,12 +25,14 @@ public:
     QColor colorAnswer;  // invalid: the user cancels
     QString dirAnswer;
     int colorAsked = 0;
+    QList<QColor> colorsOffered;
     QStringList dirStarts;
 
 protected:
-    QColor askColor() override
+    QColor askColor(const QColor &current) override
     {
         ++colorAsked;
+        colorsOffered << current;
         return colorAnswer;
     }
     QString askDirectory(const QString &start) override
@@ -176,6 +178,18 @@ private slots:
         QCOMPARE(stored("LineWidth").toInt(), 2);
         QCOMPARE(stored("TextSize").toInt(), 20);
         QCOMPARE(d.dirStarts, QStringList({platformDefaultDir("D:/")}));
+    }
+
+    void colourDialogOpensOnTheSwatchColour()
+    {
+        QVERIFY(writeDrawSetting(LineColor, QColor(200, 10, 10)));
+        AnsweredDialog d;
+        auto *swatch = d.findChild<QPushButton *>("pushButton_2");
+        swatch->click();  // cancelled
+        d.colorAnswer = QColor(1, 2, 3);
+        swatch->click();
+        swatch->click();
+        QCOMPARE(d.colorsOffered, QList<QColor>({QColor(200, 10, 10), QColor(200, 10, 10), QColor(1, 2, 3)}));
     }
 
     void cancelledChoicesChangeNothing()
