@@ -4,9 +4,7 @@
 #include "measure/crossstore.h"
 #include "measure/drawproperties.h"
 #include "measure/graphicscross.h"
-#include "measure/graphicsccali.h"
 #include "measure/graphicsconnect.h"
-#include "measure/graphicslcali.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/measuregeometry.h"
@@ -60,26 +58,10 @@ void MainScene::setSceneRect(const QRectF &rect)
 
 Base *MainScene::createShape()
 {
-    Base *b = nullptr;
-    switch (drawType) {
-    case ShapeLine: b = new Line(this, unit); break;
-    case ShapeHLine: b = new HLine(this, unit); break;
-    case ShapeVLine: b = new VLine(this, unit); break;
-    case ShapePar: b = new Par(this, unit); break;
-    case ShapeVer: b = new Ver(this, unit); break;
-    case ShapeAng: b = new Ang(this, unit); break;
-    case ShapeRect: b = new Rect(this, unit); break;
-    case ShapeArc: b = new Arc(this, unit); break;
-    case ShapeCir: b = new Cir(this, unit); break;
-    case ShapeRing: b = new Ring(this, unit); break;
-    case ShapePoly: b = new Poly(this, unit); break;
-    case ShapeLCir: b = new LCir(this, unit); break;
-    case ShapeTCir: b = new TCir(this, unit); break;
-    case ShapeLText: b = new LText(this, unit); break;
-    case ShapeLCali: b = new LCali(this, unit); break;
-    case ShapeCCali: b = new CCali(this, unit); break;
-    default: return nullptr;
-    }
+    const ShapeKind *kind = shapeKind(drawType);
+    if (!kind)
+        return nullptr;
+    Base *b = new Base(this, *kind, unit);
     b->setPointWidth(properties.value(PointWidth));
     b->setPointColor(properties.value(PointColor));
     b->setLineWidth(properties.value(LineWidth));
@@ -104,14 +86,8 @@ void MainScene::setDrawType(int t)
 
 static int clicksFor(int type)
 {
-    switch (type) {
-    case ShapeLine: case ShapeHLine: case ShapeVLine: case ShapeRect: case ShapeLText: case ShapeLCali: return 2;
-    case ShapePar: case ShapeVer: case ShapeArc: case ShapeCir: case ShapeRing: case ShapeCCali: return 3;
-    case ShapeAng: case ShapeLCir: return 4;
-    case ShapeTCir: return 6;
-    case ShapePoly: return 10;
-    default: return -1;
-    }
+    const ShapeKind *kind = shapeKind(type);
+    return kind ? kind->points : -1;
 }
 
 void MainScene::announceProgress()
@@ -154,10 +130,10 @@ void MainScene::setDrawProperty(DrawProperty key, QVariant value)
         case LineColor: b->setLineColor(value); break;
         case TextSize: b->setTextSize(value); break;
         case TextColor: b->setTextColor(value); break;
-        case RingDistance1: b->setRingDistance1(value); break;
-        case RingDistance2: b->setRingDistance2(value); break;
-        case LineDistance1: b->setLineDistance1(value); break;
-        case LineDistance2: b->setLineDistance2(value); break;
+        case RingDistance1:
+        case RingDistance2:
+        case LineDistance1:
+        case LineDistance2: b->setDistance(key, value); break;
         default: break;
         }
         // New distances give rings and lines new results; the page compares the text.
@@ -168,24 +144,20 @@ void MainScene::setDrawProperty(DrawProperty key, QVariant value)
 
 void MainScene::refreshExtras(Base *b)
 {
-    const int t = b->typeId();
-    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine || t == ShapeRing) && b->graphicsItem())
+    if (b->shapeKind().distances && b->graphicsItem())
         b->graphicsItem()->refresh();
 }
 
 void MainScene::updateCollinearHint(Base *b)
 {
     bool collinear = false;
-    const int t = b ? b->typeId() : 0;
-    const bool circular = t == ShapeArc || t == ShapeCir || t == ShapeRing || t == ShapeLCir || t == ShapeTCir
-                          || t == ShapeCCali;
     // Right after a click the floating point stands on the last one: no hint yet.
-    if (circular && b->lastPointDistinct()) {
+    if (b && b->shapeKind().circles > 0 && b->lastPointDistinct()) {
         const QList<GraphicsPoint *> h = b->pointList();
-        auto undefined = [&h](int i) {
-            return !circleThrough(h[i]->scenePos(), h[i + 1]->scenePos(), h[i + 2]->scenePos()).isValid();
-        };
-        collinear = (h.size() >= 3 && undefined(0)) || (t == ShapeTCir && h.size() == 6 && undefined(3));
+        // Circle c runs through handles 3c..3c+2, once all three are placed.
+        for (int c = 0; c < b->shapeKind().circles && 3 * c + 2 < h.size() && !collinear; ++c)
+            collinear = !circleThrough(h[3 * c]->scenePos(), h[3 * c + 1]->scenePos(), h[3 * c + 2]->scenePos())
+                             .isValid();
     }
     if (collinear == collinearShown)
         return;
@@ -366,20 +338,12 @@ void MainScene::finishCurrent()
 {
     Base *b = current;
     current = nullptr;
-    if (b->typeId() == ShapeLCali) {
-        auto *line = static_cast<GraphicsLCali *>(b->graphicsItem());
-        const double length = line ? line->calibrationLength() : 0;
-        delete b;
-        emit caliOver(length);
-        return;
-    }
-    if (b->typeId() == ShapeCCali) {
-        auto *circle = static_cast<GraphicsCCali *>(b->graphicsItem());
-        const double radius = circle ? circle->radiusValue() : -1;
-        delete b;
+    if (b->shapeKind().calibration) {
         // Three points on one line give no circle: the length 0 is refused with
         // a message, so the user learns why nothing was calibrated.
-        emit caliOver(radius > 0 && std::isfinite(radius) ? 2 * radius : 0.0);
+        const double length = b->graphicsItem() ? b->graphicsItem()->calibrationLength() : 0.0;
+        delete b;
+        emit caliOver(length);
         return;
     }
     // Whatever changed while it was drawn, it joins with the page's current
@@ -392,7 +356,7 @@ void MainScene::finishCurrent()
     emit itemInsert(b);
     shapeItems.append(b);
     undo->push(new AddShapeCommand(this, b));
-    if (b->typeId() == ShapeLText)
+    if (b->shapeKind().freeText)
         emit ltextEdit();
 }
 
@@ -838,7 +802,8 @@ void MainScene::takeRecord(const QJsonValue &value)
     const QJsonObject object = value.toObject();
     const int type = object.value(QStringLiteral("type")).toInt(0);
     // Calibration shapes are never kept as measurements.
-    if (type == ShapeLCali || type == ShapeCCali)
+    const ShapeKind *kind = shapeKind(type);
+    if (kind && kind->calibration)
         return;
     const QJsonArray pointValues = object.value(QStringLiteral("point")).toArray();
     if (restoredCount >= maxRestoreRecords || pointValues.size() > maxRestorePoints) {
@@ -857,7 +822,7 @@ void MainScene::takeRecord(const QJsonValue &value)
     }
     if (record.points.isEmpty())
         return;
-    if (type == ShapeLText)
+    if (kind && kind->freeText)
         record.text = object.value(QStringLiteral("text")).toString();
     ++restoredCount;
     applyRecord(record);
@@ -886,7 +851,7 @@ void MainScene::applyRecord(const PendingRecord &record)
             b->moveLastPoint(pts[i]);
         }
     }
-    if (b->typeId() == ShapeLText)
+    if (b->shapeKind().freeText)
         b->setText(record.text);
     // Shapes that never completed (a polygon, a short record) still show their
     // latest geometry without waiting for a paint.
