@@ -12,8 +12,6 @@
 #include "measure/shapes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QUndoStack>
 #include <QDebug>
 #include <QGraphicsRectItem>
@@ -25,13 +23,17 @@
 #include <QPainter>
 #include <cmath>
 
-MainScene::MainScene(QObject *parent) : QGraphicsScene(parent), undo(new QUndoStack)
+MainScene::MainScene(QObject *parent)
+    : QGraphicsScene(parent), grid(this), restore(new RecordRestore(this)), undo(new QUndoStack)
 {
     // Shapes move with every drag and every live resize, and a restore adds
     // thousands at once: keeping a BSP tree of them up to date cost seconds at the
     // first paint after a large restore, while a walk over the items is cheap.
     setItemIndexMethod(QGraphicsScene::NoIndex);
     qRegisterMetaType<Base *>("Base*");
+    connect(restore, &RecordRestore::progress, this, &MainScene::restoreProgress);
+    connect(restore, &RecordRestore::finished, this, &MainScene::restoreFinished);
+    connect(restore, &RecordRestore::refused, this, &MainScene::restoreRefused);
 }
 
 MainScene::~MainScene()
@@ -46,8 +48,6 @@ MainScene::~MainScene()
     current = nullptr;
     qDeleteAll(shapeItems);
     shapeItems.clear();
-    qDeleteAll(crossList);
-    crossList.clear();
 }
 
 void MainScene::setSceneRect(const QRectF &rect)
@@ -56,9 +56,9 @@ void MainScene::setSceneRect(const QRectF &rect)
     QGraphicsScene::setSceneRect(rect);
 }
 
-Base *MainScene::createShape()
+Base *MainScene::createShape(int type)
 {
-    const ShapeKind *kind = shapeKind(drawType);
+    const ShapeKind *kind = shapeKind(type);
     if (!kind)
         return nullptr;
     Base *b = new Base(this, *kind, unit);
@@ -117,9 +117,7 @@ void MainScene::setDrawProperty(DrawProperty key, QVariant value)
     value = sanitizedProperty(key, value);
     properties[key] = value;
     if (key == DrawCrossWidth || key == DrawCrossColor) {
-        const QPen pen = crossPen(properties);
-        for (GraphicsCross *line : qAsConst(crossList))
-            line->setPen(pen);
+        grid.setPen(crossPen(properties));
         return;
     }
     for (Base *b : qAsConst(shapeItems)) {
@@ -400,7 +398,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     pressPlacedFirst = false;
     if (!current) {
-        current = createShape();
+        current = createShape(drawType);
         if (!current)
             return;
     }
@@ -683,280 +681,27 @@ QByteArray MainScene::toJson() const
 
 void MainScene::fromJson(const QByteArray &data)
 {
-    cancelRestore();
+    restore->cancel();
     // The history was of the shapes the page held before; undo acts on these.
     undo->clear();
     pressPositions.clear();
-    if (data.size() > maxRestoreDocumentBytes) {
-        emit restoreRefused(tr("测量记录过大（%1 字节，上限 %2 字节），未载入")
-                                .arg(data.size())
-                                .arg(maxRestoreDocumentBytes));
-        emit restoreFinished();
-        return;
-    }
-    restoreActive = true;
-    restoredCount = 0;
-    refusedCount = 0;
-    pendingIndex = 0;
-    setViewsPainting(false);
-    if (data.size() > immediateRestoreBytes) {
-        // Parsing a large document is a step of its own, in the next turn of the loop.
-        pendingData = data;
-        QTimer::singleShot(0, this, &MainScene::restoreSlice);
-        return;
-    }
-    pendingArray = QJsonDocument::fromJson(data).array();
-    restoreSlice();
+    restore->start(data);
 }
 
-void MainScene::setViewsPainting(bool on)
+void MainScene::appendRestored(Base *b)
 {
-    // A view repainting every shape after each slice made the restore quadratic;
-    // it paints once, when the restore ends.
-    for (QGraphicsView *view : views())
-        view->viewport()->setUpdatesEnabled(on);
-}
-
-bool MainScene::isRestoring() const
-{
-    return restoreActive;
-}
-
-void MainScene::cancelRestore()
-{
-    if (!restoreActive)
-        return;
-    endRestore();
-}
-
-void MainScene::endRestore()
-{
-    restoreActive = false;
-    pendingData.clear();
-    pendingArray = QJsonArray();
-    setViewsPainting(true);
-    emit restoreFinished();
-}
-
-void MainScene::finishRestore()
-{
-    if (!restoreActive || applyingRecords)
-        return;
-    if (!pendingData.isEmpty()) {
-        pendingArray = QJsonDocument::fromJson(pendingData).array();
-        pendingData.clear();
-    }
-    applyRecords(-1);
-    emit restoreProgress();
-    if (restoreActive)
-        endRestoreReporting();
-}
-
-void MainScene::applyRecords(int budgetMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const int savedType = drawType;
-    applyingRecords = true;
-    while (pendingIndex < pendingArray.size() && (budgetMs < 0 || clock.elapsed() < budgetMs))
-        takeRecord(pendingArray.at(pendingIndex++));
-    applyingRecords = false;
-    drawType = savedType;
-}
-
-void MainScene::restoreSlice()
-{
-    if (!restoreActive || applyingRecords)
-        return;  // cancelled or finished since this slice was queued
-    if (!pendingData.isEmpty()) {
-        pendingArray = QJsonDocument::fromJson(pendingData).array();
-        pendingData.clear();
-        QTimer::singleShot(0, this, &MainScene::restoreSlice);
-        return;
-    }
-    // Applied in slices between which the event loop runs, none of it inside a
-    // shape: a deletion or a closed page in between is safe.
-    applyRecords(restoreSliceMs);
-    emit restoreProgress();
-    if (!restoreActive)
-        return;  // a slot of the signal above ended it
-    if (pendingIndex < pendingArray.size()) {
-        QTimer::singleShot(0, this, &MainScene::restoreSlice);
-        return;
-    }
-    endRestoreReporting();
-}
-
-void MainScene::endRestoreReporting()
-{
-    if (refusedCount > 0)
-        emit restoreRefused(tr("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
-                                .arg(refusedCount)
-                                .arg(maxRestoreRecords)
-                                .arg(maxRestorePoints));
-    endRestore();
-}
-
-void MainScene::takeRecord(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    const int type = object.value(QStringLiteral("type")).toInt(0);
-    // Calibration shapes are never kept as measurements.
-    const ShapeKind *kind = shapeKind(type);
-    if (kind && kind->calibration)
-        return;
-    const QJsonArray pointValues = object.value(QStringLiteral("point")).toArray();
-    if (restoredCount >= maxRestoreRecords || pointValues.size() > maxRestorePoints) {
-        ++refusedCount;
-        return;
-    }
-    PendingRecord record;
-    record.type = type;
-    for (const QJsonValue &pv : pointValues) {
-        const QJsonObject po = pv.toObject();
-        const double x = po.value(QStringLiteral("x")).toDouble(0);
-        const double y = po.value(QStringLiteral("y")).toDouble(0);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
-        record.points.append(QPointF(x, y));
-    }
-    if (record.points.isEmpty())
-        return;
-    if (kind && kind->freeText)
-        record.text = object.value(QStringLiteral("text")).toString();
-    ++restoredCount;
-    applyRecord(record);
-}
-
-void MainScene::applyRecord(const PendingRecord &record)
-{
-    drawType = record.type;
-    Base *b = createShape();
-    if (!b)
-        return;
-    const QList<QPointF> &pts = record.points;
-    for (int i = 0; i < pts.size(); ++i) {
-        if (i == 1)
-            b->moveLastPoint(pts[i]);
-        else
-            b->addPoint(pts[i], calibrationScale);
-        if (i == 0) {
-            b->setTextFactor(frameRatio);
-            emit itemInsert(b);
-            shapeItems.append(b);
-        }
-        if (b->isComplete()) {
-            if (b->pointCount() == 2)
-                emit itemUpdate(b);
-            b->moveLastPoint(pts[i]);
-        }
-    }
-    if (b->shapeKind().freeText)
-        b->setText(record.text);
-    // Shapes that never completed (a polygon, a short record) still show their
-    // latest geometry without waiting for a paint.
-    if (b->graphicsItem())
-        b->graphicsItem()->updateGeometry();
-    emit itemUpdate(b);
-}
-
-GraphicsCross *MainScene::addCross(int direction, const QPen &pen)
-{
-    auto *line = new GraphicsCross(direction, this);
-    line->setPen(pen);
-    addItem(line);
-    crossList.append(line);
-    extendCross(line);
-    return line;
-}
-
-void MainScene::extendCross(GraphicsCross *line)
-{
-    const QRectF r = sceneRect();
-    if (line->directionValue() == GraphicsCross::Horizontal)
-        line->setLine(0, 0, r.width(), 0);
-    else if (line->directionValue() == GraphicsCross::Vertical)
-        line->setLine(0, 0, 0, r.height());
-}
-
-void MainScene::replaceCrosses(int direction, int n)
-{
-    for (int i = crossList.size() - 1; i >= 0; --i) {
-        if (crossList[i]->directionValue() == direction)
-            delete crossList.takeAt(i);
-    }
-    const QPen pen = crossPen(properties);
-    const QRectF r = sceneRect();
-    for (int i = 1; i <= n; ++i) {
-        GraphicsCross *line = addCross(direction, pen);
-        if (direction == GraphicsCross::Horizontal)
-            line->setPos(0, i * r.height() / (n + 1));
-        else
-            line->setPos(i * r.width() / (n + 1), 0);
-    }
+    emit itemInsert(b);
+    shapeItems.append(b);
 }
 
 void MainScene::setHorizontalCount(int n)
 {
-    if (!crossVisible || n < 0 || n == horCount)
-        return;
-    horCount = n;
-    replaceCrosses(GraphicsCross::Horizontal, n);
+    grid.setHorizontalCount(n, crossPen(properties));
 }
 
 void MainScene::setVerticalCount(int n)
 {
-    if (!crossVisible || n < 0 || n == verCount)
-        return;
-    verCount = n;
-    replaceCrosses(GraphicsCross::Vertical, n);
-}
-
-void MainScene::setCrossVisible(bool visible)
-{
-    crossVisible = visible;
-    // Only re-extended: showing or hiding never moves a line.
-    for (GraphicsCross *line : qAsConst(crossList)) {
-        line->setVisible(visible);
-        extendCross(line);
-    }
-}
-
-void MainScene::relayoutCross()
-{
-    const QSizeF size = sceneRect().size();
-    const bool sized = pictureSet && size.width() > 0 && size.height() > 0;
-    for (GraphicsCross *line : qAsConst(crossList)) {
-        // From the fraction of the picture, not the last position times the
-        // ratio: resizes never add up rounding, and a line loaded before the
-        // first layout lands where it was saved.
-        if (sized && line->hasRelativePos())
-            line->placeRelative(line->relativePos(), size);
-        else
-            line->setPos(line->pos() * displayRatio);
-        extendCross(line);
-    }
-}
-
-void MainScene::removeCross(GraphicsCross *line)
-{
-    const int i = crossList.indexOf(line);
-    if (i < 0)
-        return;
-    if (line->directionValue() == GraphicsCross::Horizontal)
-        --horCount;
-    else if (line->directionValue() == GraphicsCross::Vertical)
-        --verCount;
-    delete crossList.takeAt(i);
-}
-
-bool MainScene::ownsCross(const QGraphicsItem *line) const
-{
-    for (GraphicsCross *c : crossList) {
-        if (c == line)
-            return true;
-    }
-    return false;
+    grid.setVerticalCount(n, crossPen(properties));
 }
 
 bool MainScene::ownsItem(const QGraphicsItem *item) const
@@ -966,48 +711,6 @@ bool MainScene::ownsItem(const QGraphicsItem *item) const
             return true;
     }
     return false;
-}
-
-QList<CrossLineRecord> MainScene::crossRecords() const
-{
-    QList<CrossLineRecord> records;
-    for (GraphicsCross *line : crossList) {
-        CrossLineRecord r;
-        r.direct = line->directionValue();
-        r.width = line->pen().width();
-        r.color = line->pen().color();
-        r.pos = line->pos() / displayRatio;
-        r.lock = !line->isMovable();
-        r.visible = line->isVisible();
-        r.hasRelative = line->hasRelativePos();
-        r.relative = line->relativePos();
-        records.append(r);
-    }
-    return records;
-}
-
-void MainScene::setCrossRecords(const QList<CrossLineRecord> &records)
-{
-    const QList<GraphicsCross *> old = crossList;
-    crossList.clear();
-    qDeleteAll(old);
-    horCount = 0;
-    verCount = 0;
-    for (const CrossLineRecord &r : records) {
-        GraphicsCross *line = addCross(r.direct, crossPen(r.color, r.width));
-        const QSizeF size = sceneRect().size();
-        if (r.hasRelative)
-            line->placeRelative(r.relative, pictureSet ? size : QSizeF());
-        else
-            line->setPos(r.pos * displayRatio);  // a file of an earlier version
-        line->setFlag(QGraphicsItem::ItemIsMovable, !r.lock);
-        line->setVisible(r.visible);
-        crossVisible = r.visible;
-        if (r.direct == GraphicsCross::Horizontal)
-            ++horCount;
-        else if (r.direct == GraphicsCross::Vertical)
-            ++verCount;
-    }
 }
 
 void MainScene::loadCross()

@@ -328,8 +328,7 @@ private slots:
         scene.setDrawProperty(LineDistance1, 5.0);
         scene.setDrawProperty(RingDistance1, 5.0);
         // Every point on one spot: zero lengths, no circle, no direction.
-        scene.setDrawType(type);
-        Base *b = scene.createShape();
+        Base *b = scene.createShape(type);
         b->addPoint(QPointF(50, 50), scale);
         b->setLineDistance1(5.0);
         b->setRingDistance1(5.0);
