@@ -8,6 +8,7 @@
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/measuregeometry.h"
+#include "measure/measuresettings.h"
 #include "measure/shapecommands.h"
 #include "measure/shapes.h"
 
@@ -34,6 +35,41 @@ MainScene::MainScene(QObject *parent)
     connect(restore, &RecordRestore::progress, this, &MainScene::restoreProgress);
     connect(restore, &RecordRestore::finished, this, &MainScene::restoreFinished);
     connect(restore, &RecordRestore::refused, this, &MainScene::restoreRefused);
+    ownSettings = new MeasureSettings(this);
+    follow(ownSettings);
+}
+
+MeasureSettings *MainScene::settings() const
+{
+    return shared ? shared.data() : ownSettings;
+}
+
+void MainScene::follow(MeasureSettings *s)
+{
+    connect(s, &MeasureSettings::toolChanged, this, &MainScene::applyTool);
+    connect(s, &MeasureSettings::unitChanged, this, &MainScene::applyUnit);
+    connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
+    connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
+}
+
+void MainScene::setSettings(MeasureSettings *s)
+{
+    MeasureSettings *old = settings();
+    const int oldTool = old->tool();
+    disconnect(old, nullptr, this, nullptr);
+    shared = s;
+    follow(settings());
+    // Everything the page measures with may differ from what it had.
+    if (settings()->tool() != oldTool)
+        applyTool();
+    applyUnit(settings()->unit());
+    applyScale();
+}
+
+void MainScene::setPictureWidth(int width)
+{
+    pictureWidth = width;
+    applyScale();
 }
 
 MainScene::~MainScene()
@@ -61,21 +97,29 @@ Base *MainScene::createShape(int type)
     const ShapeKind *kind = shapeKind(type);
     if (!kind)
         return nullptr;
-    Base *b = new Base(this, *kind, unit);
-    b->setPointWidth(properties.value(PointWidth));
-    b->setPointColor(properties.value(PointColor));
-    b->setLineWidth(properties.value(LineWidth));
-    b->setLineColor(properties.value(LineColor));
-    b->setTextSize(properties.value(TextSize));
-    b->setTextColor(properties.value(TextColor));
+    const MeasureSettings *s = settings();
+    Base *b = new Base(this, *kind, s->unit());
+    b->setPointWidth(s->drawProperty(PointWidth));
+    b->setPointColor(s->drawProperty(PointColor));
+    b->setLineWidth(s->drawProperty(LineWidth));
+    b->setLineColor(s->drawProperty(LineColor));
+    b->setTextSize(s->drawProperty(TextSize));
+    b->setTextColor(s->drawProperty(TextColor));
     return b;
 }
 
 void MainScene::setDrawType(int t)
 {
-    if (t == drawType)
-        return;
-    drawType = t;
+    settings()->setTool(t);
+}
+
+int MainScene::currentDrawType() const
+{
+    return settings()->tool();
+}
+
+void MainScene::applyTool()
+{
     const QList<QGraphicsItem *> selected = selectedItems();
     for (QGraphicsItem *i : selected)
         i->setSelected(false);
@@ -92,6 +136,7 @@ static int clicksFor(int type)
 
 void MainScene::announceProgress()
 {
+    const int drawType = currentDrawType();
     int left = clicksFor(drawType);
     // Right after a click the floating point stands on the placed one.
     if (left > 0 && current && current->pointCount() > 0)
@@ -107,17 +152,23 @@ void MainScene::announceProgress()
 
 void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
 {
-    properties.clear();
-    for (auto i = map.constBegin(); i != map.constEnd(); ++i)
-        properties.insert(i.key(), sanitizedProperty(i.key(), i.value()));
+    settings()->setDrawProperties(map);
+}
+
+const QMap<DrawProperty, QVariant> &MainScene::drawProperties() const
+{
+    return settings()->drawProperties();
 }
 
 void MainScene::setDrawProperty(DrawProperty key, QVariant value)
 {
-    value = sanitizedProperty(key, value);
-    properties[key] = value;
+    settings()->setDrawProperty(key, value);
+}
+
+void MainScene::applyDrawProperty(DrawProperty key, const QVariant &value)
+{
     if (key == DrawCrossWidth || key == DrawCrossColor) {
-        grid.setPen(crossPen(properties));
+        grid.setPen(crossPen(drawProperties()));
         return;
     }
     for (Base *b : qAsConst(shapeItems)) {
@@ -165,6 +216,25 @@ void MainScene::updateCollinearHint(Base *b)
 
 void MainScene::setCalibration(double c)
 {
+    settings()->setCalibration(c);
+}
+
+void MainScene::setUnit(int u)
+{
+    settings()->setUnit(u);
+}
+
+int MainScene::currentUnit() const
+{
+    return settings()->unit();
+}
+
+void MainScene::applyScale()
+{
+    // The settings' scale holds for the width the calibration was taken at.
+    const double c = settings()->scaleAt(pictureWidth);
+    if (c == calibrationScale)
+        return;
     for (Base *b : qAsConst(shapeItems)) {
         b->setScale(c);
         refreshExtras(b);
@@ -178,9 +248,8 @@ void MainScene::setCalibration(double c)
     }
 }
 
-void MainScene::setUnit(int u)
+void MainScene::applyUnit(int u)
 {
-    unit = u;
     for (Base *b : qAsConst(shapeItems)) {
         b->setUnit(u);
         refreshExtras(b);
@@ -276,7 +345,7 @@ void MainScene::attachShape(Base *b, int index)
     index = qBound(0, index, shapeItems.size());
     // Scale, unit and frame may have changed while it was away.
     b->setScale(calibrationScale);
-    b->setUnit(unit);
+    b->setUnit(currentUnit());
     b->setTextFactor(frameRatio);
     setShown(b, true);
     if (b->graphicsItem())
@@ -347,7 +416,7 @@ void MainScene::finishCurrent()
     // Whatever changed while it was drawn, it joins with the page's current
     // scale, unit and frame factor.
     b->setScale(calibrationScale);
-    b->setUnit(unit);
+    b->setUnit(currentUnit());
     b->setTextFactor(frameRatio);
     if (b->graphicsItem())
         b->graphicsItem()->refresh();
@@ -360,6 +429,7 @@ void MainScene::finishCurrent()
 
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    const int drawType = currentDrawType();
     if (event->button() == Qt::RightButton) {
         updateCollinearHint(nullptr);
         if (current)
@@ -420,10 +490,8 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     pressPlacedFirst = current->pointCount() == 0 && current->maxPoints() == 2;
     current->addPoint(pos, calibrationScale);
     current->setTextFactor(frameRatio);
-    current->setRingDistance1(properties.value(RingDistance1).toDouble());
-    current->setRingDistance2(properties.value(RingDistance2).toDouble());
-    current->setLineDistance1(properties.value(LineDistance1).toDouble());
-    current->setLineDistance2(properties.value(LineDistance2).toDouble());
+    for (DrawProperty key : {RingDistance1, RingDistance2, LineDistance1, LineDistance2})
+        current->setDistance(key, settings()->drawProperty(key).toDouble());
     updateCollinearHint(current);
     announceProgress();
 }
@@ -478,6 +546,7 @@ bool MainScene::selectionMoveLimits(MoveLimits *limits)
 
 void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
+    const int drawType = currentDrawType();
     if (drawType == 0) {
         selectionDrag = event->buttons() & Qt::LeftButton;
         dragLimitsValid = false;
@@ -494,6 +563,7 @@ void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    const int drawType = currentDrawType();
     if (drawType != 0 && event->button() == Qt::LeftButton) {
         // Press, drag and release draws a two-point shape as well as two clicks do.
         const bool placed = pressPlacedFirst;
@@ -550,7 +620,7 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
     // The second click of a double click is no drawing click: the base class
     // would hand it on as a press and start the next shape.
-    if (drawType != 0) {
+    if (currentDrawType() != 0) {
         event->accept();
         return;
     }
@@ -696,12 +766,12 @@ void MainScene::appendRestored(Base *b)
 
 void MainScene::setHorizontalCount(int n)
 {
-    grid.setHorizontalCount(n, crossPen(properties));
+    grid.setHorizontalCount(n, crossPen(drawProperties()));
 }
 
 void MainScene::setVerticalCount(int n)
 {
-    grid.setVerticalCount(n, crossPen(properties));
+    grid.setVerticalCount(n, crossPen(drawProperties()));
 }
 
 bool MainScene::ownsItem(const QGraphicsItem *item) const

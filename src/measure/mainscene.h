@@ -14,12 +14,14 @@
 #include <QPair>
 #include <QPen>
 #include <QPointF>
+#include <QPointer>
 #include <QVariant>
 
 class Base;
 class GraphicsPoint;
 class GraphicsConnect;
 class GraphicsCross;
+class MeasureSettings;
 class QGraphicsRectItem;
 class QJsonValue;
 class QPaintDevice;
@@ -32,6 +34,16 @@ public:
     explicit MainScene(QObject *parent = nullptr);
     ~MainScene() override;
 
+    // The settings the page measures with: a window's, shared by its pages, or
+    // the scene's own while it has none. The scene follows their changes.
+    MeasureSettings *settings() const;
+    void setSettings(MeasureSettings *settings);
+    // Width of the picture as taken (the camera frame's on a live page): the
+    // settings' scale is turned into this page's scale for it.
+    void setPictureWidth(int width);
+
+    // Writers of the settings (see MeasureSettings): the tool, the drawing
+    // defaults, a scale for any frame width, the unit.
     void setDrawType(int t);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &map);
     void setCalibration(double c);
@@ -111,13 +123,14 @@ public:
     static constexpr int maxRestorePoints = RecordRestore::maxPoints;
     static constexpr int maxRestoreDocumentBytes = RecordRestore::maxDocumentBytes;
 
-    int currentDrawType() const { return drawType; }
+    int currentDrawType() const;
     int clicksLeft() const { return shownClicks; }
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
-    const QMap<DrawProperty, QVariant> &drawProperties() const { return properties; }
+    const QMap<DrawProperty, QVariant> &drawProperties() const;
+    // Micrometres per pixel of this page's picture.
     double calibration() const { return calibrationScale; }
-    int currentUnit() const { return unit; }
+    int currentUnit() const;
     double currentDisplayRatio() const { return displayRatio; }
     double currentFrameRatio() const { return frameRatio; }
     QGraphicsRectItem *focusArea() const { return focusRect; }
@@ -174,19 +187,24 @@ private:
     friend class RecordRestore;
     // A restored shape joins the list (told before it is listed, as drawn ones are).
     void appendRestored(Base *b);
+    void follow(MeasureSettings *settings);
+    void applyTool();
+    void applyUnit(int unit);
+    void applyScale();
+    void applyDrawProperty(DrawProperty key, const QVariant &value);
     void finishCurrent();
     void discardCurrent();
     void refreshExtras(Base *b);
     void updateCollinearHint(Base *b);
     void announceProgress();
 
-    int drawType = 0;
+    MeasureSettings *ownSettings = nullptr;
+    QPointer<MeasureSettings> shared;
+    int pictureWidth = 0;
     Base *current = nullptr;
     // Finished shapes in creation order (not `items`, which would hide QGraphicsScene::items).
     QList<Base *> shapeItems;
-    QMap<DrawProperty, QVariant> properties;
     double calibrationScale = 1.0;
-    int unit = UnitPixel;
     CrossGrid grid;
     QGraphicsRectItem *focusRect = nullptr;
     double displayRatio = 1.0;
