@@ -9,6 +9,7 @@
 #include "app/stackflow.h"
 #include "app/statusrow.h"
 #include "calibration/calibratecombobox.h"
+#include "calibration/addcalibrationcommand.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
 #include "camera/camerasetwidget2.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QUndoStack>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -563,13 +565,18 @@ void ZorvatPlatform::caliOver(double length)
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
     // The scale holds at the width of the picture it was drawn on.
     const int width = page ? (page->isLive() ? page->frameSize().width() : page->picture().width()) : 0;
+    // The dialog runs a loop of its own, in which the page may be closed.
+    const QPointer<ShowWidget> drawnOn = page;
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
         CalibrationRecord record = dialog.calibration();
         record.width = qMax(0, width);
         // A calibration that could not be stored has been reported, not saved.
-        if (ui->calibrateCombo->addAccount(record, true))
+        if (ui->calibrateCombo->addAccount(record, true)) {
             statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
+            if (drawnOn)
+                drawnOn->measureScene()->undoStack()->push(new AddCalibrationCommand(ui->calibrateCombo, record));
+        }
     }
 }
 

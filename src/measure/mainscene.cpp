@@ -369,6 +369,15 @@ void MainScene::placeHandles(Base *b, const QList<QPointF> &positions)
     emit shapesEdited();
 }
 
+void MainScene::placeLabel(Base *b, const QPointF &pos, const QPointF &offset)
+{
+    GraphicsText *label = b->textItem();
+    if (!label || (label->pos() == pos && label->offsetValue() == offset))
+        return;
+    label->placeAt(pos, offset);
+    emit shapesEdited();
+}
+
 int MainScene::indexOf(Base *b) const
 {
     // From the end: the shape asked about is mostly the newest one.
@@ -457,10 +466,12 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     if (drawType == 0) {
         pressPositions.clear();
         for (Base *b : qAsConst(shapeItems)) {
-            QList<QPointF> at;
+            MoveShapesCommand::Move m{b, {}, {}, {}, {}};
             for (GraphicsPoint *p : b->pointList())
-                at.append(p->scenePos());
-            pressPositions.append({b, at});
+                m.before.append(p->scenePos());
+            if (GraphicsText *label = b->textItem())
+                m.labelBefore = {label->pos(), label->offsetValue()};
+            pressPositions.append(m);
         }
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -583,21 +594,25 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (pressPositions.isEmpty() || event->button() != Qt::LeftButton)
         return;
-    // A drag of shapes or handles becomes one step of the undo history.
+    // A drag of shapes, handles or labels becomes one step of the undo history.
     QList<MoveShapesCommand::Move> moves;
     const auto pressed = pressPositions;
     pressPositions.clear();
-    for (const auto &entry : pressed) {
-        if (indexOf(entry.first) < 0)
+    for (MoveShapesCommand::Move m : pressed) {
+        if (indexOf(m.shape) < 0)
             continue;
-        QList<QPointF> now;
-        for (GraphicsPoint *p : entry.first->pointList())
-            now.append(p->scenePos());
-        bool moved = now.size() != entry.second.size();
-        for (int i = 0; !moved && i < now.size(); ++i)
-            moved = QLineF(now[i], entry.second[i]).length() > 1e-9;
+        for (GraphicsPoint *p : m.shape->pointList())
+            m.after.append(p->scenePos());
+        bool moved = m.after.size() != m.before.size();
+        for (int i = 0; !moved && i < m.after.size(); ++i)
+            moved = QLineF(m.after[i], m.before[i]).length() > 1e-9;
+        if (GraphicsText *label = m.shape->textItem()) {
+            m.labelAfter = {label->pos(), label->offsetValue()};
+            // The label follows its anchor by itself; only a drag changes its offset.
+            moved = moved || QLineF(m.labelAfter.offset, m.labelBefore.offset).length() > 1e-9;
+        }
         if (moved)
-            moves.append({entry.first, entry.second, now});
+            moves.append(m);
     }
     if (!moves.isEmpty()) {
         undo->push(new MoveShapesCommand(this, moves));

@@ -5,6 +5,7 @@
 #include "measure/crossgrid.h"
 #include "measure/crossstore.h"
 #include "measure/recordrestore.h"
+#include "measure/shapecommands.h"
 
 #include <QByteArray>
 #include <QGraphicsScene>
@@ -68,6 +69,7 @@ public:
     int detachShape(Base *b);
     void attachShape(Base *b, int index);
     void placeHandles(Base *b, const QList<QPointF> &positions);
+    void placeLabel(Base *b, const QPointF &pos, const QPointF &offset);
     void applyText(Base *b, const QString &text);
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
@@ -226,6 +228,6 @@ private:
     MoveLimits dragLimits;
     RecordRestore *restore;
     QUndoStack *undo;
-    // Handle positions of every shape when a press in select mode began.
-    QList<QPair<Base *, QList<QPointF>>> pressPositions;
+    // Handle and label positions of every shape when a press in select mode began.
+    QList<MoveShapesCommand::Move> pressPositions;
 };
