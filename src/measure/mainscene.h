@@ -9,10 +9,8 @@
 
 #include <QByteArray>
 #include <QGraphicsScene>
-#include <QJsonArray>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QPen>
 #include <QPointF>
 #include <QPointer>
@@ -24,7 +22,6 @@ class GraphicsConnect;
 class GraphicsCross;
 class MeasureSettings;
 class QGraphicsRectItem;
-class QJsonValue;
 class QPaintDevice;
 class QUndoStack;
 
@@ -56,8 +53,9 @@ public:
     void removeItemAt(int i);
     void clearItems();
 
-    // The page's undo history: drawing, deleting, dragging, text and pen changes.
-    // A restore adds nothing to it and starts it afresh.
+    // The page's undo history: drawing, deleting, dragging shapes, handles and
+    // labels, text and pen changes, calibrations made on the page. A restore adds
+    // nothing to it and starts it afresh.
     QUndoStack *undoStack() const { return undo; }
     // Undoable deletions; removeAllShapes() also drops the records not yet restored.
     void removeShapes(const QList<Base *> &shapes);
