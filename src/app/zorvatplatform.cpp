@@ -9,6 +9,7 @@
 #include "app/stackflow.h"
 #include "app/statusrow.h"
 #include "calibration/calibratecombobox.h"
+#include "calibration/addcalibrationcommand.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
 #include "camera/camerasetwidget2.h"
@@ -18,6 +19,7 @@
 #include "fusion/picanalyse.h"
 #include "page/pictureio.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "page/showwidget.h"
 #include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
@@ -35,6 +37,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QUndoStack>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -83,6 +86,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     , drawFlow(nullptr)
 {
     ui->setupUi(this);
+    // After the form: the pages in its tabs go before the settings they read.
+    settings = new MeasureSettings(this);
 
     connect(itemMenu->addAction("删除"), &QAction::triggered, this, &ZorvatPlatform::delItem);
     connect(itemMenu->addAction("删除所有"), &QAction::triggered, this, &ZorvatPlatform::delAllItem);
@@ -134,7 +139,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     screenHeight = screenRect.height();
     baseTitle = windowTitle();
 
-    drawProperties = readDrawSettings();
+    settings->setDrawProperties(readDrawSettings());
     picAnalyse->saveFrames = readIsDebug();
     lastDir = readFilePath();
 
@@ -347,17 +352,17 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
 
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
-    page->setDrawProperties(drawProperties);
-    page->setDrawType(drawType);
-    page->setCalibration(calibrationScale, calibrationWidth);
-    page->setUnit(unit);
+    page->setMeasureSettings(settings);
 }
 
 void ZorvatPlatform::setDrawType(int t)
 {
-    for (ShowWidget *page : pages())
-        page->setDrawType(t);
-    drawType = t;
+    settings->setTool(t);
+}
+
+int ZorvatPlatform::currentDrawType() const
+{
+    return settings->tool();
 }
 
 bool ZorvatPlatform::cameraOpen() const
@@ -384,8 +389,8 @@ void ZorvatPlatform::refreshState()
     // The drawing hints are the current page's.
     if (page)
         measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
-    measureStatus->setRingDistancesSet(drawProperties.value(RingDistance1).toDouble() > 0
-                                       || drawProperties.value(RingDistance2).toDouble() > 0);
+    measureStatus->setRingDistancesSet(settings->drawProperty(RingDistance1).toDouble() > 0
+                                       || settings->drawProperty(RingDistance2).toDouble() > 0);
     // Saving a live frame waits for the next frame: only offered while they come.
     const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
     ui->captureBtn->setEnabled(liveSaving);
@@ -463,9 +468,7 @@ void ZorvatPlatform::delAllItem()
 
 void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
 {
-    for (ShowWidget *page : pages())
-        page->setDrawProperty(key, value);
-    drawProperties.insert(key, value);
+    settings->setDrawProperty(key, value);
     if (key == RingDistance1 || key == RingDistance2)
         refreshState();
 }
@@ -562,13 +565,18 @@ void ZorvatPlatform::caliOver(double length)
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
     // The scale holds at the width of the picture it was drawn on.
     const int width = page ? (page->isLive() ? page->frameSize().width() : page->picture().width()) : 0;
+    // The dialog runs a loop of its own, in which the page may be closed.
+    const QPointer<ShowWidget> drawnOn = page;
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
         CalibrationRecord record = dialog.calibration();
         record.width = qMax(0, width);
         // A calibration that could not be stored has been reported, not saved.
-        if (ui->calibrateCombo->addAccount(record, true))
+        if (ui->calibrateCombo->addAccount(record, true)) {
             statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
+            if (drawnOn)
+                drawnOn->measureScene()->undoStack()->push(new AddCalibrationCommand(ui->calibrateCombo, record));
+        }
     }
 }
 
@@ -576,17 +584,16 @@ void ZorvatPlatform::calibrateChange(double scale)
 {
     const AccountItem *chosen = ui->calibrateCombo->accountInUse();
     int width = 0;
+    QString name;
     if (chosen && chosen->scale() == scale) {
         width = chosen->frameWidth();
         // Stored without a width: taken as made at the resolution in use now.
         if (width <= 0 && cameraOpen())
             width = camera->frameWidth();
+        name = chosen->record().name;
     }
-    for (ShowWidget *page : pages())
-        page->setCalibration(scale, width);
-    calibrationScale = scale;
-    calibrationWidth = width;
-    measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
+    settings->setCalibration(scale, width, name);
+    measureStatus->setCalibrationState(settings->unit(), ui->calibrateCombo->accountInUse());
 }
 
 void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
@@ -724,7 +731,7 @@ void ZorvatPlatform::on_captureBtn_clicked()
     ShowWidget *page = currentPage();
     if (!page || !page->isLive())
         return;
-    page->quickSave(quickSaveFileName(drawProperties.value(QuickSavePath).toString(), currentTime()));
+    page->quickSave(quickSaveFileName(settings->drawProperty(QuickSavePath).toString(), currentTime()));
     // A short lock-out, so one press is one picture.
     if (!quickSaveLocked) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -793,10 +800,8 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
     const int code = displayUnitCode(text);
     if (code == UnitNone)
         return;
-    unit = code;
-    for (ShowWidget *page : pages())
-        page->setUnit(unit);
-    measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
+    settings->setUnit(code);
+    measureStatus->setCalibrationState(code, ui->calibrateCombo->accountInUse());
 }
 
 QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text,

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class CameraPanelFlow;
+class MeasureSettings;
 class MeasureStatus;
 class DrawFlow;
 class FocusSeries;
@@ -51,7 +52,9 @@ public:
     ShowWidget *livePageShown() const { return livePage; }
     // Crosshair settings of the live page changed and are not stored yet.
     bool isCrossChanged() const;
-    int currentDrawType() const { return drawType; }
+    int currentDrawType() const;
+    // The tool, unit, calibration and drawing defaults every page measures with.
+    MeasureSettings *measureSettings() const { return settings; }
     // The capture command waits for the next frame to become a new page.
     bool isCapturePending() const { return capturePending; }
     // True when the user chose a file: `path` and its file `name`; the folder is
@@ -193,18 +196,13 @@ private:
     ShowWidget *livePage = nullptr;
     FocusSeries *series = nullptr;
     StackFlow *stacking = nullptr;
-    int drawType = 0;
-    QMap<DrawProperty, QVariant> drawProperties;
+    MeasureSettings *settings = nullptr;
     bool capturePending = false;
     bool quickSaveLocked = false;
     bool dirFailureTold = false;  // a failed store of the last folder was reported
     QString lastDir;
     double zoomFactor = 1.0;
     int zoomSteps = 0;  // zoom combo entries before its fit modes
-    double calibrationScale = 1.0;
-    // Frame width calibrationScale was taken at; 0 for any width.
-    int calibrationWidth = 0;
-    int unit = UnitPixel;
     bool ctrlPressed = false;
     int screenWidth = 0;
     int screenHeight = 0;

@@ -57,14 +57,6 @@ double calibrationScale(double length, double pixelLength, const QString &unitTe
     return length / pixelLength * factor;
 }
 
-double scaledCalibration(double real, int calibrationWidth, int pictureWidth)
-{
-    if (calibrationWidth <= 0 || pictureWidth <= 0)
-        return real;
-    // The same feature spans fewer pixels of a narrower frame of the same field.
-    return real * double(calibrationWidth) / double(pictureWidth);
-}
-
 bool isUsablePixelLength(double pixelLength)
 {
     return std::isfinite(pixelLength) && pixelLength > 0;

@@ -29,11 +29,6 @@ constexpr int maxCalibrationNameLength = 64;
 constexpr double maxCalibrationLength = 100000;
 constexpr int maxCalibrationWidth = 100000;
 
-// Micrometres per pixel of a picture `pictureWidth` wide, for a scale `real` taken
-// at frame width `calibrationWidth`. An unknown width on either side leaves the
-// scale as it is.
-double scaledCalibration(double real, int calibrationWidth, int pictureWidth);
-
 // A usable record: a name, a length in (0, 100000], one of the three units and a
 // finite, positive scale.
 bool isValidCalibration(const CalibrationRecord &record);

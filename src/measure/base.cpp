@@ -1,11 +1,10 @@
 #include "measure/base.h"
 
 #include "measure/graphicsconnect.h"
-#include "measure/graphicsline.h"
 #include "measure/graphicspoint.h"
-#include "measure/graphicsring.h"
 #include "measure/graphicstext.h"
 #include "measure/mainscene.h"
+#include "measure/shapes.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,7 +27,25 @@ QColor shapeColor(const QVariant &v)
 }
 }  // namespace
 
-Base::Base(MainScene *scene, int unit, int constraint) : scene(scene), unit(unit), constraint(constraint) {}
+Base::Base(MainScene *scene, const ShapeKind &kind, int unit)
+    : kind(kind), scene(scene), unit(kind.fixedUnit >= 0 ? kind.fixedUnit : unit), constraint(kind.constraint)
+{
+}
+
+QString Base::typeName() const
+{
+    return QString::fromLatin1(kind.name);
+}
+
+int Base::typeId() const
+{
+    return kind.type;
+}
+
+int Base::maxPoints() const
+{
+    return kind.points;
+}
 
 Base::~Base()
 {
@@ -99,10 +116,10 @@ void Base::addPoint(const QPointF &point, double scale)
     createPoint(point);
     text = new GraphicsText(scale, unit);
     scene->addItem(text);
-    item = createItem();
+    item = kind.createItem(this, text, scene);
     scene->addItem(item);
     applyProperties();
-    if (typeId() == ShapeLText) {
+    if (kind.freeText) {
         // Text typed in place reaches the list even when the label sits away
         // from its arrow and the arrow is not repainted.
         MainScene *s = scene;
@@ -201,30 +218,10 @@ void Base::setTextColor(const QVariant &value)
         text->setDefaultTextColor(shapeColor(value));
 }
 
-void Base::setRingDistance1(const QVariant &value)
+void Base::setDistance(DrawProperty key, const QVariant &value)
 {
-    if (typeId() == ShapeRing && item)
-        static_cast<GraphicsRing *>(item)->setRingDistance1(value.toDouble());
-}
-
-void Base::setRingDistance2(const QVariant &value)
-{
-    if (typeId() == ShapeRing && item)
-        static_cast<GraphicsRing *>(item)->setRingDistance2(value.toDouble());
-}
-
-void Base::setLineDistance1(const QVariant &value)
-{
-    const int t = typeId();
-    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine) && item)
-        static_cast<GraphicsLine *>(item)->setDistance1(value.toDouble());
-}
-
-void Base::setLineDistance2(const QVariant &value)
-{
-    const int t = typeId();
-    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine) && item)
-        static_cast<GraphicsLine *>(item)->setDistance2(value.toDouble());
+    if (kind.distances && item)
+        item->setDistance(key, value.toDouble());
 }
 
 void Base::setText(const QString &s)
@@ -285,7 +282,7 @@ QJsonObject Base::toJson(double factor) const
     QJsonObject o;
     o.insert(QStringLiteral("type"), typeId());
     o.insert(QStringLiteral("point"), list);
-    if (typeId() == ShapeLText)
+    if (kind.freeText)
         o.insert(QStringLiteral("text"), plainText());
     return o;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Abstract shape model: one measurement on a page. A model owns its point
-// handles, its graphics item and its result label, all top-level scene items.
+// Shape model: one measurement on a page, of the type its table row describes.
+// A model owns its point handles, its graphics item and its result label, all
+// top-level scene items.
 #include "common/types.h"
 
 #include <QJsonObject>
@@ -14,11 +15,13 @@ class MainScene;
 class GraphicsPoint;
 class GraphicsText;
 class GraphicsConnect;
+struct ShapeKind;
 
 class Base
 {
 public:
-    Base(MainScene *scene, int unit, int constraint);
+    // `unit` is ignored by types that always measure in one unit.
+    Base(MainScene *scene, const ShapeKind &kind, int unit);
     virtual ~Base();
     Base(const Base &) = delete;
     Base &operator=(const Base &) = delete;
@@ -27,11 +30,12 @@ public:
     virtual void moveLastPoint(const QPointF &point);
     virtual void setUnit(int unit);
     virtual void removeLastPoint();
-    virtual QString typeName() const = 0;
+    QString typeName() const;
     virtual bool isComplete() const;
     virtual bool isType(int type) const;
     virtual void addPoint(const QPointF &point, double scale);
-    virtual int typeId() const = 0;
+    int typeId() const;
+    const ShapeKind &shapeKind() const { return kind; }
 
     int pointCount() const;
     bool lastPointDistinct() const;
@@ -44,10 +48,12 @@ public:
     void setLineColor(const QVariant &value);
     void setTextSize(const QVariant &value);
     void setTextColor(const QVariant &value);
-    void setRingDistance1(const QVariant &value);
-    void setRingDistance2(const QVariant &value);
-    void setLineDistance1(const QVariant &value);
-    void setLineDistance2(const QVariant &value);
+    void setRingDistance1(const QVariant &value) { setDistance(RingDistance1, value); }
+    void setRingDistance2(const QVariant &value) { setDistance(RingDistance2, value); }
+    void setLineDistance1(const QVariant &value) { setDistance(LineDistance1, value); }
+    void setLineDistance2(const QVariant &value) { setDistance(LineDistance2, value); }
+    // A ring or line distance; only types whose results use distances take them.
+    void setDistance(DrawProperty key, const QVariant &value);
 
     void setText(const QString &text);
     QString plainText() const;
@@ -62,12 +68,10 @@ public:
     QJsonObject toJson(double factor) const;
 
     // Number of handles at which the model is complete.
-    virtual int maxPoints() const = 0;
+    int maxPoints() const;
 
 protected:
-    // The type's graphics item, created on the first click.
-    virtual GraphicsConnect *createItem() = 0;
-
+    const ShapeKind &kind;
     MainScene *scene;
     QList<GraphicsPoint *> points;
     GraphicsText *text = nullptr;

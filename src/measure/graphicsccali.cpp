@@ -2,6 +2,8 @@
 
 #include "measure/measuregeometry.h"
 
+#include <cmath>
+
 QVariant GraphicsCCali::updateLabel()
 {
     if (keyPoints.size() < 3)
@@ -15,4 +17,9 @@ QVariant GraphicsCCali::updateLabel()
 bool GraphicsCCali::paintExtra(QPainter *)
 {
     return false;
+}
+
+double GraphicsCCali::calibrationLength() const
+{
+    return radius > 0 && std::isfinite(radius) ? 2 * radius : 0.0;
 }

@@ -10,6 +10,8 @@ public:
     bool paintExtra(QPainter *painter) override;
     // -1 while the three key points define no circle.
     double radiusValue() const { return radius; }
+    // The diameter; 0 while three points on one line define no circle.
+    double calibrationLength() const override;
 
 private:
     double radius = -1;

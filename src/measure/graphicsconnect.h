@@ -1,6 +1,8 @@
 #pragma once
 // Graphics item of a measurement: turns the model's handles into geometry,
 // paints it, places the label, and keeps handles and shape together.
+#include "common/types.h"
+
 #include <QGraphicsItem>
 #include <QList>
 #include <QPainterPath>
@@ -36,6 +38,10 @@ public:
     virtual void render(QPainter *painter, double k) const = 0;
     // Moves the handles onto the geometry while the whole shape is dragged.
     virtual void followShape() = 0;
+    // A ring or line distance, for the families whose construction uses one.
+    virtual void setDistance(DrawProperty, double) {}
+    // What a calibration shape measured, in scene units; 0 when it measured nothing.
+    virtual double calibrationLength() const { return 0; }
 
     void setPenWidth(int width);
     void setPenColor(const QColor &color);

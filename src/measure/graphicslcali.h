@@ -10,7 +10,7 @@ public:
     QVariant updateLabel() override { return false; }
     bool paintExtra(QPainter *painter) override;
     void render(QPainter *, double) const override {}
-    double calibrationLength() const { return caliLine.length(); }
+    double calibrationLength() const override { return caliLine.length(); }
     QLineF caliLineValue() const { return caliLine; }
 
 protected:

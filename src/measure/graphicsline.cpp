@@ -138,6 +138,14 @@ void GraphicsLine::setDistance2(double d)
     refresh();
 }
 
+void GraphicsLine::setDistance(DrawProperty key, double value)
+{
+    if (key == LineDistance1)
+        setDistance1(value);
+    else if (key == LineDistance2)
+        setDistance2(value);
+}
+
 QList<QLineF> GraphicsLine::dashedLines() const
 {
     return {};

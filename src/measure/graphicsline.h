@@ -20,6 +20,7 @@ public:
 
     void setDistance1(double d);
     void setDistance2(double d);
+    void setDistance(DrawProperty key, double value) override;
 
     QLineF lineValue() const { return line; }
     QLineF line2Value() const { return line2; }

@@ -37,3 +37,11 @@ void GraphicsRing::setRingDistance2(double d)
     ringDistance2 = d;
     refresh();
 }
+
+void GraphicsRing::setDistance(DrawProperty key, double value)
+{
+    if (key == RingDistance1)
+        setRingDistance1(value);
+    else if (key == RingDistance2)
+        setRingDistance2(value);
+}

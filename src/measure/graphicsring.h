@@ -10,6 +10,7 @@ public:
     bool paintExtra(QPainter *painter) override;
     void setRingDistance1(double d);
     void setRingDistance2(double d);
+    void setDistance(DrawProperty key, double value) override;
     double ringDistance1Value() const { return ringDistance1; }
     double ringDistance2Value() const { return ringDistance2; }
 

@@ -163,6 +163,13 @@ void GraphicsText::setAnchor(const QPointF &point)
         setPos(point + offset);
 }
 
+void GraphicsText::placeAt(const QPointF &p, const QPointF &o)
+{
+    setPos(p);
+    // After the move, which counts as a drag while the label is selected.
+    offset = o;
+}
+
 void GraphicsText::rescale(double k)
 {
     lastPos *= k;

@@ -36,6 +36,8 @@ public:
     bool shownValue(const LabelRecord &record, double *value, QString *suffix) const;
     double toPixels(double distance) const;
     void setAnchor(const QPointF &point);
+    // Puts the label at `pos`, `offset` away from its anchor (an undone drag).
+    void placeAt(const QPointF &pos, const QPointF &offset);
     void rescale(double k);
 
     void setOwner(GraphicsConnect *item) { owner = item; }

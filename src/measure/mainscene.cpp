@@ -4,18 +4,15 @@
 #include "measure/crossstore.h"
 #include "measure/drawproperties.h"
 #include "measure/graphicscross.h"
-#include "measure/graphicsccali.h"
 #include "measure/graphicsconnect.h"
-#include "measure/graphicslcali.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/measuregeometry.h"
+#include "measure/measuresettings.h"
 #include "measure/shapecommands.h"
 #include "measure/shapes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QUndoStack>
 #include <QDebug>
 #include <QGraphicsRectItem>
@@ -27,13 +24,52 @@
 #include <QPainter>
 #include <cmath>
 
-MainScene::MainScene(QObject *parent) : QGraphicsScene(parent), undo(new QUndoStack)
+MainScene::MainScene(QObject *parent)
+    : QGraphicsScene(parent), grid(this), restore(new RecordRestore(this)), undo(new QUndoStack)
 {
     // Shapes move with every drag and every live resize, and a restore adds
     // thousands at once: keeping a BSP tree of them up to date cost seconds at the
     // first paint after a large restore, while a walk over the items is cheap.
     setItemIndexMethod(QGraphicsScene::NoIndex);
     qRegisterMetaType<Base *>("Base*");
+    connect(restore, &RecordRestore::progress, this, &MainScene::restoreProgress);
+    connect(restore, &RecordRestore::finished, this, &MainScene::restoreFinished);
+    connect(restore, &RecordRestore::refused, this, &MainScene::restoreRefused);
+    ownSettings = new MeasureSettings(this);
+    follow(ownSettings);
+}
+
+MeasureSettings *MainScene::settings() const
+{
+    return shared ? shared.data() : ownSettings;
+}
+
+void MainScene::follow(MeasureSettings *s)
+{
+    connect(s, &MeasureSettings::toolChanged, this, &MainScene::applyTool);
+    connect(s, &MeasureSettings::unitChanged, this, &MainScene::applyUnit);
+    connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
+    connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
+}
+
+void MainScene::setSettings(MeasureSettings *s)
+{
+    MeasureSettings *old = settings();
+    const int oldTool = old->tool();
+    disconnect(old, nullptr, this, nullptr);
+    shared = s;
+    follow(settings());
+    // Everything the page measures with may differ from what it had.
+    if (settings()->tool() != oldTool)
+        applyTool();
+    applyUnit(settings()->unit());
+    applyScale();
+}
+
+void MainScene::setPictureWidth(int width)
+{
+    pictureWidth = width;
+    applyScale();
 }
 
 MainScene::~MainScene()
@@ -48,8 +84,6 @@ MainScene::~MainScene()
     current = nullptr;
     qDeleteAll(shapeItems);
     shapeItems.clear();
-    qDeleteAll(crossList);
-    crossList.clear();
 }
 
 void MainScene::setSceneRect(const QRectF &rect)
@@ -58,42 +92,34 @@ void MainScene::setSceneRect(const QRectF &rect)
     QGraphicsScene::setSceneRect(rect);
 }
 
-Base *MainScene::createShape()
+Base *MainScene::createShape(int type)
 {
-    Base *b = nullptr;
-    switch (drawType) {
-    case ShapeLine: b = new Line(this, unit); break;
-    case ShapeHLine: b = new HLine(this, unit); break;
-    case ShapeVLine: b = new VLine(this, unit); break;
-    case ShapePar: b = new Par(this, unit); break;
-    case ShapeVer: b = new Ver(this, unit); break;
-    case ShapeAng: b = new Ang(this, unit); break;
-    case ShapeRect: b = new Rect(this, unit); break;
-    case ShapeArc: b = new Arc(this, unit); break;
-    case ShapeCir: b = new Cir(this, unit); break;
-    case ShapeRing: b = new Ring(this, unit); break;
-    case ShapePoly: b = new Poly(this, unit); break;
-    case ShapeLCir: b = new LCir(this, unit); break;
-    case ShapeTCir: b = new TCir(this, unit); break;
-    case ShapeLText: b = new LText(this, unit); break;
-    case ShapeLCali: b = new LCali(this, unit); break;
-    case ShapeCCali: b = new CCali(this, unit); break;
-    default: return nullptr;
-    }
-    b->setPointWidth(properties.value(PointWidth));
-    b->setPointColor(properties.value(PointColor));
-    b->setLineWidth(properties.value(LineWidth));
-    b->setLineColor(properties.value(LineColor));
-    b->setTextSize(properties.value(TextSize));
-    b->setTextColor(properties.value(TextColor));
+    const ShapeKind *kind = shapeKind(type);
+    if (!kind)
+        return nullptr;
+    const MeasureSettings *s = settings();
+    Base *b = new Base(this, *kind, s->unit());
+    b->setPointWidth(s->drawProperty(PointWidth));
+    b->setPointColor(s->drawProperty(PointColor));
+    b->setLineWidth(s->drawProperty(LineWidth));
+    b->setLineColor(s->drawProperty(LineColor));
+    b->setTextSize(s->drawProperty(TextSize));
+    b->setTextColor(s->drawProperty(TextColor));
     return b;
 }
 
 void MainScene::setDrawType(int t)
 {
-    if (t == drawType)
-        return;
-    drawType = t;
+    settings()->setTool(t);
+}
+
+int MainScene::currentDrawType() const
+{
+    return settings()->tool();
+}
+
+void MainScene::applyTool()
+{
     const QList<QGraphicsItem *> selected = selectedItems();
     for (QGraphicsItem *i : selected)
         i->setSelected(false);
@@ -104,18 +130,13 @@ void MainScene::setDrawType(int t)
 
 static int clicksFor(int type)
 {
-    switch (type) {
-    case ShapeLine: case ShapeHLine: case ShapeVLine: case ShapeRect: case ShapeLText: case ShapeLCali: return 2;
-    case ShapePar: case ShapeVer: case ShapeArc: case ShapeCir: case ShapeRing: case ShapeCCali: return 3;
-    case ShapeAng: case ShapeLCir: return 4;
-    case ShapeTCir: return 6;
-    case ShapePoly: return 10;
-    default: return -1;
-    }
+    const ShapeKind *kind = shapeKind(type);
+    return kind ? kind->points : -1;
 }
 
 void MainScene::announceProgress()
 {
+    const int drawType = currentDrawType();
     int left = clicksFor(drawType);
     // Right after a click the floating point stands on the placed one.
     if (left > 0 && current && current->pointCount() > 0)
@@ -131,19 +152,23 @@ void MainScene::announceProgress()
 
 void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
 {
-    properties.clear();
-    for (auto i = map.constBegin(); i != map.constEnd(); ++i)
-        properties.insert(i.key(), sanitizedProperty(i.key(), i.value()));
+    settings()->setDrawProperties(map);
+}
+
+const QMap<DrawProperty, QVariant> &MainScene::drawProperties() const
+{
+    return settings()->drawProperties();
 }
 
 void MainScene::setDrawProperty(DrawProperty key, QVariant value)
 {
-    value = sanitizedProperty(key, value);
-    properties[key] = value;
+    settings()->setDrawProperty(key, value);
+}
+
+void MainScene::applyDrawProperty(DrawProperty key, const QVariant &value)
+{
     if (key == DrawCrossWidth || key == DrawCrossColor) {
-        const QPen pen = crossPen(properties);
-        for (GraphicsCross *line : qAsConst(crossList))
-            line->setPen(pen);
+        grid.setPen(crossPen(drawProperties()));
         return;
     }
     for (Base *b : qAsConst(shapeItems)) {
@@ -154,10 +179,10 @@ void MainScene::setDrawProperty(DrawProperty key, QVariant value)
         case LineColor: b->setLineColor(value); break;
         case TextSize: b->setTextSize(value); break;
         case TextColor: b->setTextColor(value); break;
-        case RingDistance1: b->setRingDistance1(value); break;
-        case RingDistance2: b->setRingDistance2(value); break;
-        case LineDistance1: b->setLineDistance1(value); break;
-        case LineDistance2: b->setLineDistance2(value); break;
+        case RingDistance1:
+        case RingDistance2:
+        case LineDistance1:
+        case LineDistance2: b->setDistance(key, value); break;
         default: break;
         }
         // New distances give rings and lines new results; the page compares the text.
@@ -168,24 +193,20 @@ void MainScene::setDrawProperty(DrawProperty key, QVariant value)
 
 void MainScene::refreshExtras(Base *b)
 {
-    const int t = b->typeId();
-    if ((t == ShapeLine || t == ShapeHLine || t == ShapeVLine || t == ShapeRing) && b->graphicsItem())
+    if (b->shapeKind().distances && b->graphicsItem())
         b->graphicsItem()->refresh();
 }
 
 void MainScene::updateCollinearHint(Base *b)
 {
     bool collinear = false;
-    const int t = b ? b->typeId() : 0;
-    const bool circular = t == ShapeArc || t == ShapeCir || t == ShapeRing || t == ShapeLCir || t == ShapeTCir
-                          || t == ShapeCCali;
     // Right after a click the floating point stands on the last one: no hint yet.
-    if (circular && b->lastPointDistinct()) {
+    if (b && b->shapeKind().circles > 0 && b->lastPointDistinct()) {
         const QList<GraphicsPoint *> h = b->pointList();
-        auto undefined = [&h](int i) {
-            return !circleThrough(h[i]->scenePos(), h[i + 1]->scenePos(), h[i + 2]->scenePos()).isValid();
-        };
-        collinear = (h.size() >= 3 && undefined(0)) || (t == ShapeTCir && h.size() == 6 && undefined(3));
+        // Circle c runs through handles 3c..3c+2, once all three are placed.
+        for (int c = 0; c < b->shapeKind().circles && 3 * c + 2 < h.size() && !collinear; ++c)
+            collinear = !circleThrough(h[3 * c]->scenePos(), h[3 * c + 1]->scenePos(), h[3 * c + 2]->scenePos())
+                             .isValid();
     }
     if (collinear == collinearShown)
         return;
@@ -195,6 +216,25 @@ void MainScene::updateCollinearHint(Base *b)
 
 void MainScene::setCalibration(double c)
 {
+    settings()->setCalibration(c);
+}
+
+void MainScene::setUnit(int u)
+{
+    settings()->setUnit(u);
+}
+
+int MainScene::currentUnit() const
+{
+    return settings()->unit();
+}
+
+void MainScene::applyScale()
+{
+    // The settings' scale holds for the width the calibration was taken at.
+    const double c = settings()->scaleAt(pictureWidth);
+    if (c == calibrationScale)
+        return;
     for (Base *b : qAsConst(shapeItems)) {
         b->setScale(c);
         refreshExtras(b);
@@ -208,9 +248,8 @@ void MainScene::setCalibration(double c)
     }
 }
 
-void MainScene::setUnit(int u)
+void MainScene::applyUnit(int u)
 {
-    unit = u;
     for (Base *b : qAsConst(shapeItems)) {
         b->setUnit(u);
         refreshExtras(b);
@@ -306,7 +345,7 @@ void MainScene::attachShape(Base *b, int index)
     index = qBound(0, index, shapeItems.size());
     // Scale, unit and frame may have changed while it was away.
     b->setScale(calibrationScale);
-    b->setUnit(unit);
+    b->setUnit(currentUnit());
     b->setTextFactor(frameRatio);
     setShown(b, true);
     if (b->graphicsItem())
@@ -327,6 +366,15 @@ void MainScene::placeHandles(Base *b, const QList<QPointF> &positions)
         item->update();
     }
     emit itemUpdate(b);
+    emit shapesEdited();
+}
+
+void MainScene::placeLabel(Base *b, const QPointF &pos, const QPointF &offset)
+{
+    GraphicsText *label = b->textItem();
+    if (!label || (label->pos() == pos && label->offsetValue() == offset))
+        return;
+    label->placeAt(pos, offset);
     emit shapesEdited();
 }
 
@@ -366,38 +414,31 @@ void MainScene::finishCurrent()
 {
     Base *b = current;
     current = nullptr;
-    if (b->typeId() == ShapeLCali) {
-        auto *line = static_cast<GraphicsLCali *>(b->graphicsItem());
-        const double length = line ? line->calibrationLength() : 0;
-        delete b;
-        emit caliOver(length);
-        return;
-    }
-    if (b->typeId() == ShapeCCali) {
-        auto *circle = static_cast<GraphicsCCali *>(b->graphicsItem());
-        const double radius = circle ? circle->radiusValue() : -1;
-        delete b;
+    if (b->shapeKind().calibration) {
         // Three points on one line give no circle: the length 0 is refused with
         // a message, so the user learns why nothing was calibrated.
-        emit caliOver(radius > 0 && std::isfinite(radius) ? 2 * radius : 0.0);
+        const double length = b->graphicsItem() ? b->graphicsItem()->calibrationLength() : 0.0;
+        delete b;
+        emit caliOver(length);
         return;
     }
     // Whatever changed while it was drawn, it joins with the page's current
     // scale, unit and frame factor.
     b->setScale(calibrationScale);
-    b->setUnit(unit);
+    b->setUnit(currentUnit());
     b->setTextFactor(frameRatio);
     if (b->graphicsItem())
         b->graphicsItem()->refresh();
     emit itemInsert(b);
     shapeItems.append(b);
     undo->push(new AddShapeCommand(this, b));
-    if (b->typeId() == ShapeLText)
+    if (b->shapeKind().freeText)
         emit ltextEdit();
 }
 
 void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    const int drawType = currentDrawType();
     if (event->button() == Qt::RightButton) {
         updateCollinearHint(nullptr);
         if (current)
@@ -425,10 +466,12 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     if (drawType == 0) {
         pressPositions.clear();
         for (Base *b : qAsConst(shapeItems)) {
-            QList<QPointF> at;
+            MoveShapesCommand::Move m{b, {}, {}, {}, {}};
             for (GraphicsPoint *p : b->pointList())
-                at.append(p->scenePos());
-            pressPositions.append({b, at});
+                m.before.append(p->scenePos());
+            if (GraphicsText *label = b->textItem())
+                m.labelBefore = {label->pos(), label->offsetValue()};
+            pressPositions.append(m);
         }
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -436,7 +479,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     pressPlacedFirst = false;
     if (!current) {
-        current = createShape();
+        current = createShape(drawType);
         if (!current)
             return;
     }
@@ -458,10 +501,8 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     pressPlacedFirst = current->pointCount() == 0 && current->maxPoints() == 2;
     current->addPoint(pos, calibrationScale);
     current->setTextFactor(frameRatio);
-    current->setRingDistance1(properties.value(RingDistance1).toDouble());
-    current->setRingDistance2(properties.value(RingDistance2).toDouble());
-    current->setLineDistance1(properties.value(LineDistance1).toDouble());
-    current->setLineDistance2(properties.value(LineDistance2).toDouble());
+    for (DrawProperty key : {RingDistance1, RingDistance2, LineDistance1, LineDistance2})
+        current->setDistance(key, settings()->drawProperty(key).toDouble());
     updateCollinearHint(current);
     announceProgress();
 }
@@ -516,6 +557,7 @@ bool MainScene::selectionMoveLimits(MoveLimits *limits)
 
 void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
+    const int drawType = currentDrawType();
     if (drawType == 0) {
         selectionDrag = event->buttons() & Qt::LeftButton;
         dragLimitsValid = false;
@@ -532,6 +574,7 @@ void MainScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 
 void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
+    const int drawType = currentDrawType();
     if (drawType != 0 && event->button() == Qt::LeftButton) {
         // Press, drag and release draws a two-point shape as well as two clicks do.
         const bool placed = pressPlacedFirst;
@@ -551,21 +594,25 @@ void MainScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     QGraphicsScene::mouseReleaseEvent(event);
     if (pressPositions.isEmpty() || event->button() != Qt::LeftButton)
         return;
-    // A drag of shapes or handles becomes one step of the undo history.
+    // A drag of shapes, handles or labels becomes one step of the undo history.
     QList<MoveShapesCommand::Move> moves;
     const auto pressed = pressPositions;
     pressPositions.clear();
-    for (const auto &entry : pressed) {
-        if (indexOf(entry.first) < 0)
+    for (MoveShapesCommand::Move m : pressed) {
+        if (indexOf(m.shape) < 0)
             continue;
-        QList<QPointF> now;
-        for (GraphicsPoint *p : entry.first->pointList())
-            now.append(p->scenePos());
-        bool moved = now.size() != entry.second.size();
-        for (int i = 0; !moved && i < now.size(); ++i)
-            moved = QLineF(now[i], entry.second[i]).length() > 1e-9;
+        for (GraphicsPoint *p : m.shape->pointList())
+            m.after.append(p->scenePos());
+        bool moved = m.after.size() != m.before.size();
+        for (int i = 0; !moved && i < m.after.size(); ++i)
+            moved = QLineF(m.after[i], m.before[i]).length() > 1e-9;
+        if (GraphicsText *label = m.shape->textItem()) {
+            m.labelAfter = {label->pos(), label->offsetValue()};
+            // The label follows its anchor by itself; only a drag changes its offset.
+            moved = moved || QLineF(m.labelAfter.offset, m.labelBefore.offset).length() > 1e-9;
+        }
         if (moved)
-            moves.append({entry.first, entry.second, now});
+            moves.append(m);
     }
     if (!moves.isEmpty()) {
         undo->push(new MoveShapesCommand(this, moves));
@@ -588,7 +635,7 @@ void MainScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
     // The second click of a double click is no drawing click: the base class
     // would hand it on as a press and start the next shape.
-    if (drawType != 0) {
+    if (currentDrawType() != 0) {
         event->accept();
         return;
     }
@@ -719,279 +766,27 @@ QByteArray MainScene::toJson() const
 
 void MainScene::fromJson(const QByteArray &data)
 {
-    cancelRestore();
+    restore->cancel();
     // The history was of the shapes the page held before; undo acts on these.
     undo->clear();
     pressPositions.clear();
-    if (data.size() > maxRestoreDocumentBytes) {
-        emit restoreRefused(tr("测量记录过大（%1 字节，上限 %2 字节），未载入")
-                                .arg(data.size())
-                                .arg(maxRestoreDocumentBytes));
-        emit restoreFinished();
-        return;
-    }
-    restoreActive = true;
-    restoredCount = 0;
-    refusedCount = 0;
-    pendingIndex = 0;
-    setViewsPainting(false);
-    if (data.size() > immediateRestoreBytes) {
-        // Parsing a large document is a step of its own, in the next turn of the loop.
-        pendingData = data;
-        QTimer::singleShot(0, this, &MainScene::restoreSlice);
-        return;
-    }
-    pendingArray = QJsonDocument::fromJson(data).array();
-    restoreSlice();
+    restore->start(data);
 }
 
-void MainScene::setViewsPainting(bool on)
+void MainScene::appendRestored(Base *b)
 {
-    // A view repainting every shape after each slice made the restore quadratic;
-    // it paints once, when the restore ends.
-    for (QGraphicsView *view : views())
-        view->viewport()->setUpdatesEnabled(on);
-}
-
-bool MainScene::isRestoring() const
-{
-    return restoreActive;
-}
-
-void MainScene::cancelRestore()
-{
-    if (!restoreActive)
-        return;
-    endRestore();
-}
-
-void MainScene::endRestore()
-{
-    restoreActive = false;
-    pendingData.clear();
-    pendingArray = QJsonArray();
-    setViewsPainting(true);
-    emit restoreFinished();
-}
-
-void MainScene::finishRestore()
-{
-    if (!restoreActive || applyingRecords)
-        return;
-    if (!pendingData.isEmpty()) {
-        pendingArray = QJsonDocument::fromJson(pendingData).array();
-        pendingData.clear();
-    }
-    applyRecords(-1);
-    emit restoreProgress();
-    if (restoreActive)
-        endRestoreReporting();
-}
-
-void MainScene::applyRecords(int budgetMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const int savedType = drawType;
-    applyingRecords = true;
-    while (pendingIndex < pendingArray.size() && (budgetMs < 0 || clock.elapsed() < budgetMs))
-        takeRecord(pendingArray.at(pendingIndex++));
-    applyingRecords = false;
-    drawType = savedType;
-}
-
-void MainScene::restoreSlice()
-{
-    if (!restoreActive || applyingRecords)
-        return;  // cancelled or finished since this slice was queued
-    if (!pendingData.isEmpty()) {
-        pendingArray = QJsonDocument::fromJson(pendingData).array();
-        pendingData.clear();
-        QTimer::singleShot(0, this, &MainScene::restoreSlice);
-        return;
-    }
-    // Applied in slices between which the event loop runs, none of it inside a
-    // shape: a deletion or a closed page in between is safe.
-    applyRecords(restoreSliceMs);
-    emit restoreProgress();
-    if (!restoreActive)
-        return;  // a slot of the signal above ended it
-    if (pendingIndex < pendingArray.size()) {
-        QTimer::singleShot(0, this, &MainScene::restoreSlice);
-        return;
-    }
-    endRestoreReporting();
-}
-
-void MainScene::endRestoreReporting()
-{
-    if (refusedCount > 0)
-        emit restoreRefused(tr("%1 条测量记录超出上限（每张图片最多 %2 条，每条最多 %3 个点），未载入")
-                                .arg(refusedCount)
-                                .arg(maxRestoreRecords)
-                                .arg(maxRestorePoints));
-    endRestore();
-}
-
-void MainScene::takeRecord(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
-    const int type = object.value(QStringLiteral("type")).toInt(0);
-    // Calibration shapes are never kept as measurements.
-    if (type == ShapeLCali || type == ShapeCCali)
-        return;
-    const QJsonArray pointValues = object.value(QStringLiteral("point")).toArray();
-    if (restoredCount >= maxRestoreRecords || pointValues.size() > maxRestorePoints) {
-        ++refusedCount;
-        return;
-    }
-    PendingRecord record;
-    record.type = type;
-    for (const QJsonValue &pv : pointValues) {
-        const QJsonObject po = pv.toObject();
-        const double x = po.value(QStringLiteral("x")).toDouble(0);
-        const double y = po.value(QStringLiteral("y")).toDouble(0);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
-        record.points.append(QPointF(x, y));
-    }
-    if (record.points.isEmpty())
-        return;
-    if (type == ShapeLText)
-        record.text = object.value(QStringLiteral("text")).toString();
-    ++restoredCount;
-    applyRecord(record);
-}
-
-void MainScene::applyRecord(const PendingRecord &record)
-{
-    drawType = record.type;
-    Base *b = createShape();
-    if (!b)
-        return;
-    const QList<QPointF> &pts = record.points;
-    for (int i = 0; i < pts.size(); ++i) {
-        if (i == 1)
-            b->moveLastPoint(pts[i]);
-        else
-            b->addPoint(pts[i], calibrationScale);
-        if (i == 0) {
-            b->setTextFactor(frameRatio);
-            emit itemInsert(b);
-            shapeItems.append(b);
-        }
-        if (b->isComplete()) {
-            if (b->pointCount() == 2)
-                emit itemUpdate(b);
-            b->moveLastPoint(pts[i]);
-        }
-    }
-    if (b->typeId() == ShapeLText)
-        b->setText(record.text);
-    // Shapes that never completed (a polygon, a short record) still show their
-    // latest geometry without waiting for a paint.
-    if (b->graphicsItem())
-        b->graphicsItem()->updateGeometry();
-    emit itemUpdate(b);
-}
-
-GraphicsCross *MainScene::addCross(int direction, const QPen &pen)
-{
-    auto *line = new GraphicsCross(direction, this);
-    line->setPen(pen);
-    addItem(line);
-    crossList.append(line);
-    extendCross(line);
-    return line;
-}
-
-void MainScene::extendCross(GraphicsCross *line)
-{
-    const QRectF r = sceneRect();
-    if (line->directionValue() == GraphicsCross::Horizontal)
-        line->setLine(0, 0, r.width(), 0);
-    else if (line->directionValue() == GraphicsCross::Vertical)
-        line->setLine(0, 0, 0, r.height());
-}
-
-void MainScene::replaceCrosses(int direction, int n)
-{
-    for (int i = crossList.size() - 1; i >= 0; --i) {
-        if (crossList[i]->directionValue() == direction)
-            delete crossList.takeAt(i);
-    }
-    const QPen pen = crossPen(properties);
-    const QRectF r = sceneRect();
-    for (int i = 1; i <= n; ++i) {
-        GraphicsCross *line = addCross(direction, pen);
-        if (direction == GraphicsCross::Horizontal)
-            line->setPos(0, i * r.height() / (n + 1));
-        else
-            line->setPos(i * r.width() / (n + 1), 0);
-    }
+    emit itemInsert(b);
+    shapeItems.append(b);
 }
 
 void MainScene::setHorizontalCount(int n)
 {
-    if (!crossVisible || n < 0 || n == horCount)
-        return;
-    horCount = n;
-    replaceCrosses(GraphicsCross::Horizontal, n);
+    grid.setHorizontalCount(n, crossPen(drawProperties()));
 }
 
 void MainScene::setVerticalCount(int n)
 {
-    if (!crossVisible || n < 0 || n == verCount)
-        return;
-    verCount = n;
-    replaceCrosses(GraphicsCross::Vertical, n);
-}
-
-void MainScene::setCrossVisible(bool visible)
-{
-    crossVisible = visible;
-    // Only re-extended: showing or hiding never moves a line.
-    for (GraphicsCross *line : qAsConst(crossList)) {
-        line->setVisible(visible);
-        extendCross(line);
-    }
-}
-
-void MainScene::relayoutCross()
-{
-    const QSizeF size = sceneRect().size();
-    const bool sized = pictureSet && size.width() > 0 && size.height() > 0;
-    for (GraphicsCross *line : qAsConst(crossList)) {
-        // From the fraction of the picture, not the last position times the
-        // ratio: resizes never add up rounding, and a line loaded before the
-        // first layout lands where it was saved.
-        if (sized && line->hasRelativePos())
-            line->placeRelative(line->relativePos(), size);
-        else
-            line->setPos(line->pos() * displayRatio);
-        extendCross(line);
-    }
-}
-
-void MainScene::removeCross(GraphicsCross *line)
-{
-    const int i = crossList.indexOf(line);
-    if (i < 0)
-        return;
-    if (line->directionValue() == GraphicsCross::Horizontal)
-        --horCount;
-    else if (line->directionValue() == GraphicsCross::Vertical)
-        --verCount;
-    delete crossList.takeAt(i);
-}
-
-bool MainScene::ownsCross(const QGraphicsItem *line) const
-{
-    for (GraphicsCross *c : crossList) {
-        if (c == line)
-            return true;
-    }
-    return false;
+    grid.setVerticalCount(n, crossPen(drawProperties()));
 }
 
 bool MainScene::ownsItem(const QGraphicsItem *item) const
@@ -1001,48 +796,6 @@ bool MainScene::ownsItem(const QGraphicsItem *item) const
             return true;
     }
     return false;
-}
-
-QList<CrossLineRecord> MainScene::crossRecords() const
-{
-    QList<CrossLineRecord> records;
-    for (GraphicsCross *line : crossList) {
-        CrossLineRecord r;
-        r.direct = line->directionValue();
-        r.width = line->pen().width();
-        r.color = line->pen().color();
-        r.pos = line->pos() / displayRatio;
-        r.lock = !line->isMovable();
-        r.visible = line->isVisible();
-        r.hasRelative = line->hasRelativePos();
-        r.relative = line->relativePos();
-        records.append(r);
-    }
-    return records;
-}
-
-void MainScene::setCrossRecords(const QList<CrossLineRecord> &records)
-{
-    const QList<GraphicsCross *> old = crossList;
-    crossList.clear();
-    qDeleteAll(old);
-    horCount = 0;
-    verCount = 0;
-    for (const CrossLineRecord &r : records) {
-        GraphicsCross *line = addCross(r.direct, crossPen(r.color, r.width));
-        const QSizeF size = sceneRect().size();
-        if (r.hasRelative)
-            line->placeRelative(r.relative, pictureSet ? size : QSizeF());
-        else
-            line->setPos(r.pos * displayRatio);  // a file of an earlier version
-        line->setFlag(QGraphicsItem::ItemIsMovable, !r.lock);
-        line->setVisible(r.visible);
-        crossVisible = r.visible;
-        if (r.direct == GraphicsCross::Horizontal)
-            ++horCount;
-        else if (r.direct == GraphicsCross::Vertical)
-            ++verCount;
-    }
 }
 
 void MainScene::loadCross()

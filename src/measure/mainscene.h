@@ -2,24 +2,26 @@
 // The measurements of one image page: turns clicks into shapes of the selected
 // tool, keeps the finished ones, and paints them into saved pictures.
 #include "common/types.h"
+#include "measure/crossgrid.h"
 #include "measure/crossstore.h"
+#include "measure/recordrestore.h"
+#include "measure/shapecommands.h"
 
 #include <QByteArray>
 #include <QGraphicsScene>
-#include <QJsonArray>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QPen>
 #include <QPointF>
+#include <QPointer>
 #include <QVariant>
 
 class Base;
 class GraphicsPoint;
 class GraphicsConnect;
 class GraphicsCross;
+class MeasureSettings;
 class QGraphicsRectItem;
-class QJsonValue;
 class QPaintDevice;
 class QUndoStack;
 
@@ -30,6 +32,16 @@ public:
     explicit MainScene(QObject *parent = nullptr);
     ~MainScene() override;
 
+    // The settings the page measures with: a window's, shared by its pages, or
+    // the scene's own while it has none. The scene follows their changes.
+    MeasureSettings *settings() const;
+    void setSettings(MeasureSettings *settings);
+    // Width of the picture as taken (the camera frame's on a live page): the
+    // settings' scale is turned into this page's scale for it.
+    void setPictureWidth(int width);
+
+    // Writers of the settings (see MeasureSettings): the tool, the drawing
+    // defaults, a scale for any frame width, the unit.
     void setDrawType(int t);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &map);
     void setCalibration(double c);
@@ -41,8 +53,9 @@ public:
     void removeItemAt(int i);
     void clearItems();
 
-    // The page's undo history: drawing, deleting, dragging, text and pen changes.
-    // A restore adds nothing to it and starts it afresh.
+    // The page's undo history: drawing, deleting, dragging shapes, handles and
+    // labels, text and pen changes, calibrations made on the page. A restore adds
+    // nothing to it and starts it afresh.
     QUndoStack *undoStack() const { return undo; }
     // Undoable deletions; removeAllShapes() also drops the records not yet restored.
     void removeShapes(const QList<Base *> &shapes);
@@ -54,6 +67,7 @@ public:
     int detachShape(Base *b);
     void attachShape(Base *b, int index);
     void placeHandles(Base *b, const QList<QPointF> &positions);
+    void placeLabel(Base *b, const QPointF &pos, const QPointF &offset);
     void applyText(Base *b, const QString &text);
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
@@ -67,63 +81,56 @@ public:
     void setSceneRect(qreal x, qreal y, qreal w, qreal h) { setSceneRect(QRectF(x, y, w, h)); }
     bool hasPicture() const { return pictureSet; }
 
-    // Crosshair grid. Counts change only while the grid is shown; a new count
-    // replaces the lines of its direction with evenly spaced ones.
+    // Crosshair grid (see CrossGrid), in the page's cross pen and display ratio.
+    CrossGrid *crossGrid() { return &grid; }
     void setHorizontalCount(int n);
     void setVerticalCount(int n);
-    void setCrossVisible(bool visible);
-    // Live rescale: positions times the display ratio, lines to the full size.
-    void relayoutCross();
-    void removeCross(GraphicsCross *line);
-    int horizontalCount() const { return horCount; }
-    int verticalCount() const { return verCount; }
-    bool isCrossVisible() const { return crossVisible; }
-    const QList<GraphicsCross *> &crossLines() const { return crossList; }
-    bool ownsCross(const QGraphicsItem *line) const;
+    void setCrossVisible(bool visible) { grid.setVisible(visible); }
+    void relayoutCross() { grid.relayout(displayRatio); }
+    void removeCross(GraphicsCross *line) { grid.remove(line); }
+    int horizontalCount() const { return grid.horizontalCount(); }
+    int verticalCount() const { return grid.verticalCount(); }
+    bool isCrossVisible() const { return grid.isVisible(); }
+    const QList<GraphicsCross *> &crossLines() const { return grid.lines(); }
+    bool ownsCross(const QGraphicsItem *line) const { return grid.owns(line); }
     bool ownsItem(const QGraphicsItem *item) const;
     // The lines as stored in "./corss.ini", and rebuilding them from such records.
-    QList<CrossLineRecord> crossRecords() const;
-    void setCrossRecords(const QList<CrossLineRecord> &records);
+    QList<CrossLineRecord> crossRecords() const { return grid.records(displayRatio); }
+    void setCrossRecords(const QList<CrossLineRecord> &records) { grid.setRecords(records, displayRatio); }
     void loadCross();
     bool saveCross(QString *error = nullptr) const;
 
-    // Model for the current tool, or null for tools without a shape.
-    Base *createShape();
+    // A new model of `type` in the page's unit and drawing properties, or null
+    // for types without a shape.
+    Base *createShape(int type);
 
     // Measurement document: a JSON array of records in list order.
     QByteArray toJson() const;
-    // Rebuilds the records of `data`: a small document's first slice at once, the
-    // rest (and all of a large one) in short slices from the event loop, until
-    // restoreFinished(). Deleting single shapes meanwhile leaves the rest coming;
-    // clearing stops it. Records beyond the bounds below are refused with one
-    // restoreRefused().
+    // Rebuilds the records of `data` (see RecordRestore), until restoreFinished().
+    // Deleting single shapes meanwhile leaves the rest coming; clearing stops it.
+    // Records beyond the bounds are refused with one restoreRefused().
     void fromJson(const QByteArray &data);
-    bool isRestoring() const;
+    bool isRestoring() const { return restore->isActive(); }
     // True only while a slice applies records: changes then are not the user's.
-    bool isApplyingRecords() const { return applyingRecords; }
+    bool isApplyingRecords() const { return restore->isApplying(); }
     // Drops the records not yet restored.
-    void cancelRestore();
+    void cancelRestore() { restore->cancel(); }
     // Restores the remaining records now, without returning to the event loop
     // (before a save, which must hold every record).
-    void finishRestore();
+    void finishRestore() { restore->finish(); }
 
-    // Bounds on a measurement document. No shape takes more than 10 points; a page
-    // holds far fewer measurements than this in practice.
-    static constexpr int maxRestoreRecords = 10000;
-    static constexpr int maxRestorePoints = 64;
-    static constexpr int maxRestoreDocumentBytes = 16 * 1024 * 1024;
-    // Longest stretch one restore slice keeps the window busy.
-    static constexpr int restoreSliceMs = 30;
-    // Documents up to this size start restoring at once, larger ones from the loop.
-    static constexpr int immediateRestoreBytes = 64 * 1024;
+    static constexpr int maxRestoreRecords = RecordRestore::maxRecords;
+    static constexpr int maxRestorePoints = RecordRestore::maxPoints;
+    static constexpr int maxRestoreDocumentBytes = RecordRestore::maxDocumentBytes;
 
-    int currentDrawType() const { return drawType; }
+    int currentDrawType() const;
     int clicksLeft() const { return shownClicks; }
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
-    const QMap<DrawProperty, QVariant> &drawProperties() const { return properties; }
+    const QMap<DrawProperty, QVariant> &drawProperties() const;
+    // Micrometres per pixel of this page's picture.
     double calibration() const { return calibrationScale; }
-    int currentUnit() const { return unit; }
+    int currentUnit() const;
     double currentDisplayRatio() const { return displayRatio; }
     double currentFrameRatio() const { return frameRatio; }
     QGraphicsRectItem *focusArea() const { return focusRect; }
@@ -177,39 +184,28 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    struct PendingRecord {
-        int type = 0;
-        QList<QPointF> points;
-        QString text;
-    };
-    void restoreSlice();
-    // Applies pending records for at most `budgetMs` (all of them when negative).
-    void applyRecords(int budgetMs);
-    void endRestoreReporting();
-    void takeRecord(const QJsonValue &value);
-    void endRestore();
-    void setViewsPainting(bool on);
-    void applyRecord(const PendingRecord &record);
+    friend class RecordRestore;
+    // A restored shape joins the list (told before it is listed, as drawn ones are).
+    void appendRestored(Base *b);
+    void follow(MeasureSettings *settings);
+    void applyTool();
+    void applyUnit(int unit);
+    void applyScale();
+    void applyDrawProperty(DrawProperty key, const QVariant &value);
     void finishCurrent();
     void discardCurrent();
     void refreshExtras(Base *b);
     void updateCollinearHint(Base *b);
     void announceProgress();
-    GraphicsCross *addCross(int direction, const QPen &pen);
-    void extendCross(GraphicsCross *line);
-    void replaceCrosses(int direction, int n);
 
-    int drawType = 0;
+    MeasureSettings *ownSettings = nullptr;
+    QPointer<MeasureSettings> shared;
+    int pictureWidth = 0;
     Base *current = nullptr;
     // Finished shapes in creation order (not `items`, which would hide QGraphicsScene::items).
     QList<Base *> shapeItems;
-    QMap<DrawProperty, QVariant> properties;
     double calibrationScale = 1.0;
-    int unit = UnitPixel;
-    QList<GraphicsCross *> crossList;
-    bool crossVisible = false;
-    int horCount = 0;
-    int verCount = 0;
+    CrossGrid grid;
     QGraphicsRectItem *focusRect = nullptr;
     double displayRatio = 1.0;
     double frameRatio = 1.0;
@@ -228,15 +224,8 @@ private:
     bool selectionDrag = false;
     bool dragLimitsValid = false;
     MoveLimits dragLimits;
-    // The restore under way: the document (until parsed), its records and the next one.
-    bool restoreActive = false;
-    bool applyingRecords = false;
-    QByteArray pendingData;
-    QJsonArray pendingArray;
-    int pendingIndex = 0;
-    int restoredCount = 0;
-    int refusedCount = 0;
+    RecordRestore *restore;
     QUndoStack *undo;
-    // Handle positions of every shape when a press in select mode began.
-    QList<QPair<Base *, QList<QPointF>>> pressPositions;
+    // Handle and label positions of every shape when a press in select mode began.
+    QList<MoveShapesCommand::Move> pressPositions;
 };

@@ -107,8 +107,11 @@ void MoveShapesCommand::redo()
 
 void MoveShapesCommand::apply(bool after)
 {
-    for (const Move &m : qAsConst(moves))
+    for (const Move &m : qAsConst(moves)) {
         scene->placeHandles(m.shape, after ? m.after : m.before);
+        const Label &label = after ? m.labelAfter : m.labelBefore;
+        scene->placeLabel(m.shape, label.pos, label.offset);
+    }
 }
 
 TextCommand::TextCommand(MainScene *scene, Base *shape, const QString &before, const QString &after)

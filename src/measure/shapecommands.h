@@ -46,14 +46,21 @@ private:
     bool removed = false;
 };
 
-// Shapes or handles dragged: every handle's scene position before and after.
+// Shapes, handles or result labels dragged: every handle's scene position, and
+// the label's position and offset from its anchor, before and after.
 class MoveShapesCommand : public QUndoCommand
 {
 public:
+    struct Label {
+        QPointF pos;
+        QPointF offset;
+    };
     struct Move {
         Base *shape;
         QList<QPointF> before;
         QList<QPointF> after;
+        Label labelBefore;
+        Label labelAfter;
     };
     MoveShapesCommand(MainScene *scene, const QList<Move> &moves);
     void undo() override;

@@ -1,66 +1,57 @@
 #include "measure/shapes.h"
 
-#include "measure/graphicsline.h"
-#include "measure/graphicshline.h"
-#include "measure/graphicsvline.h"
-#include "measure/graphicspar.h"
-#include "measure/graphicsver.h"
 #include "measure/graphicsang.h"
-#include "measure/graphicsrect.h"
 #include "measure/graphicsarc.h"
-#include "measure/graphicscir.h"
-#include "measure/graphicsring.h"
-#include "measure/graphicspoly.h"
-#include "measure/graphicslcir.h"
-#include "measure/graphicstcir.h"
-#include "measure/graphicsltext.h"
-#include "measure/graphicslcali.h"
 #include "measure/graphicsccali.h"
+#include "measure/graphicscir.h"
+#include "measure/graphicshline.h"
+#include "measure/graphicslcali.h"
+#include "measure/graphicslcir.h"
+#include "measure/graphicsline.h"
+#include "measure/graphicsltext.h"
+#include "measure/graphicspar.h"
+#include "measure/graphicspoly.h"
+#include "measure/graphicsrect.h"
+#include "measure/graphicsring.h"
+#include "measure/graphicstcir.h"
+#include "measure/graphicsver.h"
+#include "measure/graphicsvline.h"
 
-Line::Line(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Line::createItem() { return new GraphicsLine(this, text, scene); }
+namespace {
+template <class Item>
+GraphicsConnect *make(Base *shape, GraphicsText *label, MainScene *scene)
+{
+    return new Item(shape, label, scene);
+}
 
-HLine::HLine(MainScene *scene, int unit) : Base(scene, unit, 2) {}
-GraphicsConnect *HLine::createItem() { return new GraphicsHLine(this, text, scene); }
+// clang-format off
+const ShapeKind kinds[] = {
+    //  type         name     points constraint unit       circles distances calibration freeText
+    {ShapeLine,  "Line",  2,  0, -1,          0, true,  false, false, make<GraphicsLine>},
+    {ShapeHLine, "HLine", 2,  2, -1,          0, true,  false, false, make<GraphicsHLine>},
+    {ShapeVLine, "VLine", 2,  1, -1,          0, true,  false, false, make<GraphicsVLine>},
+    {ShapePar,   "Par",   3,  0, -1,          0, false, false, false, make<GraphicsPar>},
+    {ShapeVer,   "Ver",   3,  0, -1,          0, false, false, false, make<GraphicsVer>},
+    {ShapeAng,   "Ang",   4,  0, UnitDegree,  0, false, false, false, make<GraphicsAng>},
+    {ShapeRect,  "Rect",  2,  0, -1,          0, false, false, false, make<GraphicsRect>},
+    {ShapeArc,   "Arc",   3,  0, -1,          1, false, false, false, make<GraphicsArc>},
+    {ShapeCir,   "Cir",   3,  0, -1,          1, false, false, false, make<GraphicsCir>},
+    {ShapeRing,  "Ring",  3,  0, -1,          1, true,  false, false, make<GraphicsRing>},
+    {ShapePoly,  "Poly",  10, 0, -1,          0, false, false, false, make<GraphicsPoly>},
+    {ShapeLCir,  "LCir",  4,  0, -1,          1, false, false, false, make<GraphicsLCir>},
+    {ShapeTCir,  "TCir",  6,  0, -1,          2, false, false, false, make<GraphicsTCir>},
+    {ShapeLText, "LText", 2,  0, UnitNone,    0, false, false, true,  make<GraphicsLText>},
+    {ShapeLCali, "LCali", 2,  0, -1,          0, false, true,  false, make<GraphicsLCali>},
+    {ShapeCCali, "CCali", 3,  0, -1,          1, false, true,  false, make<GraphicsCCali>},
+};
+// clang-format on
+}  // namespace
 
-VLine::VLine(MainScene *scene, int unit) : Base(scene, unit, 1) {}
-GraphicsConnect *VLine::createItem() { return new GraphicsVLine(this, text, scene); }
-
-Par::Par(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Par::createItem() { return new GraphicsPar(this, text, scene); }
-
-Ver::Ver(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Ver::createItem() { return new GraphicsVer(this, text, scene); }
-
-Ang::Ang(MainScene *scene, int unit) : Base(scene, UnitDegree, 0) { Q_UNUSED(unit) }
-GraphicsConnect *Ang::createItem() { return new GraphicsAng(this, text, scene); }
-
-Rect::Rect(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Rect::createItem() { return new GraphicsRect(this, text, scene); }
-
-Arc::Arc(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Arc::createItem() { return new GraphicsArc(this, text, scene); }
-
-Cir::Cir(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Cir::createItem() { return new GraphicsCir(this, text, scene); }
-
-Ring::Ring(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Ring::createItem() { return new GraphicsRing(this, text, scene); }
-
-Poly::Poly(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *Poly::createItem() { return new GraphicsPoly(this, text, scene); }
-
-LCir::LCir(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *LCir::createItem() { return new GraphicsLCir(this, text, scene); }
-
-TCir::TCir(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *TCir::createItem() { return new GraphicsTCir(this, text, scene); }
-
-LText::LText(MainScene *scene, int unit) : Base(scene, UnitNone, 0) { Q_UNUSED(unit) }
-GraphicsConnect *LText::createItem() { return new GraphicsLText(this, text, scene); }
-
-LCali::LCali(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *LCali::createItem() { return new GraphicsLCali(this, text, scene); }
-
-CCali::CCali(MainScene *scene, int unit) : Base(scene, unit, 0) {}
-GraphicsConnect *CCali::createItem() { return new GraphicsCCali(this, text, scene); }
+const ShapeKind *shapeKind(int type)
+{
+    for (const ShapeKind &k : kinds) {
+        if (k.type == type)
+            return &k;
+    }
+    return nullptr;
+}

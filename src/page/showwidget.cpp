@@ -1,6 +1,5 @@
 #include "page/showwidget.h"
 
-#include "calibration/calibrationstore.h"
 #include "camera/mycamera.h"
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
@@ -8,6 +7,7 @@
 #include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "page/measurelist.h"
 #include "page/pictureio.h"
 #include "page/showlabel.h"
@@ -97,6 +97,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
         box->open();
     });
     view->setScene(scene);
+    followSettings();
 
     auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -522,29 +523,50 @@ void ShowWidget::menuRequest(const QPoint &pos)
         itemMenu->exec(ui->listWidget->mapToGlobal(pos));
 }
 
+void ShowWidget::setMeasureSettings(MeasureSettings *settings)
+{
+    disconnect(scene->settings(), nullptr, this, nullptr);
+    scene->setSettings(settings);
+    followSettings();
+}
+
+MeasureSettings *ShowWidget::measureSettings() const
+{
+    return scene->settings();
+}
+
+void ShowWidget::followSettings()
+{
+    MeasureSettings *s = scene->settings();
+    auto antialias = [this, s] {
+        view->setRenderHint(QPainter::Antialiasing, s->drawProperty(Antialiasing).toBool());
+    };
+    connect(s, &MeasureSettings::drawPropertiesReplaced, this, antialias);
+    connect(s, &MeasureSettings::drawPropertyChanged, this, [antialias](DrawProperty key) {
+        if (key == Antialiasing)
+            antialias();
+    });
+    antialias();
+}
+
 void ShowWidget::setDrawType(int type)
 {
-    scene->setDrawType(type);
+    scene->settings()->setTool(type);
 }
 
 void ShowWidget::setDrawProperties(const QMap<DrawProperty, QVariant> &properties)
 {
-    scene->setDrawProperties(properties);
-    view->setRenderHint(QPainter::Antialiasing, properties.value(Antialiasing).toBool());
+    scene->settings()->setDrawProperties(properties);
 }
 
 void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
 {
-    scene->setDrawProperty(key, value);
-    if (key == Antialiasing)
-        view->setRenderHint(QPainter::Antialiasing, value.toBool());
+    scene->settings()->setDrawProperty(key, value);
 }
 
 void ShowWidget::setCalibration(double scale, int width)
 {
-    calibrationReal = scale;
-    calibrationWidth = width;
-    applyCalibration();
+    scene->settings()->setCalibration(scale, width);
 }
 
 int ShowWidget::pictureWidth() const
@@ -552,16 +574,9 @@ int ShowWidget::pictureWidth() const
     return live ? frameSize().width() : pixmap.width();
 }
 
-void ShowWidget::applyCalibration()
-{
-    const double scale = scaledCalibration(calibrationReal, calibrationWidth, pictureWidth());
-    if (scale != scene->calibration())
-        scene->setCalibration(scale);
-}
-
 void ShowWidget::setUnit(int unit)
 {
-    scene->setUnit(unit);
+    scene->settings()->setUnit(unit);
 }
 
 void ShowWidget::setLastText(const QString &text)
@@ -606,7 +621,7 @@ void ShowWidget::resizeEvent(QResizeEvent *event)
 void ShowWidget::relayout()
 {
     // A new picture or frame size changes what a calibrated pixel measures.
-    applyCalibration();
+    scene->setPictureWidth(pictureWidth());
     // The live picture repaints the view with every frame; still pictures do not.
     view->setOverlayCache(live);
     if (live) {

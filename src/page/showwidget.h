@@ -13,6 +13,7 @@ class Base;
 struct PictureFile;
 class GraphicsView;
 class MainScene;
+class MeasureSettings;
 class MyCamera;
 class QMenu;
 class VideoWidget;
@@ -105,11 +106,16 @@ public:
     // the list; the Delete key.
     void deleteSelected();
 
+    // The measurement settings the page reads: its window's, given when the page
+    // joins it, or the page's own until then.
+    void setMeasureSettings(MeasureSettings *settings);
+    MeasureSettings *measureSettings() const;
+    // Writers of those settings, for a page on its own. `scale` micrometres per
+    // pixel of a frame `width` wide (0: any width); the scene scales it to this
+    // page's picture width.
     void setDrawType(int type);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &properties);
     void setDrawProperty(DrawProperty key, const QVariant &value);
-    // `scale` micrometres per pixel of a frame `width` wide (0: any width); the
-    // scene gets it scaled to this page's picture width.
     void setCalibration(double scale, int width = 0);
     void setUnit(int unit);
     void setLastText(const QString &text);
@@ -203,7 +209,5 @@ private:
     // The picture's width: the camera frame's on the live page, the picture's own
     // (as captured or opened) on a still page.
     int pictureWidth() const;
-    void applyCalibration();
-    double calibrationReal = 1.0;
-    int calibrationWidth = 0;
+    void followSettings();
 };

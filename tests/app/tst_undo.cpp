@@ -2,10 +2,14 @@
 // drag or item edit and no other measurement, Ctrl+Shift+Z and Ctrl+Y redo it,
 // and the undo button follows the history.
 #include "app/zorvatplatform.h"
+#include "calibration/calibratecombobox.h"
+#include "calibration/calibrationstore.h"
+#include "calibration/calibrationwidget.h"
 #include "measure/base.h"
 #include "measure/drawchangedialog.h"
 #include "measure/graphicsconnect.h"
 #include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/showwidget.h"
@@ -17,6 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -238,6 +245,68 @@ private slots:
         key(page, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(item->pen().width(), 3);
         QVERIFY(!item->isMovable());
+    }
+
+    // A calibration made from a calibration line is a step back like a
+    // measurement: undo takes it out of the selector and calibration.ini, redo
+    // stores it again, and the measurement drawn before is the next step.
+    void undoRedoCalibrationFromShape()
+    {
+        auto w = window();
+        ShowWidget *page = addStill(*w);
+        MainScene *scene = page->measureScene();
+        drawLine(page, QPointF(50, 100), QPointF(250, 100));
+        w->onDialog = [](QDialog *dialog) {
+            QVERIFY(qobject_cast<CalibrationWidget *>(dialog));
+            dialog->findChild<QLineEdit *>("lineEdit")->setText("A");
+            dialog->findChild<QLineEdit *>("lineEdit_2")->setText("1");
+            dialog->findChild<QComboBox *>("comboBox")->setCurrentText("mm");
+            dialog->findChild<QPushButton *>("pushButton")->click();
+        };
+        w->setDrawType(ShapeLCali);
+        clickOn(page, {QPointF(100, 200), QPointF(300, 200)});
+        w->setDrawType(ShapeNone);
+        w->onDialog = nullptr;
+        auto *selector = child<CaliBrateComboBox>(w.get(), "calibrateCombo");
+        QCOMPARE(selector->accountCount(), 1);
+        QCOMPARE(scene->itemList().size(), 1);  // calibration shapes are not measurements
+
+        undoKey(page);
+        QCOMPARE(selector->accountCount(), 0);
+        QVERIFY(readCalibrations().isEmpty());
+        QCOMPARE(scene->itemList().size(), 1);
+        key(page, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(selector->accountCount(), 1);
+        const QList<CalibrationRecord> stored = readCalibrations();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).real, 5.0);  // 1 mm over 200 pixels
+        undoKey(page);
+        undoKey(page);
+        QCOMPARE(scene->itemList().size(), 0);
+        QVERIFY(readCalibrations().isEmpty());
+    }
+
+    // A result label moved by the mouse goes back with one undo.
+    void undoRedoLabelDrag()
+    {
+        auto w = window();
+        ShowWidget *page = addStill(*w);
+        MainScene *scene = page->measureScene();
+        drawLine(page, QPointF(50, 100), QPointF(250, 100));
+        page->graphicsView()->viewport()->repaint();
+        GraphicsText *label = scene->itemList().first()->textItem();
+        const QPointF before = label->pos();
+        const QPointF grip = label->sceneBoundingRect().center();
+        dragOn(page, grip, grip + QPointF(40, 60));
+        const QPointF after = label->pos();
+        QVERIFY(after != before);
+        undoKey(page);
+        page->graphicsView()->viewport()->repaint();
+        QCOMPARE(label->pos(), before);
+        QCOMPARE(scene->itemList().size(), 1);
+        key(page, Qt::Key_Y, Qt::ControlModifier);
+        page->graphicsView()->viewport()->repaint();
+        QCOMPARE(label->pos(), after);
     }
 };
 

@@ -73,8 +73,7 @@ struct SceneView {
 // reached by the floating point and fixed by the next click.
 inline Base *buildShape(MainScene &scene, int type, const QList<QPointF> &pts, double factor = 1.0)
 {
-    scene.setDrawType(type);
-    Base *b = scene.createShape();
+    Base *b = scene.createShape(type);
     if (!b)
         return nullptr;
     b->addPoint(pts.first(), scene.calibration());

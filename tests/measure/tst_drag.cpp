@@ -8,6 +8,7 @@
 #include "testregistry.h"
 
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QtTest>
 
 class TestDrag : public QObject
@@ -177,6 +178,39 @@ private slots:
         dragWithMouse(sv, QPointF(300, 100), QPointF(400, 300));
         sv.paint();
         QCOMPARE(label->pos(), QPointF(250, 200) + QPointF(30, 40));
+    }
+
+    // A label moved by the mouse is one step back: undo puts it where it was,
+    // with the offset it had, so that editing the shape afterwards keeps it there.
+    void labelDragIsUndoable()
+    {
+        SceneView sv;
+        Base *b = drawn(sv, 1, {{100, 100}, {300, 100}});
+        GraphicsText *label = b->textItem();
+        QUndoStack *undo = sv.scene.undoStack();
+        const int steps = undo->count();
+        QSignalSpy edited(&sv.scene, &MainScene::shapesEdited);
+        const QPointF grip = label->sceneBoundingRect().center();
+        dragWithMouse(sv, grip, grip + QPointF(30, 40));
+        QCOMPARE(label->pos(), QPointF(230, 140));
+        QCOMPARE(undo->count(), steps + 1);
+        QCOMPARE(edited.count(), 1);
+        undo->undo();
+        sv.paint();
+        QCOMPARE(label->pos(), QPointF(200, 100));
+        QCOMPARE(label->offsetValue(), QPointF());
+        undo->redo();
+        sv.paint();
+        QCOMPARE(label->pos(), QPointF(230, 140));
+        undo->undo();
+        sv.click(QPointF(500, 400));  // deselect
+        dragWithMouse(sv, QPointF(300, 100), QPointF(400, 300));
+        sv.paint();
+        QCOMPARE(label->pos(), QPointF(250, 200));
+        // A click on the label that moves nothing adds no step.
+        const int now = undo->count();
+        sv.click(label->sceneBoundingRect().center());
+        QCOMPARE(undo->count(), now);
     }
 
     void handlesFollowDraggedShape_data()

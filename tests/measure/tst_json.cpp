@@ -196,6 +196,29 @@ private slots:
         QCOMPARE(s.itemList().first()->pointCount(), 2);
         QVERIFY(!s.itemList().first()->isComplete());
     }
+
+    // Restored shapes are made by their records' types; the user's tool stays
+    // selected throughout, also while the records are applied.
+    void restoreLeavesTheToolAlone()
+    {
+        SceneView sv;
+        sv.scene.setDrawType(ShapeRing);
+        QList<int> toolSeen;
+        connect(&sv.scene, &MainScene::itemInsert, this, [&] { toolSeen << sv.scene.currentDrawType(); });
+        QSignalSpy finished(&sv.scene, &MainScene::restoreFinished);
+        sv.scene.fromJson(R"([{"type":1,"point":[{"x":10,"y":10},{"x":90,"y":10}]},)"
+                          R"({"type":15,"point":[{"x":20,"y":20},{"x":60,"y":60}],"text":"a"}])");
+        QVERIFY(finished.count() == 1 || finished.wait());
+        QCOMPARE(sv.scene.itemList().size(), 2);
+        QCOMPARE(sv.scene.itemList().at(0)->typeId(), int(ShapeLine));
+        QCOMPARE(sv.scene.itemList().at(1)->typeId(), int(ShapeLText));
+        QCOMPARE(toolSeen, (QList<int>{ShapeRing, ShapeRing}));
+        QCOMPARE(sv.scene.currentDrawType(), int(ShapeRing));
+        // The next clicks draw a ring.
+        sv.draw(ShapeRing, {{300, 300}, {400, 300}, {350, 380}});
+        QCOMPARE(sv.scene.itemList().size(), 3);
+        QCOMPARE(sv.scene.itemList().last()->typeId(), int(ShapeRing));
+    }
 };
 ZORVAT_TEST(TestJson)
 #include "tst_json.moc"

@@ -172,6 +172,44 @@ private slots:
         delete b;
     }
 
+    // Ring and line distances reach only the types whose results use them.
+    void distancesReachTheirTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("changes");
+        const Points line{{100, 100}, {200, 100}};
+        const Points three{{100, 100}, {200, 100}, {150, 160}};
+        QTest::newRow("Line, line distance") << 1 << line << int(LineDistance1) << true;
+        QTest::newRow("VLine, line distance") << 3 << Points{{100, 100}, {100, 200}} << int(LineDistance2) << true;
+        QTest::newRow("Line, ring distance") << 1 << line << int(RingDistance1) << false;
+        QTest::newRow("Par, line distance") << 4 << three << int(LineDistance1) << false;
+        QTest::newRow("Ver, line distance") << 5 << three << int(LineDistance1) << false;
+        QTest::newRow("Ring, ring distance") << 10 << three << int(RingDistance1) << true;
+        QTest::newRow("Ring, line distance") << 10 << three << int(LineDistance1) << false;
+        QTest::newRow("Cir, ring distance") << 9 << three << int(RingDistance1) << false;
+    }
+    void distancesReachTheirTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(Points, points);
+        QFETCH(int, key);
+        QFETCH(bool, changes);
+        MainScene scene;
+        scene.setSceneRect(0, 0, 500, 500);
+        scene.setCalibration(1.0);
+        scene.setUnit(UnitMicrometre);
+        Base *b = buildShape(scene, type, points);
+        QVERIFY(b);
+        // Lines show their distances as extra lines, rings in their results.
+        const QString text = b->plainText();
+        const QRectF bounds = b->graphicsItem()->boundingRect();
+        b->setDistance(DrawProperty(key), 5.0);
+        QCOMPARE(b->plainText() != text || b->graphicsItem()->boundingRect() != bounds, changes);
+        delete b;
+    }
+
     // Handles moved one after another without the shape being told in between,
     // as a live rescale or a drag of several selected handles does.
     void editedHandles_data()
@@ -290,8 +328,7 @@ private slots:
         scene.setDrawProperty(LineDistance1, 5.0);
         scene.setDrawProperty(RingDistance1, 5.0);
         // Every point on one spot: zero lengths, no circle, no direction.
-        scene.setDrawType(type);
-        Base *b = scene.createShape();
+        Base *b = scene.createShape(type);
         b->addPoint(QPointF(50, 50), scale);
         b->setLineDistance1(5.0);
         b->setRingDistance1(5.0);
