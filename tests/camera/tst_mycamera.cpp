@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
+#include <opencv2/videoio.hpp>
 
 namespace {
 const QStringList opening{"firmware:12", "open:1", "res:1920*1080"};
@@ -74,7 +75,7 @@ private slots:
         const auto writes = sim->writes();
         QVERIFY(std::find(writes.begin(), writes.end(),
                           std::make_pair(int(cv::CAP_PROP_FOURCC),
-                                         double(cv::VideoWriter::fourcc('M', 'J', 'P', 'G'))))
+                                         double(CaptureDevice::fourcc('M', 'J', 'P', 'G'))))
                 != writes.end());
     }
 
