@@ -108,6 +108,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
     connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
+    connect(camera, &MyCamera::cameraError, this, &ZorvatPlatform::showStatusBox);
 
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
