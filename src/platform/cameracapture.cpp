@@ -1,5 +1,7 @@
 #include "platform/cameracapture.h"
 
+#include <vector>
+
 CameraCapture cameraCapture;
 QMutex captureMutex;
 
@@ -27,7 +29,11 @@ std::shared_ptr<CaptureDevice> CameraCapture::backend(QString *error)
             *error = QStringLiteral("the camera backend could not be loaded: %1").arg(loaded.error);
         return nullptr;
     }
+    // Kept to the very end: the process-wide object is destroyed after the
+    // module's own statics, so the device's code must not run then.
+    static auto *keep = new std::vector<std::shared_ptr<CaptureDevice>>;
     std::lock_guard<std::mutex> guard(lock);
+    keep->push_back(loaded.device);
     real = std::move(loaded.device);
     return real;
 }

@@ -24,9 +24,8 @@ QString moduleIn(const QString &folder)
 {
     const QDir dir(folder);
     const QString name = captureBackendName();
-    for (const QString &candidate : {QStringLiteral("lib%1.so").arg(name), QStringLiteral("%1.dll").arg(name),
-                                     QStringLiteral("lib%1.dylib").arg(name), QStringLiteral("%1.so").arg(name)}) {
-        const QFileInfo info(dir.filePath(candidate));
+    for (const char *pattern : {"lib%1.so", "%1.so", "%1.dll", "lib%1.dll", "lib%1.dylib"}) {
+        const QFileInfo info(dir.filePath(QString::fromLatin1(pattern).arg(name)));
         if (info.isFile())
             return info.absoluteFilePath();
     }
