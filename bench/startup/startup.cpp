@@ -130,15 +130,15 @@ int main(int argc, char **argv)
     const int runs = std::max(1, std::atoi(argv[2]));
     std::vector<Program> programs;
     for (int i = 3; i < argc; ++i) {
-        const std::string spec = argv[i];
-        const auto colon = spec.find(':');
+        const std::string entry = argv[i];
+        const auto colon = entry.find(':');
         Program p;
-        p.label = spec.substr(0, colon);
-        std::istringstream words(spec.substr(colon + 1));
+        p.label = entry.substr(0, colon);
+        std::istringstream words(entry.substr(colon + 1));
         for (std::string w; words >> w;)
             p.argv.push_back(w);
         if (colon == std::string::npos || p.argv.empty()) {
-            std::fprintf(stderr, "bad program: %s\n", spec.c_str());
+            std::fprintf(stderr, "bad program: %s\n", entry.c_str());
             return 2;
         }
         programs.push_back(p);
