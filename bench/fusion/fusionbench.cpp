@@ -12,9 +12,9 @@
 #include "focusstack.h"
 #include "../support/fusionstep.h"
 #include "fusion/fusion.h"
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 #include "fusion/imagefuser.h"
-#include "fusion/picanalyse.h"
+#include "stacking/picanalyse.h"
 #include "literalfusion.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 // OpenCV runs with two threads, like the two-core machines the program targets;
 // pin the process (taskset -c 0,1) to model them fully.
 #include "camera/framehandoff.h"
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 #include "platform/simulatedcamera.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "app/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
-#include "fusion/fusionwidget.h"
+#include "panels/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 

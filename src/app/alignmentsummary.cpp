@@ -1,6 +1,6 @@
 #include "app/alignmentsummary.h"
 
-#include "fusion/picanalyse.h"
+#include "stacking/picanalyse.h"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,8 @@
 
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
-#include "fusion/fusionwidget.h"
-#include "fusion/picanalyse.h"
+#include "panels/fusionwidget.h"
+#include "stacking/picanalyse.h"
 #include "page/showwidget.h"
 #include "platform/cameracapture.h"
 

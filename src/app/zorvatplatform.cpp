@@ -15,8 +15,8 @@
 #include "camera/camerasetwidget2.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
-#include "fusion/fusionwidget.h"
-#include "fusion/picanalyse.h"
+#include "panels/fusionwidget.h"
+#include "stacking/picanalyse.h"
 #include "page/pictureio.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
@@ -113,6 +113,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
     connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
+    connect(camera, &MyCamera::cameraError, this, &ZorvatPlatform::showStatusBox);
 
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);

@@ -1,6 +1,6 @@
 #include "camera/camerasetwidget2.h"
 
-#include "fusion/panelcontrols.h"
+#include "panels/panelcontrols.h"
 #include "ui_camerasetwidget2.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "camera/mycamera.h"
 
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 #include "platform/cameracapture.h"
 
 #include <QDebug>
@@ -262,6 +262,7 @@ void MyCamera::cameraChange(int index, const QString &path)
     running = true;
     barrenRuns = 0;
     noFramesReported = false;
+    backendErrorReported = false;
     restartNotBefore = 0;
     {
         std::lock_guard<std::mutex> locker(selectionLock);
@@ -306,9 +307,20 @@ bool MyCamera::openCamera()
             path = cameraPath;
             switchRequested = false;
         }
+        // A real camera's backend is loaded on its first open: not under the lock.
+        cameraCapture.prepare(path);
+        QString unusable;
         {
             QMutexLocker locker(&captureMutex);
             opened = cameraCapture.open(index, path);
+            if (!opened)
+                unusable = cameraCapture.openError();
+        }
+        if (!unusable.isEmpty()) {
+            // Trying again will not bring the backend: say so once per choice.
+            if (!backendErrorReported.exchange(true))
+                emit cameraError(unusable);
+            return false;
         }
         if (!opened) {
             pause(retryMs);
@@ -329,7 +341,7 @@ bool MyCamera::openCamera()
     double firmware;
     {
         QMutexLocker locker(&captureMutex);
-        cameraCapture.set(cv::CAP_PROP_FOURCC, double(cv::VideoWriter::fourcc('M', 'J', 'P', 'G')));
+        cameraCapture.set(cv::CAP_PROP_FOURCC, double(CaptureDevice::fourcc('M', 'J', 'P', 'G')));
         cameraCapture.set(cv::CAP_PROP_FRAME_WIDTH, double(w));
         cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(h));
         firmware = cameraCapture.get(cv::CAP_PROP_TILT);

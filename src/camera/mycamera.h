@@ -116,6 +116,9 @@ signals:
     void sendCameraFirmwareVersion(double raw);
     // The chosen camera opened but delivered no frame (see setNoFrameTimeout).
     void noFrames();
+    // The chosen camera cannot be used at all (its capture backend could not be
+    // loaded); `text` says why, for the user.
+    void cameraError(QString text);
     // The property thread wrote this pair to the camera.
     void settingApplied(int type, int value);
     // Capture thread to this object: a frame waits in the hand-off.
@@ -148,6 +151,7 @@ private:
     std::atomic<int> noFrameMs{4000};
     std::atomic<int> barrenRuns{0};             // runs in a row that delivered no frame
     std::atomic<bool> noFramesReported{false};  // since the camera was chosen
+    std::atomic<bool> backendErrorReported{false};  // since the camera was chosen
     std::atomic<qint64> restartNotBefore{0};    // steady clock, ms
     std::atomic<quint64> framesRead{0};
 

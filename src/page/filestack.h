@@ -4,7 +4,7 @@
 // here rather than with the worker because it opens the files the way Open
 // does (same formats, same limits), and it has no widgets, so the command line
 // uses it too.
-#include "fusion/picanalyse.h"
+#include "stacking/picanalyse.h"
 
 #include <QImage>
 #include <QObject>

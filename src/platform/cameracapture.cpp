@@ -1,27 +1,82 @@
 #include "platform/cameracapture.h"
 
+#include <vector>
+
 CameraCapture cameraCapture;
 QMutex captureMutex;
+
+bool CameraCapture::needsBackend(const QString &path) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return !installed && !(simulated && path == SimulatedCamera::devicePath());
+}
+
+std::shared_ptr<CaptureDevice> CameraCapture::backend(QString *error)
+{
+    std::lock_guard<std::mutex> loading(loadLock);
+    QStringList folders;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (real)
+            return real;
+        folders = backendFolders;
+    }
+    // Slow (a few hundred libraries): outside `lock`, so nobody waits on it for a
+    // read-back or an is-open check.
+    CaptureBackend loaded = folders.isEmpty() ? loadCaptureBackend() : loadCaptureBackend(folders);
+    if (!loaded.device) {
+        if (error)
+            *error = QStringLiteral("the camera backend could not be loaded: %1").arg(loaded.error);
+        return nullptr;
+    }
+    // Kept to the very end: the process-wide object is destroyed after the
+    // module's own statics, so the device's code must not run then.
+    static auto *keep = new std::vector<std::shared_ptr<CaptureDevice>>;
+    std::lock_guard<std::mutex> guard(lock);
+    keep->push_back(loaded.device);
+    real = std::move(loaded.device);
+    return real;
+}
+
+bool CameraCapture::prepare(const QString &path)
+{
+    return !needsBackend(path) || backend(nullptr);
+}
 
 bool CameraCapture::open(int index, const QString &path)
 {
     std::shared_ptr<CaptureDevice> device;
+    QString error;
+    if (needsBackend(path))
+        device = backend(&error);
     std::shared_ptr<CaptureDevice> previous;
     {
         std::lock_guard<std::mutex> guard(lock);
-        previous = active;
+        // Chosen again under the lock: a test may have installed a device meanwhile.
         if (installed)
             device = installed;
         else if (simulated && path == SimulatedCamera::devicePath())
             device = simulated;
-        else
-            device = real;
+        lastOpenError = device ? QString() : error;
+        previous = active;
         active = device;
     }
     // Like cv::VideoCapture::open: whatever was open before is released first.
     if (previous && previous->isOpened())
         previous->release();
-    return device->open(index, path);
+    return device && device->open(index, path);
+}
+
+QString CameraCapture::openError() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return lastOpenError;
+}
+
+void CameraCapture::setBackendFolders(const QStringList &folders)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    backendFolders = folders;
 }
 
 std::shared_ptr<CaptureDevice> CameraCapture::current() const

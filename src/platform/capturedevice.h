@@ -51,6 +51,13 @@ public:
     // The frame as the camera's controls want it (flips the camera cannot do).
     virtual void finishFrame(cv::Mat &frame) const { (void)frame; }
 
+    // A FOURCC code as cv::VideoWriter::fourcc makes it, without linking the
+    // capture library for it.
+    static constexpr int fourcc(char a, char b, char c, char d)
+    {
+        return (a & 255) | ((b & 255) << 8) | ((c & 255) << 16) | ((d & 255) << 24);
+    }
+
     // Whether `property` is a stream property (needs captureMutex), not a control.
     static bool isStreamProperty(int property)
     {

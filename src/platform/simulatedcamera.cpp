@@ -27,7 +27,7 @@ const std::map<int, double> &defaults()
     static const std::map<int, double> values = {
         {cv::CAP_PROP_FRAME_WIDTH, 1920},
         {cv::CAP_PROP_FRAME_HEIGHT, 1080},
-        {cv::CAP_PROP_FOURCC, cv::VideoWriter::fourcc('M', 'J', 'P', 'G')},
+        {cv::CAP_PROP_FOURCC, CaptureDevice::fourcc('M', 'J', 'P', 'G')},
         {cv::CAP_PROP_BRIGHTNESS, 50},
         {cv::CAP_PROP_CONTRAST, 50},
         {cv::CAP_PROP_SATURATION, 50},

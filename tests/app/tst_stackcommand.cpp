@@ -3,9 +3,9 @@
 // made here. A good run writes the fused picture and tells each frame on
 // standard output; a bad one says why on standard error, exits non-zero and
 // writes nothing.
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 #include "page/pictureio.h"
-#include "../fusion/focusstack.h"
+#include "focusstack.h"
 #include "smalldisk.h"
 #include "testregistry.h"
 

@@ -8,7 +8,7 @@
 #include "camera/deviceinfowidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
-#include "fusion/fusionwidget.h"
+#include "panels/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "settings/settingsstore.h"

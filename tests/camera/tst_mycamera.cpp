@@ -2,8 +2,12 @@
 #include "testregistry.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <opencv2/videoio.hpp>
 
 namespace {
 const QStringList opening{"firmware:12", "open:1", "res:1920*1080"};
@@ -51,7 +55,11 @@ private slots:
             return listCameras(names, paths);
         });
     }
-    void cleanup() { endSimulatedCamera(sim, camera, log); }
+    void cleanup()
+    {
+        endSimulatedCamera(sim, camera, log);
+        cameraCapture.setBackendFolders({});
+    }
 
     void opensStreamsAndCloses()
     {
@@ -74,7 +82,7 @@ private slots:
         const auto writes = sim->writes();
         QVERIFY(std::find(writes.begin(), writes.end(),
                           std::make_pair(int(cv::CAP_PROP_FOURCC),
-                                         double(cv::VideoWriter::fourcc('M', 'J', 'P', 'G'))))
+                                         double(CaptureDevice::fourcc('M', 'J', 'P', 'G'))))
                 != writes.end());
     }
 
@@ -121,6 +129,33 @@ private slots:
         QVERIFY(camera->wait(30000));
         QCOMPARE(dead->opens.load(), 7);
         QTest::qWait(20);
+        QVERIFY(log->events.isEmpty());
+    }
+
+    void simulatedCameraLoadsNoCaptureLibrary()
+    {
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY(log->frames >= 2);
+        stopAndSettle();
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libopencv_core"));
+        QVERIFY(!mapped.contains("libopencv_videoio"));
+    }
+
+    void missingBackendIsReportedOncePerChoice()
+    {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        cameraCapture.setBackendFolders({empty.path()});
+        QSignalSpy errors(camera.get(), &MyCamera::cameraError);
+        for (int choice = 1; choice <= 2; ++choice) {
+            camera->cameraChange(0, "/dev/video9");
+            QVERIFY(camera->wait(30000));
+            QTRY_COMPARE(errors.count(), choice);
+        }
+        QVERIFY(errors.first().first().toString().startsWith("the camera backend could not be loaded: "));
         QVERIFY(log->events.isEmpty());
     }
 

@@ -1,6 +1,6 @@
 #include "camera/camerasetwidget2.h"
-#include "fusion/fusionwidget.h"
-#include "fusion/panelcontrols.h"
+#include "panels/fusionwidget.h"
+#include "panels/panelcontrols.h"
 #include "testregistry.h"
 
 #include <QImage>

@@ -3,8 +3,8 @@
 // per focus step, blurred detail shifted with the focus) and without.
 #include "breathingseries.h"
 #include "coutcapture.h"
-#include "fusion/imageconvert.h"
-#include "fusion/picanalyse.h"
+#include "imaging/imageconvert.h"
+#include "stacking/picanalyse.h"
 #include "realstack.h"
 #include "testregistry.h"
 

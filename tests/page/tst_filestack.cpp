@@ -2,11 +2,11 @@
 // fused in, the refusals before any work (too few, unreadable, too large, mixed
 // sizes), a file that changes during the run, and cancelling between steps.
 #include "fusion/fusion.h"
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 #include "page/filestack.h"
 #include "page/pictureio.h"
-#include "../fusion/coutcapture.h"
-#include "../fusion/focusstack.h"
+#include "coutcapture.h"
+#include "focusstack.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
 

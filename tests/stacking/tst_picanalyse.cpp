@@ -1,8 +1,8 @@
 #include "coutcapture.h"
 #include "focusstack.h"
 #include "fusion/fusion.h"
-#include "fusion/imageconvert.h"
-#include "fusion/picanalyse.h"
+#include "imaging/imageconvert.h"
+#include "stacking/picanalyse.h"
 #include "platform/defaultdirs.h"
 #include "testregistry.h"
 

@@ -1,4 +1,4 @@
-#include "platform/opencvcapture.h"
+#include "camerabackend/opencvcapture.h"
 
 #include "platform/v4l2controls.h"
 

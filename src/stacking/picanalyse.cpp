@@ -1,7 +1,7 @@
-#include "fusion/picanalyse.h"
+#include "stacking/picanalyse.h"
 
 #include "fusion/fusion.h"
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 #include "platform/defaultdirs.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "realstack.h"
 
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "breathingseries.h"
 
 #include "fusion/fusion.h"
-#include "fusion/imageconvert.h"
-#include "fusion/picanalyse.h"
+#include "imaging/imageconvert.h"
+#include "stacking/picanalyse.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>

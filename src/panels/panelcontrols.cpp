@@ -1,4 +1,4 @@
-#include "fusion/panelcontrols.h"
+#include "panels/panelcontrols.h"
 
 #include <QLineEdit>
 #include <QWidget>

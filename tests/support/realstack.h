@@ -2,7 +2,7 @@
 // Real focus stacks (pictures taken through a real lens) run through the
 // focus-series worker, and how closely a result's fine detail follows a clean
 // reference picture of the same scene: shared by the tests and the benchmark.
-#include "fusion/picanalyse.h"
+#include "stacking/picanalyse.h"
 
 #include <opencv2/core.hpp>
 

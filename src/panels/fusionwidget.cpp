@@ -1,6 +1,6 @@
-#include "fusion/fusionwidget.h"
+#include "panels/fusionwidget.h"
 
-#include "fusion/panelcontrols.h"
+#include "panels/panelcontrols.h"
 #include "settings/settingsstore.h"
 #include "ui_fusionwidget.h"
 

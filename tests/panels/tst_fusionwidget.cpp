@@ -1,4 +1,4 @@
-#include "fusion/fusionwidget.h"
+#include "panels/fusionwidget.h"
 #include "testregistry.h"
 #include "workdir.h"
 

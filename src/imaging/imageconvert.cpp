@@ -1,4 +1,4 @@
-#include "fusion/imageconvert.h"
+#include "imaging/imageconvert.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,0 +1,97 @@
+#include "platform/cameracapture.h"
+#include "platform/capturebackend.h"
+#include "platform/simulatedcamera.h"
+#include "testregistry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Whether a shared object whose path contains `name` is mapped into this process.
+bool mapped(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains(name);
+}
+
+const QString missingNode = QStringLiteral("/dev/zorvat-no-such-video-node");
+}  // namespace
+
+class TestCaptureBackend : public QObject
+{
+    Q_OBJECT
+private slots:
+    // First: the loads below would map the capture library.
+    void simulatedCameraNeedsNoBackend()
+    {
+        CameraCapture capture;
+        capture.setSimulatedCamera(std::make_shared<SimulatedCamera>());
+        QVERIFY(capture.prepare(SimulatedCamera::devicePath()));
+        QVERIFY(capture.open(0, SimulatedCamera::devicePath()));
+        cv::Mat frame;
+        QVERIFY(capture.read(frame));
+        capture.release();
+        QVERIFY(capture.openError().isEmpty());
+        QVERIFY(!mapped("libopencv_videoio"));
+        QVERIFY(!mapped(captureBackendName().toUtf8()));
+    }
+
+    void moduleOpensNoMissingDevice()
+    {
+        const CaptureBackend backend = loadCaptureBackend({QStringLiteral(ZORVAT_BACKEND_DIR)});
+        QVERIFY2(backend.device, qPrintable(backend.error));
+        QVERIFY(backend.error.isEmpty());
+        QVERIFY(!backend.device->open(0, missingNode));
+        QVERIFY(!backend.device->isOpened());
+        cv::Mat frame(4, 4, CV_8UC3);
+        QVERIFY(!backend.device->read(frame));
+        QVERIFY(frame.empty());
+        QCOMPARE(backend.device->get(3), 0.0);
+        backend.device->release();
+    }
+
+    void unusableModuleIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // of the module file; null: none
+        QTest::newRow("absent") << QByteArray();
+        QTest::newRow("not a library") << QByteArray("not an ELF file\n");
+    }
+    void unusableModuleIsReported()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!content.isNull()) {
+            QFile file(dir.filePath(QStringLiteral("lib%1.so").arg(captureBackendName())));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), qint64(content.size()));
+            file.close();
+        }
+        const CaptureBackend backend = loadCaptureBackend({dir.path()});
+        QVERIFY(!backend.device);
+        QVERIFY(!backend.error.isEmpty());
+
+        // The process-wide camera: the open fails, with a reason for the user.
+        CameraCapture capture;
+        capture.setBackendFolders({dir.path()});
+        QVERIFY(!capture.prepare(missingNode));
+        QVERIFY(!capture.open(0, missingNode));
+        QVERIFY(capture.openError().startsWith(QStringLiteral("the camera backend could not be loaded: ")));
+        QVERIFY(!capture.isOpened());
+        cv::Mat frame;
+        QVERIFY(!capture.read(frame));
+        capture.release();
+
+        // The simulated camera still opens, and the reason is gone.
+        capture.setSimulatedCamera(std::make_shared<SimulatedCamera>());
+        QVERIFY(capture.open(0, SimulatedCamera::devicePath()));
+        QVERIFY(capture.openError().isEmpty());
+        capture.release();
+    }
+};
+
+ZORVAT_TEST(TestCaptureBackend)
+#include "tst_capturebackend.moc"
