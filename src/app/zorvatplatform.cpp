@@ -112,8 +112,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
     series->setPageFactory([this] { return newResultPage(); });
-    connect(series->startDelay(), &QTimer::timeout, this, &ZorvatPlatform::fusionWork);
-    connect(picAnalyse, &QThread::finished, this, &ZorvatPlatform::AnalyseOver, Qt::QueuedConnection);
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
@@ -214,14 +212,13 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     drawFlow = new DrawFlow(this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
     connect(drawFlow, &DrawFlow::writeFailed, this, &ZorvatPlatform::saveFailed);
-    connect(drawFlow->crossTimer(), &QTimer::timeout, this, &ZorvatPlatform::onCrossChangedTimeOut);
 }
 
 ZorvatPlatform::~ZorvatPlatform()
 {
     // No step may report to a window half destroyed.
     series->stop();
-    disconnect(picAnalyse, nullptr, this, nullptr);
+    disconnect(picAnalyse, nullptr, series, nullptr);
     picAnalyse->wait();
     // Waits for a stacking step in flight.
     delete stacking;
@@ -271,6 +268,7 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
     page->setCamera(camera);
     addPage(page, name);
     livePage = page;
+    drawFlow->setLivePage(page);
     return page;
 }
 
@@ -301,13 +299,13 @@ void ZorvatPlatform::cameraStatusChange(bool open)
             page->relayout();
         panelFlow->cameraOpened();
         choices->applyResolution();
-        drawFlow->rebuild(livePage);
+        drawFlow->rebuild();
     } else {
         series->cameraClosed();
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
-        drawFlow->rebuild(livePage);
+        drawFlow->rebuild();
         if (announced)
             showStatusBox("断开连接");
     }
@@ -928,16 +926,6 @@ void ZorvatPlatform::startFusion(FusionData d)
         panelFlow->showManualFocus(d.start);
 }
 
-void ZorvatPlatform::fusionWork()
-{
-    series->work();
-}
-
-void ZorvatPlatform::AnalyseOver()
-{
-    series->analyseOver();
-}
-
 void ZorvatPlatform::on_leftHide_clicked()
 {
     ui->stackedWidget->setVisible(ui->stackedWidget->isHidden());
@@ -982,7 +970,8 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     series->forgetPage(page);
     if (page == livePage) {
         series->stop();
-        drawFlow->flush(livePage);
+        drawFlow->flush();
+        drawFlow->setLivePage(nullptr);
         // The device list stops the camera through cameraClose().
         ui->page_1->closeSelected();
         livePage = nullptr;
@@ -1119,7 +1108,7 @@ void ZorvatPlatform::closeEvent(QCloseEvent *event)
     const bool yes = question(kInformation, text, unsaved ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
     // A plain close stores the grid either way; an accepted close must not lose it.
     if (!unsaved || yes)
-        drawFlow->flush(livePage);
+        drawFlow->flush();
     if (yes) {
         series->stop();
         event->accept();
@@ -1140,11 +1129,6 @@ void ZorvatPlatform::drawChangeProperty(void *item)
 void ZorvatPlatform::crossStatusChanged(void *line)
 {
     drawFlow->editCross(line);
-}
-
-void ZorvatPlatform::onCrossChangedTimeOut()
-{
-    drawFlow->flush(livePage);
 }
 
 void ZorvatPlatform::on_cross_clicked()

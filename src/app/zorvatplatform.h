@@ -65,6 +65,7 @@ public:
     // until the camera closes.
     bool liveFramesArrive() const { return framesArrive; }
     MeasureStatus *measuringStatus() const { return measureStatus; }
+    DrawFlow *drawingFlow() const { return drawFlow; }
 
 signals:
     void setFocusManual();
@@ -92,11 +93,8 @@ public slots:
     void cameraStatusChange(bool open);
     void drawChangeProperty(void *item);
     void crossStatusChanged(void *line);
-    void onCrossChangedTimeOut();
     // The focus series, run by `series`.
     void startFusion(FusionData d);
-    void fusionWork();
-    void AnalyseOver();
     // A focus-area click on the live page.
     void blinkArea(int x, int y);
 
