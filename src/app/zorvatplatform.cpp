@@ -8,6 +8,7 @@
 #include "app/savenames.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
+#include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
@@ -102,7 +103,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     // Starts polling the device list at once.
     camera = new MyCamera();
-    connect(camera, &MyCamera::putpix, this, &ZorvatPlatform::frameWaiting);
     connect(camera, &MyCamera::cameraStatusChange, this, &ZorvatPlatform::cameraStatusChange);
     connect(camera, &MyCamera::resolutionChange, ui->statusLabel2, &QLabel::setText);
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
@@ -122,10 +122,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     }, Qt::QueuedConnection);
 
     ui->comboBox->hide();
-    // Still pages have one combo: the zoom steps, then the fit modes.
-    zoomSteps = ui->zoom->count();
-    for (int mode = 0; mode < 3; ++mode)
-        ui->zoom->addItem(ui->comboBox->itemText(mode), mode);
+    zoomChoice = new ZoomChoice(ui->zoom, ui->comboBox, [this] { return currentPage(); }, this);
     ui->save_2->hide();
     const QRect screenRect = screen() ? screen()->geometry() : QRect();
     screenWidth = screenRect.width();
@@ -265,6 +262,13 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
     auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
     panelFlow->attachLivePage(page);
     connect(page, &ShowWidget::blinkArea, this, &ZorvatPlatform::blinkArea);
+    connect(page, &ShowWidget::framesArriving, this, [this] {
+        connectionTold = true;
+        refreshState();
+        showStatusBox("连接成功");
+    });
+    connect(page, &ShowWidget::captured, this,
+            [this](const QImage &frame) { newResultPage()->setPixmap(QPixmap::fromImage(frame)); });
     page->setCamera(camera);
     addPage(page, name);
     livePage = page;
@@ -290,9 +294,11 @@ void ZorvatPlatform::cameraStatusChange(bool open)
     // Saving waits for frames of this opening; a frozen last frame is not live.
     // The connection is announced with its first frame, so an opening that
     // delivers nothing announces neither a connection nor its end.
-    const bool announced = framesArrive;
-    framesArrive = false;
-    if (!open && livePage)
+    const bool announced = connectionTold;
+    connectionTold = false;
+    if (livePage && open)
+        livePage->expectFrames();
+    else if (livePage)
         livePage->setLiveStopped();
     if (open) {
         for (ShowWidget *page : pages())
@@ -343,6 +349,8 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
             measureStatus->setDrawProgress(type, clicks);
     });
 
+    zoomChoice->attach(page);
+
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
     page->setDrawProperties(drawProperties);
@@ -385,7 +393,7 @@ void ZorvatPlatform::refreshState()
     measureStatus->setRingDistancesSet(drawProperties.value(RingDistance1).toDouble() > 0
                                        || drawProperties.value(RingDistance2).toDouble() > 0);
     // Saving a live frame waits for the next frame: only offered while they come.
-    const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
+    const bool liveSaving = page && page->isLive() && cameraOpen() && page->liveFramesArrive();
     ui->captureBtn->setEnabled(liveSaving);
     ui->save_2->setEnabled(liveSaving);
 }
@@ -415,8 +423,7 @@ void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool c
 void ZorvatPlatform::retranslateAll()
 {
     ui->retranslateUi(this);
-    for (int mode = 0; mode < 3; ++mode)
-        ui->zoom->setItemText(zoomSteps + mode, ui->comboBox->itemText(mode));
+    zoomChoice->retranslate();
     ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
     ui->page_1->retranslate();
     ui->page_2->retranslate();
@@ -468,32 +475,6 @@ void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
         refreshState();
 }
 
-void ZorvatPlatform::wheelAdd(bool down)
-{
-    const int index = ui->zoom->currentIndex();
-    if (index >= 0 && index < zoomSteps) {
-        if (down && index > 0)
-            ui->zoom->setCurrentIndex(index - 1);
-        else if (!down && index < zoomSteps - 1)
-            ui->zoom->setCurrentIndex(index + 1);
-        return;
-    }
-    // A fitted picture steps to the next zoom step below or above its zoom.
-    ShowWidget *page = currentPage();
-    const double shown = page ? page->zoomLevel() * 100 : 100;
-    int next = down ? 0 : zoomSteps - 1;
-    for (int i = 0; i < zoomSteps; ++i) {
-        const double step = ui->zoom->itemText(i).toDouble();
-        if (down && step < shown - 1e-9)
-            next = i;
-        if (!down && step > shown + 1e-9) {
-            next = i;
-            break;
-        }
-    }
-    ui->zoom->setCurrentIndex(next);
-}
-
 void ZorvatPlatform::modified(ShowWidget *page)
 {
     if (!page || page->isLive())
@@ -522,34 +503,6 @@ void ZorvatPlatform::caliChange(QVariant v)
 void ZorvatPlatform::showSuccess()
 {
     information(kInformation, "保存成功");
-}
-
-void ZorvatPlatform::frameWaiting()
-{
-    // Live frames come scaled to the display; a capture keeps the full size.
-    getpix(capturePending ? camera->currentImage() : camera->latestFrame());
-}
-
-void ZorvatPlatform::getpix(const QImage &frame)
-{
-    if (frame.isNull())
-        return;
-    if (!framesArrive && livePage && cameraOpen()) {
-        framesArrive = true;
-        refreshState();
-        showStatusBox("连接成功");
-    }
-    if (livePage) {
-        QPixmap shown = QPixmap::fromImage(frame);
-        livePage->setLiveFrame(&shown);
-    }
-    if (!capturePending)
-        return;
-    capturePending = false;
-    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, QString());
-    page->setPixmap(QPixmap::fromImage(frame));
-    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
 }
 
 void ZorvatPlatform::caliOver(double length)
@@ -607,6 +560,16 @@ void ZorvatPlatform::rememberDir(const QString &path)
     saveFailed(QStringLiteral("./config.ini"), error);
 }
 
+bool ZorvatPlatform::isCapturePending() const
+{
+    return livePage && livePage->isCapturePending();
+}
+
+bool ZorvatPlatform::liveFramesArrive() const
+{
+    return livePage && livePage->liveFramesArrive();
+}
+
 QString ZorvatPlatform::statusNotice() const
 {
     return statusRow->notice();
@@ -656,7 +619,6 @@ void ZorvatPlatform::on_open_clicked()
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
     addPage(page, name);
     page->loadPicture(path, file);
-    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
     refreshState();
 }
 
@@ -669,7 +631,6 @@ ShowWidget *ZorvatPlatform::newResultPage()
 {
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
     addPage(page, QString());
-    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
     return page;
 }
 
@@ -747,7 +708,7 @@ void ZorvatPlatform::on_capture2Btn_clicked()
     if (!page)
         return;
     if (page->isLive()) {
-        capturePending = true;
+        page->capture();
         return;
     }
     QPointer<ShowWidget> target = page;
@@ -997,61 +958,8 @@ void ZorvatPlatform::on_tabWidget_currentChanged(int index)
         ui->save->show();
         ui->save_2->hide();
     }
-    showFitChoice();
+    zoomChoice->showFitChoice();
     refreshState();
-}
-
-void ZorvatPlatform::on_zoom_currentIndexChanged(const QString &text)
-{
-    ShowWidget *page = currentPage();
-    const QVariant fit = ui->zoom->currentData();
-    if (fit.isValid()) {
-        if (page && !page->isLive()) {
-            page->setFitMode(fit.toInt());
-            zoomFactor = page->zoomLevel();
-        }
-        return;
-    }
-    zoomFactor = text.toDouble() / 100;
-    if (page && !page->isLive()) {
-        page->setZoomLevel(zoomFactor);
-        showFitChoice();
-    }
-}
-
-void ZorvatPlatform::on_comboBox_currentIndexChanged(int index)
-{
-    if (ShowWidget *page = currentPage())
-        page->setFitMode(index);
-}
-
-void ZorvatPlatform::showFitChoice()
-{
-    ShowWidget *page = currentPage();
-    if (!page)
-        return;
-    if (page->isLive()) {
-        const QSignalBlocker blocker(ui->comboBox);
-        ui->comboBox->setCurrentIndex(page->fitChoice());
-        return;
-    }
-    // The page already shows what the combo then names.
-    const QSignalBlocker blocker(ui->zoom);
-    const int mode = page->fitChoice();
-    if (mode >= 0 && mode < 3)
-        ui->zoom->setCurrentIndex(ui->zoom->findData(mode));
-    else
-        ui->zoom->setCurrentText(QString::number(page->zoomLevel() * 100, 'g', 6));
-}
-
-void ZorvatPlatform::on_comboBox_activated(int index)
-{
-    on_comboBox_currentIndexChanged(index);
-}
-
-void ZorvatPlatform::on_zoom_activated(const QString &text)
-{
-    on_zoom_currentIndexChanged(text);
 }
 
 void ZorvatPlatform::wheelEvent(QWheelEvent *event)
@@ -1070,7 +978,7 @@ void ZorvatPlatform::wheelEvent(QWheelEvent *event)
         delta = event->angleDelta().x();
     if (delta != 0 && ctrlPressed) {
         page->zoomStep(delta > 0);
-        showFitChoice();
+        zoomChoice->showFitChoice();
     } else if (delta != 0) {
         panelFlow->stepFocus(delta > 0, coarse);
     }

@@ -22,6 +22,7 @@ class RememberedChoices;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
+class ZoomChoice;
 
 namespace Ui {
 class ZorvatPlatformClass;
@@ -52,8 +53,8 @@ public:
     // Crosshair settings of the live page changed and are not stored yet.
     bool isCrossChanged() const;
     int currentDrawType() const { return drawType; }
-    // The capture command waits for the next frame to become a new page.
-    bool isCapturePending() const { return capturePending; }
+    // The live page waits for the camera's next full-size frame.
+    bool isCapturePending() const;
     // True when the user chose a file: `path` and its file `name`; the folder is
     // remembered for the next dialog. A name typed without a suffix gets the
     // chosen format's. With `offerEditable` the dialog also offers pictures that
@@ -63,7 +64,7 @@ public:
     QString statusNotice() const;
     // The live picture counts as arriving from the first frame after an open
     // until the camera closes.
-    bool liveFramesArrive() const { return framesArrive; }
+    bool liveFramesArrive() const;
     MeasureStatus *measuringStatus() const { return measureStatus; }
     DrawFlow *drawingFlow() const { return drawFlow; }
 
@@ -76,14 +77,10 @@ public slots:
     void delItem();
     void delAllItem();
     void DrawChange(DrawProperty key, QVariant value);
-    void wheelAdd(bool down);
     void modified(ShowWidget *page);
     void ltextEdit();
     void caliChange(QVariant v);
     void showSuccess();
-    // The newest camera frame: shown on the live page, and the new page of a
-    // pending capture.
-    void getpix(const QImage &frame);
     void caliOver(double length);
     void calibrateChange(double scale);
     void saveFailed(const QString &path, const QString &reason);
@@ -159,11 +156,6 @@ private slots:
     void on_actionenglish_triggered();
     void on_tabWidget_tabCloseRequested(int index);
     void on_tabWidget_currentChanged(int index);
-    void on_zoom_currentIndexChanged(const QString &text);
-    void on_comboBox_currentIndexChanged(int index);
-    // Choosing the entry already shown applies it again (a fit after zooming).
-    void on_comboBox_activated(int index);
-    void on_zoom_activated(const QString &text);
     void on_cross_clicked();
     void on_settingBtn_clicked();
 
@@ -175,11 +167,8 @@ private:
     ShowWidget *pageAt(int index) const;
     void rememberDir(const QString &path);
     void endQuickSaveLock();
-    void frameWaiting();
     void frameSaved(const QString &path);
     void installQtCatalogue(bool chinese);
-    // The combo of the current page names its fit mode, or its zoom after a zoom.
-    void showFitChoice();
     // A new still page for a fused result, modified, as a new current tab.
     ShowWidget *newResultPage();
 
@@ -193,12 +182,9 @@ private:
     StackFlow *stacking = nullptr;
     int drawType = 0;
     QMap<DrawProperty, QVariant> drawProperties;
-    bool capturePending = false;
     bool quickSaveLocked = false;
     bool dirFailureTold = false;  // a failed store of the last folder was reported
     QString lastDir;
-    double zoomFactor = 1.0;
-    int zoomSteps = 0;  // zoom combo entries before its fit modes
     double calibrationScale = 1.0;
     // Frame width calibrationScale was taken at; 0 for any width.
     int calibrationWidth = 0;
@@ -209,8 +195,9 @@ private:
     QString baseTitle;
     StatusRow *statusRow = nullptr;
     QPointer<QMessageBox> statusBox;
-    bool framesArrive = false;
+    bool connectionTold = false;  // "连接成功" was shown for this opening
     MeasureStatus *measureStatus = nullptr;
     RememberedChoices *choices = nullptr;
     DrawFlow *drawFlow;
+    ZoomChoice *zoomChoice = nullptr;
 };

@@ -234,16 +234,17 @@ private slots:
     {
         TestWindow w;
         ShowWidget *live = w.openLivePage("Keltra_A");
+        QSignalSpy requested(live, &ShowWidget::captureRequested);
         invoke(&w, "on_capture2Btn_clicked");
         invoke(&w, "on_capture2Btn_clicked");
         QVERIFY(w.isCapturePending());
+        QVERIFY(requested.count() >= 1);
         QCOMPARE(tabs(&w)->count(), 1);
 
-        w.getpix(grey({640, 480}));
-        w.getpix(grey({640, 480}));
+        live->cappix(grey({640, 480}));  // what the camera delivers
+        live->cappix(grey({640, 480}));
         QVERIFY(!w.isCapturePending());
         QCOMPARE(tabs(&w)->count(), 2);  // several clicks, one page
-        QVERIFY(!live->display()->showLabel()->shownPixmap().isNull());
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
         QVERIFY(page && page != live && !page->isLive());
         QCOMPARE(page->picture().size(), QSize(640, 480));
