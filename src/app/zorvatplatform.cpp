@@ -5,10 +5,11 @@
 #include "app/focusseries.h"
 #include "app/measurestatus.h"
 #include "app/rememberedchoices.h"
-#include "app/savenames.h"
+#include "page/savenames.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
 #include "app/zoomchoice.h"
+#include "page/pagefiles.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
@@ -61,13 +62,6 @@ int pageCounter = 0;
 
 const char *const kInformation = "提醒";
 
-#ifdef Q_OS_WIN
-const char *const kOpenFilter = "*.bmp; *.jpg; *.png";
-#else
-// Qt's own file dialog splits patterns at blanks only; "*.bmp;" would match nothing.
-const char *const kOpenFilter = "*.bmp *.jpg *.png";
-#endif
-
 // The unit codes of the display unit selector's texts; 0 for any other text.
 int displayUnitCode(const QString &text)
 {
@@ -77,6 +71,7 @@ int displayUnitCode(const QString &text)
 
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     : QMainWindow(parent)
+    , UserAnswers(this)
     , ui(new Ui::ZorvatPlatformClass)
     , camera(nullptr)
     , itemMenu(new QMenu(this))
@@ -109,9 +104,13 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::sendCameraFirmwareVersion, this, &ZorvatPlatform::cameraFirmwareVersionShow);
     connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
 
+    files = new PageFiles(this, this, ui->tabWidget, this);
+    files->setPageFactory([this](const QString &title) { return newStillPage(title); });
+    files->setQuickSaveFolder([this] { return drawProperties.value(QuickSavePath).toString(); });
+
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
-    series->setPageFactory([this] { return newResultPage(); });
+    series->setPageFactory([this] { return newStillPage(); });
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
@@ -131,11 +130,10 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     drawProperties = readDrawSettings();
     picAnalyse->saveFrames = readIsDebug();
-    lastDir = readFilePath();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
     // Queued: the box runs its own loop, which must not run inside the selector's slot.
-    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, this, &ZorvatPlatform::saveFailed,
+    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, files, &PageFiles::saveFailed,
             Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
     connect(camera, &MyCamera::devicesUnreadable, ui->page_1, &DeviceWidget::setDevicesUnreadable);
@@ -167,6 +165,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->stackedWidget->hide();
 
     statusRow = new StatusRow(ui->statusNotice, this);
+    connect(files, &PageFiles::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow, [this](const QString &text) { statusRow->notify(text); });
     auto *hint = new QLabel(this);
@@ -177,18 +176,13 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     choices = new RememberedChoices(ui->calibrateCombo, ui->comboBox_2,
                                     ui->page_2->findChild<QComboBox *>("comboBox_2"), ui->page_4, camera, this);
     // Queued: the box runs its own loop, which must not run inside a selector's slot.
-    connect(choices, &RememberedChoices::writeFailed, this, &ZorvatPlatform::saveFailed, Qt::QueuedConnection);
+    connect(choices, &RememberedChoices::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     choices->restore();
 
     stacking = new StackFlow(this, this);
-    stacking->setFileAsker([this] {
-        const QStringList files = askOpenFileNames(tr("合成图片"), lastDir, kOpenFilter);
-        if (!files.isEmpty())
-            rememberDir(files.first());
-        return files;
-    });
+    stacking->setFileAsker([this] { return files->askStackFiles(); });
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
-    stacking->setPageFactory([this] { return newResultPage(); });
+    stacking->setPageFactory([this] { return newStillPage(); });
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
             Qt::QueuedConnection);
@@ -208,7 +202,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     drawFlow = new DrawFlow(this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
-    connect(drawFlow, &DrawFlow::writeFailed, this, &ZorvatPlatform::saveFailed);
+    connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
 }
 
 ZorvatPlatform::~ZorvatPlatform()
@@ -224,8 +218,6 @@ ZorvatPlatform::~ZorvatPlatform()
     camera->requestStop();
     camera->wait();
     delete camera;
-    if (quickSaveLocked)
-        QApplication::restoreOverrideCursor();
     delete ui;
 }
 
@@ -267,8 +259,6 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
         refreshState();
         showStatusBox("连接成功");
     });
-    connect(page, &ShowWidget::captured, this,
-            [this](const QImage &frame) { newResultPage()->setPixmap(QPixmap::fromImage(frame)); });
     page->setCamera(camera);
     addPage(page, name);
     livePage = page;
@@ -334,8 +324,8 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     }
     connect(page, &ShowWidget::caliOver, this, &ZorvatPlatform::caliOver);
     connect(page, &ShowWidget::modified, this, &ZorvatPlatform::modified);
-    connect(page, &ShowWidget::saveFailed, this, &ZorvatPlatform::saveFailed);
-    connect(page, &ShowWidget::frameSaved, this, &ZorvatPlatform::frameSaved);
+    connect(page, &ShowWidget::saveFailed, files, &PageFiles::saveFailed);
+    connect(page, &ShowWidget::frameSaved, files, &PageFiles::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
     connect(page, &ShowWidget::changeProperty, this, &ZorvatPlatform::drawChangeProperty);
     // Every page's lines can be restyled; only the live page's grid is stored.
@@ -540,26 +530,6 @@ void ZorvatPlatform::calibrateChange(double scale)
     measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
 }
 
-void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
-{
-    information(tr(kInformation), tr("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
-}
-
-void ZorvatPlatform::rememberDir(const QString &path)
-{
-    lastDir = path.left(path.lastIndexOf('/') + 1);
-    QString error;
-    if (writeFilePath(lastDir, &error)) {
-        dirFailureTold = false;
-        return;
-    }
-    // Told once, not at every open and save; a later success ends the silence.
-    if (dirFailureTold)
-        return;
-    dirFailureTold = true;
-    saveFailed(QStringLiteral("./config.ini"), error);
-}
-
 bool ZorvatPlatform::isCapturePending() const
 {
     return livePage && livePage->isCapturePending();
@@ -575,176 +545,51 @@ QString ZorvatPlatform::statusNotice() const
     return statusRow->notice();
 }
 
-void ZorvatPlatform::frameSaved(const QString &path)
-{
-    statusRow->notify(tr("已保存：%1").arg(QDir::toNativeSeparators(path)));
-}
-
-bool ZorvatPlatform::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
-{
-    const QString plain = "*.jpg";
-    const QString keeping =
-        QCoreApplication::translate("ZorvatPlatform", "可编辑测量") + " (*.png *.jpg *.bmp)";
-    QString filter = plain;
-    if (offerEditable)
-        filter += ";;" + keeping;
-    QString selected;
-    QString chosen = askSaveFileName("保存", lastDir, filter, &selected);
-    if (chosen.isEmpty())
-        return false;
-    if (selected.isEmpty())
-        selected = plain;
-    chosen = withDefaultSuffix(chosen, filterSuffix(selected), pictureSuffixes());
-    if (editable)
-        *editable = offerEditable && selected == keeping;
-    path = chosen;
-    name = chosen.mid(chosen.lastIndexOf('/') + 1);
-    rememberDir(chosen);
-    return true;
-}
-
-void ZorvatPlatform::on_open_clicked()
-{
-    const QString path = askOpenFileName("打开", lastDir, kOpenFilter);
-    if (path.isEmpty())
-        return;
-    const QString name = path.mid(path.lastIndexOf('/') + 1);
-    rememberDir(path);
-    PictureFile file;
-    QString reason;
-    if (!readPictureFile(path, &file, &reason)) {
-        information(tr(kInformation), tr("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
-        return;
-    }
-    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, name);
-    page->loadPicture(path, file);
-    refreshState();
-}
-
 void ZorvatPlatform::on_actionstack_triggered()
 {
     stacking->run();
 }
 
-ShowWidget *ZorvatPlatform::newResultPage()
+ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
 {
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, QString());
+    addPage(page, title);
     return page;
+}
+
+void ZorvatPlatform::on_open_clicked()
+{
+    if (files->open())
+        refreshState();
 }
 
 void ZorvatPlatform::on_save_clicked()
 {
-    if (ui->save->isHidden())
+    if (ui->save->isHidden() || !files->save(currentPage()))
         return;
-    QPointer<ShowWidget> page = currentPage();
-    if (page && !page->isLive() && page->isModified()) {
-        QString path, name;
-        bool editable = page->keepsMeasurements();
-        if (!page->hasFilePath() && (!askSavePath(path, name, true, &editable) || !page))
-            return;
-        QString error;
-        if (!page->save(path, &error, editable)) {
-            // Nothing was written: the page keeps its measurements and its star.
-            saveFailed(path.isEmpty() ? page->currentFilePath() : path, error);
-            return;
-        }
-        const int index = ui->tabWidget->indexOf(page);
-        QString title = ui->tabWidget->tabText(index);
-        if (!name.isEmpty())
-            title = name;
-        else if (title.endsWith('*'))
-            title.chop(1);
-        ui->tabWidget->setTabText(index, title);
-        page->setModified(false);
-        frameSaved(page->currentFilePath());
-    }
     ui->save->setEnabled(false);
     refreshState();
 }
 
 void ZorvatPlatform::on_save_2_clicked()
 {
-    if (ui->save_2->isHidden())
-        return;
-    QPointer<ShowWidget> page = currentPage();
-    if (!page)
-        return;
-    QString path, name;
-    bool editable = false;
-    if (!askSavePath(path, name, true, &editable) || !page)
-        return;
-    page->quickSave(path, editable);
+    if (!ui->save_2->isHidden())
+        files->saveLive(currentPage());
 }
 
 void ZorvatPlatform::on_captureBtn_clicked()
 {
-    ShowWidget *page = currentPage();
-    if (!page || !page->isLive())
-        return;
-    page->quickSave(quickSaveFileName(drawProperties.value(QuickSavePath).toString(), currentTime()));
-    // A short lock-out, so one press is one picture.
-    if (!quickSaveLocked) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        quickSaveLocked = true;
-    }
-    setEnabled(false);
-    QTimer::singleShot(500, this, &ZorvatPlatform::endQuickSaveLock);
-}
-
-void ZorvatPlatform::endQuickSaveLock()
-{
-    if (!quickSaveLocked)
-        return;
-    quickSaveLocked = false;
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    files->quickSave(currentPage());
 }
 
 void ZorvatPlatform::on_capture2Btn_clicked()
 {
-    ShowWidget *page = currentPage();
-    if (!page)
-        return;
-    if (page->isLive()) {
-        page->capture();
-        return;
-    }
-    QPointer<ShowWidget> target = page;
-    QString path, name;
-    if (!askSavePath(path, name) || !target)
-        return;
-    QString error;
-    if (target->grabView(path, &error))
-        frameSaved(path);
-    else
-        saveFailed(path, error);
+    files->capture(currentPage());
 }
 
 void ZorvatPlatform::on_export_2_clicked()
 {
-    ShowWidget *page = currentPage();
-    if (!page) {
-        information(kInformation, "当前没有页面");
-        return;
-    }
-    if (!page->hasRows()) {
-        information(kInformation, "当前没有图元");
-        return;
-    }
-    QPointer<ShowWidget> target = page;
-    // The folder of the pictures; the export itself does not move it.
-    const QString dir = lastDir.isEmpty() ? platformDefaultDir("d:/") : lastDir;
-    QString path = askSaveFileName("保存", dir, "*.csv");
-    if (path.isEmpty() || !target)
-        return;
-    path = withDefaultSuffix(path, "csv");
-    QString error;
-    if (target->exportCsv(path, &error))
-        statusRow->notify(tr("已导出：%1").arg(QDir::toNativeSeparators(path)));
-    else
-        information(tr(kInformation), tr("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+    files->exportCsv(currentPage());
 }
 
 void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
@@ -756,17 +601,6 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
     for (ShowWidget *page : pages())
         page->setUnit(unit);
     measureStatus->setCalibrationState(unit, ui->calibrateCombo->accountInUse());
-}
-
-QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text,
-                                                     QMessageBox::StandardButton safe)
-{
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, safe);
-}
-
-void ZorvatPlatform::information(const QString &title, const QString &text)
-{
-    QMessageBox::information(this, title, text, QMessageBox::Ok);
 }
 
 void ZorvatPlatform::showStatusBox(const QString &text)
@@ -783,43 +617,6 @@ void ZorvatPlatform::showStatusBox(const QString &text)
 QString ZorvatPlatform::askText()
 {
     return QInputDialog::getText(this, tr("文字"), tr("要显示的文字："), QLineEdit::Normal, QString());
-}
-
-QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &dir, const QString &filter)
-{
-    return QFileDialog::getOpenFileName(this, caption, dir, filter);
-}
-
-QStringList ZorvatPlatform::askOpenFileNames(const QString &caption, const QString &dir, const QString &filter)
-{
-    return QFileDialog::getOpenFileNames(this, caption, dir, filter);
-}
-
-QString ZorvatPlatform::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                                        QString *selectedFilter)
-{
-    QFileDialog dialog(this, caption, dir, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // The dialog adds the chosen format's suffix itself, so that its overwrite
-    // question is about the file really written.
-    dialog.setDefaultSuffix(filterSuffix(filter));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString &chosen) { dialog.setDefaultSuffix(filterSuffix(chosen)); });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().first();
-}
-
-int ZorvatPlatform::runDialog(QDialog *dialog)
-{
-    return dialog->exec();
-}
-
-QDateTime ZorvatPlatform::currentTime() const
-{
-    return QDateTime::currentDateTime();
 }
 
 void ZorvatPlatform::selectTool(int type)

@@ -2,6 +2,7 @@
 // The main window: toolbar, tool buttons, side panel and the tabbed image pages.
 // It routes every command to the current page and keeps the toolbar in step with it.
 #include "common/types.h"
+#include "page/useranswers.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -15,6 +16,7 @@ class MeasureStatus;
 class DrawFlow;
 class FocusSeries;
 class MyCamera;
+class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
@@ -28,7 +30,7 @@ namespace Ui {
 class ZorvatPlatformClass;
 }
 
-class ZorvatPlatform : public QMainWindow
+class ZorvatPlatform : public QMainWindow, protected UserAnswers
 {
     Q_OBJECT
 public:
@@ -55,11 +57,6 @@ public:
     int currentDrawType() const { return drawType; }
     // The live page waits for the camera's next full-size frame.
     bool isCapturePending() const;
-    // True when the user chose a file: `path` and its file `name`; the folder is
-    // remembered for the next dialog. A name typed without a suffix gets the
-    // chosen format's. With `offerEditable` the dialog also offers pictures that
-    // keep their measurements editable; `editable` tells whether that was chosen.
-    bool askSavePath(QString &path, QString &name, bool offerEditable = false, bool *editable = nullptr);
     // The notice of the last success in the status row; empty once it is gone.
     QString statusNotice() const;
     // The live picture counts as arriving from the first frame after an open
@@ -83,7 +80,6 @@ public slots:
     void showSuccess();
     void caliOver(double length);
     void calibrateChange(double scale);
-    void saveFailed(const QString &path, const QString &reason);
     // The device list chose a camera: its live page, then the capture thread.
     void cameraChange(int index, const QString &name, const QString &path);
     void cameraClose();
@@ -101,22 +97,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
-    // Modal boxes and the text prompt go through these so tests can answer them.
-    // `safe` is the default answer (Enter); questions that discard work default to No.
-    virtual QMessageBox::StandardButton question(const QString &title, const QString &text,
-                                                 QMessageBox::StandardButton safe = QMessageBox::NoButton);
-    virtual void information(const QString &title, const QString &text);
-    // The camera's state: one box, not modal, reused, always telling the newest state.
+    // Boxes, dialogs and the clock come from UserAnswers; these too are answered
+    // by tests. The camera's state: one box, not modal, reused, always telling the
+    // newest state.
     virtual void showStatusBox(const QString &text);
     virtual QString askText();
-    // File dialogs, modal dialogs and the clock, answered by tests.
-    virtual QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter);
-    virtual QStringList askOpenFileNames(const QString &caption, const QString &dir, const QString &filter);
-    // Filters are separated by ";;"; `selectedFilter` gets the one chosen.
-    virtual QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                                    QString *selectedFilter = nullptr);
-    virtual int runDialog(QDialog *dialog);
-    virtual QDateTime currentTime() const;
 
 protected slots:
     void closeEvent(QCloseEvent *event) override;
@@ -165,12 +150,9 @@ private:
     void retranslateAll();
     bool cameraOpen() const;
     ShowWidget *pageAt(int index) const;
-    void rememberDir(const QString &path);
-    void endQuickSaveLock();
-    void frameSaved(const QString &path);
     void installQtCatalogue(bool chinese);
-    // A new still page for a fused result, modified, as a new current tab.
-    ShowWidget *newResultPage();
+    // A new still page as a new current tab; untitled it is modified.
+    ShowWidget *newStillPage(const QString &title = QString());
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera;
@@ -182,9 +164,6 @@ private:
     StackFlow *stacking = nullptr;
     int drawType = 0;
     QMap<DrawProperty, QVariant> drawProperties;
-    bool quickSaveLocked = false;
-    bool dirFailureTold = false;  // a failed store of the last folder was reported
-    QString lastDir;
     double calibrationScale = 1.0;
     // Frame width calibrationScale was taken at; 0 for any width.
     int calibrationWidth = 0;
@@ -199,5 +178,6 @@ private:
     MeasureStatus *measureStatus = nullptr;
     RememberedChoices *choices = nullptr;
     DrawFlow *drawFlow;
+    PageFiles *files = nullptr;
     ZoomChoice *zoomChoice = nullptr;
 };
