@@ -8,6 +8,8 @@
 #include "page/savenames.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
+#include "app/languageswitch.h"
+#include "app/toolbarstate.h"
 #include "app/zoomchoice.h"
 #include "page/pagefiles.h"
 #include "calibration/calibratecombobox.h"
@@ -44,20 +46,6 @@
 #include <QWheelEvent>
 
 namespace {
-// One catalogue for the process, installed and removed to switch language.
-QTranslator &translator()
-{
-    static QTranslator instance;
-    return instance;
-}
-
-// Qt's own texts (standard buttons, file dialogs) in Chinese while the interface is.
-QTranslator &qtCatalogue()
-{
-    static QTranslator instance;
-    return instance;
-}
-
 int pageCounter = 0;
 
 const char *const kInformation = "提醒";
@@ -89,12 +77,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->split->hide();
     ui->motorManager->hide();
     ui->comAndSplit->hide();
-
-    auto *languages = new QActionGroup(this);
-    languages->setExclusive(true);
-    languages->addAction(ui->actionchinese);
-    languages->addAction(ui->actionenglish);
-    ui->actionchinese->setChecked(true);
 
     // Starts polling the device list at once.
     camera = new MyCamera();
@@ -148,6 +130,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
     connect(series, &FocusSeries::focusGivenBack, panelFlow, &CameraPanelFlow::showFocus);
     panelFlow->setFocusSeriesPanel(ui->page_4);
+    toolbar = new ToolbarState(ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
+    toolbar->setToolChooser([this](int type) { selectTool(type); });
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
@@ -155,11 +139,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
-
-    translator().load(":/language_en.qm");
-    // A window starts in Chinese even when an earlier one was switched to English.
-    QCoreApplication::removeTranslator(&translator());
-    installQtCatalogue(true);
 
     ui->stackedWidget->setCurrentIndex(0);
     ui->stackedWidget->hide();
@@ -198,11 +177,24 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         });
     }
 
+    auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
+    connect(language, &LanguageSwitch::switched, this, [this] {
+        ui->retranslateUi(this);
+        zoomChoice->retranslate();
+        ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
+        ui->page_1->retranslate();
+        ui->page_2->retranslate();
+        ui->page_4->retranslate();
+        measureStatus->retranslate();
+    });
+
     refreshState();
 
     drawFlow = new DrawFlow(this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
     connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
+    connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });
+    connect(ui->settingBtn, &QPushButton::clicked, drawFlow, &DrawFlow::runSettings);
 }
 
 ZorvatPlatform::~ZorvatPlatform()
@@ -253,7 +245,7 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
     }
     auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
     panelFlow->attachLivePage(page);
-    connect(page, &ShowWidget::blinkArea, this, &ZorvatPlatform::blinkArea);
+    connect(page, &ShowWidget::blinkArea, panelFlow, &CameraPanelFlow::focusAreaPicked);
     connect(page, &ShowWidget::framesArriving, this, [this] {
         connectionTold = true;
         refreshState();
@@ -308,11 +300,6 @@ void ZorvatPlatform::cameraStatusChange(bool open)
     refreshState();
 }
 
-void ZorvatPlatform::blinkArea(int x, int y)
-{
-    panelFlow->focusAreaPicked(x, y);
-}
-
 void ZorvatPlatform::addPage(ShowWidget *page, QString title)
 {
     if (title.isEmpty()) {
@@ -323,13 +310,13 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
         page->setModified(true);
     }
     connect(page, &ShowWidget::caliOver, this, &ZorvatPlatform::caliOver);
-    connect(page, &ShowWidget::modified, this, &ZorvatPlatform::modified);
+    connect(page, &ShowWidget::modified, toolbar, &ToolbarState::pageModified);
     connect(page, &ShowWidget::saveFailed, files, &PageFiles::saveFailed);
     connect(page, &ShowWidget::frameSaved, files, &PageFiles::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
     connect(page, &ShowWidget::changeProperty, this, &ZorvatPlatform::drawChangeProperty);
     // Every page's lines can be restyled; only the live page's grid is stored.
-    connect(page, &ShowWidget::crossStatusChanged, this, &ZorvatPlatform::crossStatusChanged);
+    connect(page, &ShowWidget::crossStatusChanged, drawFlow, &DrawFlow::editCross);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
     // The undo button follows the page's history.
@@ -364,69 +351,12 @@ bool ZorvatPlatform::cameraOpen() const
 void ZorvatPlatform::refreshState()
 {
     ShowWidget *page = currentPage();
-    if (!page) {
-        ui->statusLabel1->setText("断开连接");
-        updateButtons(false, false, false, false, false);
-    } else if (page->isLive() && cameraOpen()) {
-        ui->statusLabel1->setText("连接成功");
-        updateButtons(true, true, page->isModified(), page->canUndo(), true);
-    } else if (page->isLive()) {
-        ui->statusLabel1->setText("断开连接");
-        updateButtons(false, false, page->isModified(), page->canUndo(), false);
-    } else {
-        ui->statusLabel1->setText("显示图片");
-        updateButtons(false, true, page->isModified(), page->canUndo(), false);
-    }
+    toolbar->refresh(page);
     // The drawing hints are the current page's.
     if (page)
         measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
     measureStatus->setRingDistancesSet(drawProperties.value(RingDistance1).toDouble() > 0
                                        || drawProperties.value(RingDistance2).toDouble() > 0);
-    // Saving a live frame waits for the next frame: only offered while they come.
-    const bool liveSaving = page && page->isLive() && cameraOpen() && page->liveFramesArrive();
-    ui->captureBtn->setEnabled(liveSaving);
-    ui->save_2->setEnabled(liveSaving);
-}
-
-void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels)
-{
-    ui->captureBtn->setEnabled(live);
-    ui->configManager->setEnabled(live);
-    ui->compose->setEnabled(live);
-
-    ui->zoom->setVisible(!live);
-    ui->comboBox->setVisible(live);
-
-    ui->cross->setEnabled(drawing);
-    for (QAbstractButton *button : ui->buttonGroup->buttons())
-        button->setEnabled(drawing);
-    ui->capture2Btn->setEnabled(drawing);
-
-    ui->save->setEnabled(canSave);
-    ui->redo->setEnabled(canUndo);
-
-    ui->page_2->setEnabled(panels);
-    // A lens focused by hand cannot be stepped through a series.
-    ui->page_4->setEnabled(panels && panelFlow->cameraHasFocus());
-}
-
-void ZorvatPlatform::retranslateAll()
-{
-    ui->retranslateUi(this);
-    zoomChoice->retranslate();
-    ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
-    ui->page_1->retranslate();
-    ui->page_2->retranslate();
-    ui->page_4->retranslate();
-    measureStatus->retranslate();
-    for (ShowWidget *page : pages())
-        page->retranslate();
-    // Qt gives a tab's close button its tool tip only when the tab is added.
-    QTabBar *bar = ui->tabWidget->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-            if (QWidget *button = bar->tabButton(i, side))
-                button->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
 }
 
 void ZorvatPlatform::updateWindow()
@@ -463,17 +393,6 @@ void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
     drawProperties.insert(key, value);
     if (key == RingDistance1 || key == RingDistance2)
         refreshState();
-}
-
-void ZorvatPlatform::modified(ShowWidget *page)
-{
-    if (!page || page->isLive())
-        return;
-    ui->save->setEnabled(true);
-    ui->redo->setEnabled(page->canUndo());
-    const int index = ui->tabWidget->indexOf(page);
-    if (index >= 0)
-        ui->tabWidget->setTabText(index, ui->tabWidget->tabText(index) + "*");
 }
 
 void ZorvatPlatform::ltextEdit()
@@ -625,28 +544,6 @@ void ZorvatPlatform::selectTool(int type)
     setDrawType(type);
 }
 
-void ZorvatPlatform::on_hand_clicked() { selectTool(ShapeNone); }
-void ZorvatPlatform::on_line_clicked() { selectTool(ShapeLine); }
-void ZorvatPlatform::on_hline_clicked() { selectTool(ShapeHLine); }
-void ZorvatPlatform::on_vline_clicked() { selectTool(ShapeVLine); }
-void ZorvatPlatform::on_par_clicked() { selectTool(ShapePar); }
-void ZorvatPlatform::on_ver_clicked() { selectTool(ShapeVer); }
-void ZorvatPlatform::on_angle_clicked() { selectTool(ShapeAng); }
-void ZorvatPlatform::on_rect_clicked() { selectTool(ShapeRect); }
-void ZorvatPlatform::on_arc_clicked() { selectTool(ShapeArc); }
-void ZorvatPlatform::on_circle_clicked() { selectTool(ShapeCir); }
-void ZorvatPlatform::on_ring_clicked() { selectTool(ShapeRing); }
-void ZorvatPlatform::on_poly_clicked() { selectTool(ShapePoly); }
-void ZorvatPlatform::on_line_circle_clicked() { selectTool(ShapeLCir); }
-void ZorvatPlatform::on_ver_circle_clicked() { selectTool(ShapeVerCircle); }
-void ZorvatPlatform::on_two_circle_clicked() { selectTool(ShapeTCir); }
-void ZorvatPlatform::on_text_clicked() { selectTool(ShapeLText); }
-
-void ZorvatPlatform::on_cali_clicked()
-{
-    selectTool(ui->cali->currentData().toInt());
-}
-
 void ZorvatPlatform::on_redo_clicked()
 {
     if (ShowWidget *page = currentPage())
@@ -691,32 +588,6 @@ void ZorvatPlatform::on_leftHide_clicked()
         page->relayout();
 }
 
-void ZorvatPlatform::installQtCatalogue(bool chinese)
-{
-    QCoreApplication::removeTranslator(&qtCatalogue());
-    if (!chinese)
-        return;
-    // Qt's source texts are English; Debian's qttranslations5-l10n has the rest.
-    if (qtCatalogue().isEmpty())
-        qtCatalogue().load("qtbase_zh_CN", QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    if (!qtCatalogue().isEmpty())
-        QCoreApplication::installTranslator(&qtCatalogue());
-}
-
-void ZorvatPlatform::on_actionchinese_triggered()
-{
-    QCoreApplication::removeTranslator(&translator());
-    installQtCatalogue(true);
-    retranslateAll();
-}
-
-void ZorvatPlatform::on_actionenglish_triggered()
-{
-    installQtCatalogue(false);
-    QCoreApplication::installTranslator(&translator());
-    retranslateAll();
-}
-
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
 {
     ShowWidget *page = pageAt(index);
@@ -742,19 +613,12 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
 void ZorvatPlatform::on_tabWidget_currentChanged(int index)
 {
     ShowWidget *page = pageAt(index);
-    if (index == -1 || !page) {
-        ui->save->show();
-        ui->save_2->hide();
-    } else if (page->isLive()) {
+    if (page && page->isLive()) {
         ui->hand->setChecked(true);
         emit setFocusManual();
         setDrawType(ShapeNone);
-        ui->save->hide();
-        ui->save_2->show();
-    } else {
-        ui->save->show();
-        ui->save_2->hide();
     }
+    toolbar->showSaveFor(page);
     zoomChoice->showFitChoice();
     refreshState();
 }
@@ -829,19 +693,4 @@ bool ZorvatPlatform::isCrossChanged() const
 void ZorvatPlatform::drawChangeProperty(void *item)
 {
     drawFlow->editItem(item);
-}
-
-void ZorvatPlatform::crossStatusChanged(void *line)
-{
-    drawFlow->editCross(line);
-}
-
-void ZorvatPlatform::on_cross_clicked()
-{
-    drawFlow->runCrossDialog(currentPage());
-}
-
-void ZorvatPlatform::on_settingBtn_clicked()
-{
-    drawFlow->runSettings();
 }

@@ -24,6 +24,7 @@ class RememberedChoices;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
+class ToolbarState;
 class ZoomChoice;
 
 namespace Ui {
@@ -74,7 +75,6 @@ public slots:
     void delItem();
     void delAllItem();
     void DrawChange(DrawProperty key, QVariant value);
-    void modified(ShowWidget *page);
     void ltextEdit();
     void caliChange(QVariant v);
     void showSuccess();
@@ -85,11 +85,8 @@ public slots:
     void cameraClose();
     void cameraStatusChange(bool open);
     void drawChangeProperty(void *item);
-    void crossStatusChanged(void *line);
     // The focus series, run by `series`.
     void startFusion(FusionData d);
-    // A focus-area click on the live page.
-    void blinkArea(int x, int y);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -107,23 +104,6 @@ protected slots:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    void on_hand_clicked();
-    void on_line_clicked();
-    void on_hline_clicked();
-    void on_vline_clicked();
-    void on_par_clicked();
-    void on_ver_clicked();
-    void on_angle_clicked();
-    void on_rect_clicked();
-    void on_arc_clicked();
-    void on_circle_clicked();
-    void on_ring_clicked();
-    void on_poly_clicked();
-    void on_line_circle_clicked();
-    void on_ver_circle_clicked();
-    void on_two_circle_clicked();
-    void on_text_clicked();
-    void on_cali_clicked();
     void on_redo_clicked();
     void on_open_clicked();
     void on_actionstack_triggered();
@@ -137,20 +117,13 @@ private slots:
     void on_configManager_clicked();
     void on_compose_clicked();
     void on_leftHide_clicked();
-    void on_actionchinese_triggered();
-    void on_actionenglish_triggered();
     void on_tabWidget_tabCloseRequested(int index);
     void on_tabWidget_currentChanged(int index);
-    void on_cross_clicked();
-    void on_settingBtn_clicked();
 
 private:
     void selectTool(int type);
-    void updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels);
-    void retranslateAll();
     bool cameraOpen() const;
     ShowWidget *pageAt(int index) const;
-    void installQtCatalogue(bool chinese);
     // A new still page as a new current tab; untitled it is modified.
     ShowWidget *newStillPage(const QString &title = QString());
 
@@ -180,4 +153,5 @@ private:
     DrawFlow *drawFlow;
     PageFiles *files = nullptr;
     ZoomChoice *zoomChoice = nullptr;
+    ToolbarState *toolbar = nullptr;
 };
