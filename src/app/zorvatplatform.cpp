@@ -3,15 +3,16 @@
 #include "app/camerapanelflow.h"
 #include "app/drawflow.h"
 #include "app/focusseries.h"
+#include "app/languageswitch.h"
+#include "app/livecontrols.h"
 #include "app/measurestatus.h"
 #include "app/rememberedchoices.h"
-#include "page/savenames.h"
+#include "app/sidepanel.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
-#include "app/languageswitch.h"
 #include "app/toolbarstate.h"
+#include "app/undocommands.h"
 #include "app/zoomchoice.h"
-#include "page/pagefiles.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
@@ -20,30 +21,16 @@
 #include "camera/mycamera.h"
 #include "fusion/fusionwidget.h"
 #include "fusion/picanalyse.h"
-#include "page/pictureio.h"
 #include "measure/mainscene.h"
+#include "page/pagefiles.h"
 #include "page/showwidget.h"
-#include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
 #include "ui_zorvatplatform.h"
 
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QInputDialog>
-#include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QTabBar>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QScreen>
-#include <QShortcut>
-#include <QTimer>
-#include <QTranslator>
-#include <QWheelEvent>
 
 namespace {
 int pageCounter = 0;
@@ -120,7 +107,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
     connect(camera, &MyCamera::devicesUnreadable, ui->page_1, &DeviceWidget::setDevicesUnreadable);
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
-    connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);
+    connect(ui->page_1, &DeviceWidget::cameraClose, camera, &MyCamera::stopCamera);
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
@@ -132,7 +119,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     panelFlow->setFocusSeriesPanel(ui->page_4);
     toolbar = new ToolbarState(ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
     toolbar->setToolChooser([this](int type) { selectTool(type); });
-    connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
+    connect(ui->page_2, &CameraSetWidget2::showSuccess, this, [this] { information(kInformation, "保存成功"); });
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
 
@@ -140,8 +127,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
 
-    ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget->hide();
+    new SidePanel(ui, panelFlow, camera, this);
+    new LiveControls(this, panelFlow, zoomChoice, [this] { return currentPage(); });
 
     statusRow = new StatusRow(ui->statusNotice, this);
     connect(files, &PageFiles::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
@@ -166,22 +153,14 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
             Qt::QueuedConnection);
     connect(stacking, &StackFlow::stacked, this, [this](const QString &summary) { statusRow->notify(summary); });
-    // Undo works by key also while its button is hidden (a hidden button's
-    // shortcut is dead).
-    ui->redo->setShortcut(QKeySequence());
-    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ZorvatPlatform::on_redo_clicked);
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
-            if (ShowWidget *page = currentPage())
-                page->redo();
-        });
-    }
+    auto *undo = new UndoCommands(this, ui->redo, [this] { return currentPage(); });
+    connect(undo, &UndoCommands::undone, this, &ZorvatPlatform::refreshState);
 
     auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
-    connect(language, &LanguageSwitch::switched, this, [this] {
+    connect(language, &LanguageSwitch::switched, this, [this, undo] {
         ui->retranslateUi(this);
         zoomChoice->retranslate();
-        ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
+        undo->dropButtonShortcut();
         ui->page_1->retranslate();
         ui->page_2->retranslate();
         ui->page_4->retranslate();
@@ -262,11 +241,6 @@ void ZorvatPlatform::cameraChange(int index, const QString &name, const QString 
 {
     openLivePage(name);
     camera->cameraChange(index, path);
-}
-
-void ZorvatPlatform::cameraClose()
-{
-    camera->stopCamera();
 }
 
 void ZorvatPlatform::cameraStatusChange(bool open)
@@ -409,11 +383,6 @@ void ZorvatPlatform::caliChange(QVariant v)
         setDrawType(v.toInt());
 }
 
-void ZorvatPlatform::showSuccess()
-{
-    information(kInformation, "保存成功");
-}
-
 void ZorvatPlatform::caliOver(double length)
 {
     ShowWidget *page = currentPage();
@@ -544,33 +513,6 @@ void ZorvatPlatform::selectTool(int type)
     setDrawType(type);
 }
 
-void ZorvatPlatform::on_redo_clicked()
-{
-    if (ShowWidget *page = currentPage())
-        page->undo();
-    refreshState();
-}
-
-void ZorvatPlatform::on_deviceManager_clicked()
-{
-    ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget->show();
-}
-
-void ZorvatPlatform::on_configManager_clicked()
-{
-    ui->stackedWidget->setCurrentIndex(1);
-    ui->stackedWidget->show();
-    panelFlow->showCameraValues();
-}
-
-void ZorvatPlatform::on_compose_clicked()
-{
-    ui->stackedWidget->setCurrentIndex(2);
-    ui->stackedWidget->show();
-    ui->page_4->setSliders(camera->currentSettings().focus);
-}
-
 void ZorvatPlatform::startFusion(FusionData d)
 {
     // A lens focused by hand cannot be stepped.
@@ -579,13 +521,6 @@ void ZorvatPlatform::startFusion(FusionData d)
     series->start(d);
     if (series->isRunning())
         panelFlow->showManualFocus(d.start);
-}
-
-void ZorvatPlatform::on_leftHide_clicked()
-{
-    ui->stackedWidget->setVisible(ui->stackedWidget->isHidden());
-    for (ShowWidget *page : pages())
-        page->relayout();
 }
 
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
@@ -601,7 +536,7 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
         series->stop();
         drawFlow->flush();
         drawFlow->setLivePage(nullptr);
-        // The device list stops the camera through cameraClose().
+        // The device list stops the camera.
         ui->page_1->closeSelected();
         livePage = nullptr;
     }
@@ -621,50 +556,6 @@ void ZorvatPlatform::on_tabWidget_currentChanged(int index)
     toolbar->showSaveFor(page);
     zoomChoice->showFitChoice();
     refreshState();
-}
-
-void ZorvatPlatform::wheelEvent(QWheelEvent *event)
-{
-    ShowWidget *page = currentPage();
-    if (!page || !page->isLive()) {
-        QMainWindow::wheelEvent(event);
-        return;
-    }
-    // A sideways swipe neither zooms nor focuses.
-    // Shift steps the focus by a tenth of its range; some systems turn a
-    // Shift+wheel into a sideways one.
-    const bool coarse = event->modifiers() & Qt::ShiftModifier;
-    int delta = event->angleDelta().y();
-    if (delta == 0 && coarse)
-        delta = event->angleDelta().x();
-    if (delta != 0 && ctrlPressed) {
-        page->zoomStep(delta > 0);
-        zoomChoice->showFitChoice();
-    } else if (delta != 0) {
-        panelFlow->stepFocus(delta > 0, coarse);
-    }
-    event->accept();
-}
-
-void ZorvatPlatform::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::MiddleButton)
-        panelFlow->toggleFocusMode();
-    QMainWindow::mousePressEvent(event);
-}
-
-void ZorvatPlatform::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control)
-        ctrlPressed = true;
-    QMainWindow::keyPressEvent(event);
-}
-
-void ZorvatPlatform::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control)
-        ctrlPressed = false;
-    QMainWindow::keyReleaseEvent(event);
 }
 
 void ZorvatPlatform::closeEvent(QCloseEvent *event)

@@ -77,23 +77,16 @@ public slots:
     void DrawChange(DrawProperty key, QVariant value);
     void ltextEdit();
     void caliChange(QVariant v);
-    void showSuccess();
     void caliOver(double length);
     void calibrateChange(double scale);
     // The device list chose a camera: its live page, then the capture thread.
     void cameraChange(int index, const QString &name, const QString &path);
-    void cameraClose();
     void cameraStatusChange(bool open);
     void drawChangeProperty(void *item);
     // The focus series, run by `series`.
     void startFusion(FusionData d);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-
     // Boxes, dialogs and the clock come from UserAnswers; these too are answered
     // by tests. The camera's state: one box, not modal, reused, always telling the
     // newest state.
@@ -104,7 +97,6 @@ protected slots:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    void on_redo_clicked();
     void on_open_clicked();
     void on_actionstack_triggered();
     void on_save_clicked();
@@ -113,10 +105,6 @@ private slots:
     void on_capture2Btn_clicked();
     void on_export_2_clicked();
     void on_comboBox_2_currentIndexChanged(const QString &text);
-    void on_deviceManager_clicked();
-    void on_configManager_clicked();
-    void on_compose_clicked();
-    void on_leftHide_clicked();
     void on_tabWidget_tabCloseRequested(int index);
     void on_tabWidget_currentChanged(int index);
 
@@ -141,7 +129,6 @@ private:
     // Frame width calibrationScale was taken at; 0 for any width.
     int calibrationWidth = 0;
     int unit = UnitPixel;
-    bool ctrlPressed = false;
     int screenWidth = 0;
     int screenHeight = 0;
     QString baseTitle;
