@@ -266,6 +266,42 @@ private slots:
         QCOMPARE(readFilePath(), picDir());
     }
 
+    // However a still page comes, the wheel over it steps the zoom; the live
+    // page's wheel is the focus's and leaves the zoom alone.
+    void everyNewPageZoomsWithTheWheel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened") << "opened";
+        QTest::newRow("captured") << "captured";
+    }
+    void everyNewPageZoomsWithTheWheel()
+    {
+        QFETCH(QString, how);
+        QString error;
+        QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error));
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        emit live->wheelAdd(true);
+        if (how == "opened") {
+            w.openAnswers << pic("a.png");
+            child(&w, "open")->click();
+        } else {
+            invoke(&w, "on_capture2Btn_clicked");
+            live->cappix(grey({400, 300}));
+        }
+        auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+        QVERIFY(page && page != live && !page->isLive());
+        auto *zoom = child<QComboBox>(&w, "zoom");
+        QCOMPARE(zoom->currentText(), QString("适合窗口"));
+        turnWheel(page->graphicsView()->viewport(), -120);
+        QCOMPARE(zoom->currentText(), QString("75"));
+        QCOMPARE(page->zoomLevel(), 0.75);
+        emit live->wheelAdd(true);
+        QCOMPARE(zoom->currentText(), QString("75"));
+    }
+
     void quickSaveWritesTheNextFrameUnderTheClockName()
     {
         TestWindow w;
