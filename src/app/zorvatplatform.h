@@ -1,11 +1,11 @@
 #pragma once
 // The main window: toolbar, tool buttons, side panel and the tabbed image pages.
-// It routes every command to the current page and keeps the toolbar in step with it.
+// It composes the flows that run the commands (page files, zoom, toolbar state,
+// drawing dialogs, camera panel, focus series, stacking) and adds every page
+// through addPage(), which wires the page to them.
 #include "common/types.h"
 #include "page/useranswers.h"
 
-#include <QDateTime>
-#include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>

@@ -6,7 +6,6 @@
 // last picture chosen is remembered for the next dialog. The boxes and dialogs
 // go through UserAnswers.
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
