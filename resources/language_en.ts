@@ -230,10 +230,6 @@
 <context>
     <name>ZorvatPlatform</name>
     <message>
-        <source>可编辑测量</source>
-        <translation>Editable measurements</translation>
-    </message>
-    <message>
         <source>确认要删除吗</source>
         <translation>Are you sure you want to delete it?</translation>
     </message>
@@ -302,10 +298,6 @@
         <translation>FusionCompletion</translation>
     </message>
     <message>
-        <source>合成图片</source>
-        <translation>Stack pictures</translation>
-    </message>
-    <message>
         <source>请至少选择两张图片</source>
         <translation>Choose at least two pictures</translation>
     </message>
@@ -324,6 +316,21 @@
     <message>
         <source>已保存标定：%1</source>
         <translation>Calibration saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PageFiles</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>可编辑测量</source>
+        <translation>Editable measurements</translation>
+    </message>
+    <message>
+        <source>合成图片</source>
+        <translation>Stack pictures</translation>
     </message>
     <message>
         <source>保存失败：%1

@@ -9,14 +9,19 @@
 #include "settings/drawsettingdialog.h"
 
 #include <QGraphicsItem>
-#include <QPointer>
 
 DrawFlow::DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent)
     : QObject(parent), window(window), run(std::move(run)), timer(new QTimer(this))
 {
     timer->setObjectName("crossTimer");
     timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, &DrawFlow::flush);
     timer->start();
+}
+
+void DrawFlow::setLivePage(ShowWidget *page)
+{
+    live = page;
 }
 
 void DrawFlow::editItem(void *item)
@@ -66,7 +71,7 @@ void DrawFlow::runSettings()
     run(&dialog);
 }
 
-void DrawFlow::flush(ShowWidget *live)
+void DrawFlow::flush()
 {
     if (!crossChanged || !live)
         return;
@@ -76,10 +81,10 @@ void DrawFlow::flush(ShowWidget *live)
         emit writeFailed(crossFilePath(), error);
 }
 
-void DrawFlow::rebuild(ShowWidget *live)
+void DrawFlow::rebuild()
 {
     if (!live)
         return;
-    flush(live);
+    flush();
     live->measureScene()->loadCross();
 }

@@ -5,6 +5,7 @@
 #include "common/types.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 #include <functional>
@@ -20,8 +21,8 @@ public:
     // `run` runs a modal dialog (the window's seam); `window` parents the dialogs.
     DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent = nullptr);
 
-    // The 1000 ms check; the window connects its slot to it.
-    QTimer *crossTimer() { return timer; }
+    // The page whose grid is stored (the live page), or null.
+    void setLivePage(ShowWidget *page);
 
     // Property dialog of a measurement item (a QGraphicsItem pointer).
     void editItem(void *item);
@@ -32,10 +33,11 @@ public:
     void runSettings();
 
     bool isCrossChanged() const { return crossChanged; }
-    // Stores the live page's grid when it changed; a failure is told once.
-    void flush(ShowWidget *live);
+    // Stores the live page's grid when it changed, also every 1000 ms; a failure
+    // is told once.
+    void flush();
     // The live page's grid from "./corss.ini", after storing pending changes.
-    void rebuild(ShowWidget *live);
+    void rebuild();
 
 signals:
     void drawChange(DrawProperty key, QVariant value);
@@ -45,5 +47,6 @@ private:
     QWidget *window;
     std::function<int(QDialog *)> run;
     bool crossChanged = false;
+    QPointer<ShowWidget> live;
     QTimer *timer;
 };

@@ -35,6 +35,9 @@ FocusSeries::FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *pan
     startTimer.setSingleShot(true);
     startTimer.setTimerType(Qt::PreciseTimer);
     startTimer.setInterval(startDelayMs);
+    connect(&startTimer, &QTimer::timeout, this, &FocusSeries::work);
+    // Queued: the worker's finished() comes from its own thread as it ends.
+    connect(worker, &QThread::finished, this, &FocusSeries::analyseOver, Qt::QueuedConnection);
     waitTimer.setSingleShot(true);
     waitTimer.setTimerType(Qt::PreciseTimer);
     connect(&waitTimer, &QTimer::timeout, this, &FocusSeries::waited);

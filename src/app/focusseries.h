@@ -64,8 +64,6 @@ public:
     FusionData data() const { return fusionData; }
     int count() const { return fusionCount; }
     SeriesTimes times() const { return spent; }
-    // The start delay; its timeout is to call work().
-    QTimer *startDelay() { return &startTimer; }
 
     // Longest wait for a settled picture per frame; the frame is taken anyway then.
     void setSettleTimeout(int ms);

@@ -3,11 +3,16 @@
 #include "app/camerapanelflow.h"
 #include "app/drawflow.h"
 #include "app/focusseries.h"
+#include "app/languageswitch.h"
+#include "app/livecontrols.h"
 #include "app/measurestatus.h"
 #include "app/rememberedchoices.h"
-#include "app/savenames.h"
+#include "app/sidepanel.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
+#include "app/toolbarstate.h"
+#include "app/undocommands.h"
+#include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/addcalibrationcommand.h"
 #include "calibration/calibrationstore.h"
@@ -17,58 +22,24 @@
 #include "camera/mycamera.h"
 #include "panels/fusionwidget.h"
 #include "stacking/picanalyse.h"
-#include "page/pictureio.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
+#include "page/pagefiles.h"
 #include "page/showwidget.h"
-#include "platform/defaultdirs.h"
 #include "settings/settingsstore.h"
 #include "ui_zorvatplatform.h"
 
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QInputDialog>
-#include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QTabBar>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QUndoStack>
 #include <QScreen>
-#include <QShortcut>
-#include <QTimer>
-#include <QTranslator>
-#include <QWheelEvent>
 
 namespace {
-// One catalogue for the process, installed and removed to switch language.
-QTranslator &translator()
-{
-    static QTranslator instance;
-    return instance;
-}
-
-// Qt's own texts (standard buttons, file dialogs) in Chinese while the interface is.
-QTranslator &qtCatalogue()
-{
-    static QTranslator instance;
-    return instance;
-}
-
 int pageCounter = 0;
 
 const char *const kInformation = "提醒";
-
-#ifdef Q_OS_WIN
-const char *const kOpenFilter = "*.bmp; *.jpg; *.png";
-#else
-// Qt's own file dialog splits patterns at blanks only; "*.bmp;" would match nothing.
-const char *const kOpenFilter = "*.bmp *.jpg *.png";
-#endif
 
 // The unit codes of the display unit selector's texts; 0 for any other text.
 int displayUnitCode(const QString &text)
@@ -79,6 +50,7 @@ int displayUnitCode(const QString &text)
 
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     : QMainWindow(parent)
+    , UserAnswers(this)
     , ui(new Ui::ZorvatPlatformClass)
     , camera(nullptr)
     , itemMenu(new QMenu(this))
@@ -99,15 +71,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->motorManager->hide();
     ui->comAndSplit->hide();
 
-    auto *languages = new QActionGroup(this);
-    languages->setExclusive(true);
-    languages->addAction(ui->actionchinese);
-    languages->addAction(ui->actionenglish);
-    ui->actionchinese->setChecked(true);
-
     // Starts polling the device list at once.
     camera = new MyCamera();
-    connect(camera, &MyCamera::putpix, this, &ZorvatPlatform::frameWaiting);
     connect(camera, &MyCamera::cameraStatusChange, this, &ZorvatPlatform::cameraStatusChange);
     connect(camera, &MyCamera::resolutionChange, ui->statusLabel2, &QLabel::setText);
     connect(camera, &MyCamera::resolutionChange, this, &ZorvatPlatform::updateWindow);
@@ -115,11 +80,13 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
     connect(camera, &MyCamera::cameraError, this, &ZorvatPlatform::showStatusBox);
 
+    files = new PageFiles(this, this, ui->tabWidget, this);
+    files->setPageFactory([this](const QString &title) { return newStillPage(title); });
+    files->setQuickSaveFolder([this] { return settings->drawProperty(QuickSavePath).toString(); });
+
     picAnalyse = new PicAnalyse(this);
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
-    series->setPageFactory([this] { return newResultPage(); });
-    connect(series->startDelay(), &QTimer::timeout, this, &ZorvatPlatform::fusionWork);
-    connect(picAnalyse, &QThread::finished, this, &ZorvatPlatform::AnalyseOver, Qt::QueuedConnection);
+    series->setPageFactory([this] { return newStillPage(); });
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
@@ -130,10 +97,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     }, Qt::QueuedConnection);
 
     ui->comboBox->hide();
-    // Still pages have one combo: the zoom steps, then the fit modes.
-    zoomSteps = ui->zoom->count();
-    for (int mode = 0; mode < 3; ++mode)
-        ui->zoom->addItem(ui->comboBox->itemText(mode), mode);
+    zoomChoice = new ZoomChoice(ui->zoom, ui->comboBox, [this] { return currentPage(); }, this);
     ui->save_2->hide();
     const QRect screenRect = screen() ? screen()->geometry() : QRect();
     screenWidth = screenRect.width();
@@ -142,16 +106,15 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     settings->setDrawProperties(readDrawSettings());
     picAnalyse->saveFrames = readIsDebug();
-    lastDir = readFilePath();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
     // Queued: the box runs its own loop, which must not run inside the selector's slot.
-    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, this, &ZorvatPlatform::saveFailed,
+    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, files, &PageFiles::saveFailed,
             Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
     connect(camera, &MyCamera::devicesUnreadable, ui->page_1, &DeviceWidget::setDevicesUnreadable);
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
-    connect(ui->page_1, &DeviceWidget::cameraClose, this, &ZorvatPlatform::cameraClose);
+    connect(ui->page_1, &DeviceWidget::cameraClose, camera, &MyCamera::stopCamera);
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
@@ -161,7 +124,9 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
     connect(series, &FocusSeries::focusGivenBack, panelFlow, &CameraPanelFlow::showFocus);
     panelFlow->setFocusSeriesPanel(ui->page_4);
-    connect(ui->page_2, &CameraSetWidget2::showSuccess, this, &ZorvatPlatform::showSuccess);
+    toolbar = new ToolbarState(ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
+    toolbar->setToolChooser([this](int type) { selectTool(type); });
+    connect(ui->page_2, &CameraSetWidget2::showSuccess, this, [this] { information(kInformation, "保存成功"); });
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
 
@@ -169,15 +134,11 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
 
-    translator().load(":/language_en.qm");
-    // A window starts in Chinese even when an earlier one was switched to English.
-    QCoreApplication::removeTranslator(&translator());
-    installQtCatalogue(true);
-
-    ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget->hide();
+    new SidePanel(ui, panelFlow, camera, this);
+    new LiveControls(this, panelFlow, zoomChoice, [this] { return currentPage(); });
 
     statusRow = new StatusRow(ui->statusNotice, this);
+    connect(files, &PageFiles::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow, [this](const QString &text) { statusRow->notify(text); });
     auto *hint = new QLabel(this);
@@ -188,46 +149,45 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     choices = new RememberedChoices(ui->calibrateCombo, ui->comboBox_2,
                                     ui->page_2->findChild<QComboBox *>("comboBox_2"), ui->page_4, camera, this);
     // Queued: the box runs its own loop, which must not run inside a selector's slot.
-    connect(choices, &RememberedChoices::writeFailed, this, &ZorvatPlatform::saveFailed, Qt::QueuedConnection);
+    connect(choices, &RememberedChoices::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     choices->restore();
 
     stacking = new StackFlow(this, this);
-    stacking->setFileAsker([this] {
-        const QStringList files = askOpenFileNames(tr("合成图片"), lastDir, kOpenFilter);
-        if (!files.isEmpty())
-            rememberDir(files.first());
-        return files;
-    });
+    stacking->setFileAsker([this] { return files->askStackFiles(); });
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
-    stacking->setPageFactory([this] { return newResultPage(); });
+    stacking->setPageFactory([this] { return newStillPage(); });
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
             Qt::QueuedConnection);
     connect(stacking, &StackFlow::stacked, this, [this](const QString &summary) { statusRow->notify(summary); });
-    // Undo works by key also while its button is hidden (a hidden button's
-    // shortcut is dead).
-    ui->redo->setShortcut(QKeySequence());
-    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &ZorvatPlatform::on_redo_clicked);
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
-            if (ShowWidget *page = currentPage())
-                page->redo();
-        });
-    }
+    auto *undo = new UndoCommands(this, ui->redo, [this] { return currentPage(); });
+    connect(undo, &UndoCommands::undone, this, &ZorvatPlatform::refreshState);
+
+    auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
+    connect(language, &LanguageSwitch::switched, this, [this, undo] {
+        ui->retranslateUi(this);
+        zoomChoice->retranslate();
+        undo->dropButtonShortcut();
+        ui->page_1->retranslate();
+        ui->page_2->retranslate();
+        ui->page_4->retranslate();
+        measureStatus->retranslate();
+    });
 
     refreshState();
 
     drawFlow = new DrawFlow(this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
-    connect(drawFlow, &DrawFlow::writeFailed, this, &ZorvatPlatform::saveFailed);
-    connect(drawFlow->crossTimer(), &QTimer::timeout, this, &ZorvatPlatform::onCrossChangedTimeOut);
+    connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
+    connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });
+    connect(ui->settingBtn, &QPushButton::clicked, drawFlow, &DrawFlow::runSettings);
 }
 
 ZorvatPlatform::~ZorvatPlatform()
 {
     // No step may report to a window half destroyed.
     series->stop();
-    disconnect(picAnalyse, nullptr, this, nullptr);
+    disconnect(picAnalyse, nullptr, series, nullptr);
     picAnalyse->wait();
     // Waits for a stacking step in flight.
     delete stacking;
@@ -236,8 +196,6 @@ ZorvatPlatform::~ZorvatPlatform()
     camera->requestStop();
     camera->wait();
     delete camera;
-    if (quickSaveLocked)
-        QApplication::restoreOverrideCursor();
     delete ui;
 }
 
@@ -273,10 +231,16 @@ ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
     }
     auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
     panelFlow->attachLivePage(page);
-    connect(page, &ShowWidget::blinkArea, this, &ZorvatPlatform::blinkArea);
+    connect(page, &ShowWidget::blinkArea, panelFlow, &CameraPanelFlow::focusAreaPicked);
+    connect(page, &ShowWidget::framesArriving, this, [this] {
+        connectionTold = true;
+        refreshState();
+        showStatusBox("连接成功");
+    });
     page->setCamera(camera);
     addPage(page, name);
     livePage = page;
+    drawFlow->setLivePage(page);
     return page;
 }
 
@@ -286,11 +250,6 @@ void ZorvatPlatform::cameraChange(int index, const QString &name, const QString 
     camera->cameraChange(index, path);
 }
 
-void ZorvatPlatform::cameraClose()
-{
-    camera->stopCamera();
-}
-
 void ZorvatPlatform::cameraStatusChange(bool open)
 {
     ui->page_2->setEnabled(open);
@@ -298,31 +257,28 @@ void ZorvatPlatform::cameraStatusChange(bool open)
     // Saving waits for frames of this opening; a frozen last frame is not live.
     // The connection is announced with its first frame, so an opening that
     // delivers nothing announces neither a connection nor its end.
-    const bool announced = framesArrive;
-    framesArrive = false;
-    if (!open && livePage)
+    const bool announced = connectionTold;
+    connectionTold = false;
+    if (livePage && open)
+        livePage->expectFrames();
+    else if (livePage)
         livePage->setLiveStopped();
     if (open) {
         for (ShowWidget *page : pages())
             page->relayout();
         panelFlow->cameraOpened();
         choices->applyResolution();
-        drawFlow->rebuild(livePage);
+        drawFlow->rebuild();
     } else {
         series->cameraClosed();
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
-        drawFlow->rebuild(livePage);
+        drawFlow->rebuild();
         if (announced)
             showStatusBox("断开连接");
     }
     refreshState();
-}
-
-void ZorvatPlatform::blinkArea(int x, int y)
-{
-    panelFlow->focusAreaPicked(x, y);
 }
 
 void ZorvatPlatform::addPage(ShowWidget *page, QString title)
@@ -335,13 +291,13 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
         page->setModified(true);
     }
     connect(page, &ShowWidget::caliOver, this, &ZorvatPlatform::caliOver);
-    connect(page, &ShowWidget::modified, this, &ZorvatPlatform::modified);
-    connect(page, &ShowWidget::saveFailed, this, &ZorvatPlatform::saveFailed);
-    connect(page, &ShowWidget::frameSaved, this, &ZorvatPlatform::frameSaved);
+    connect(page, &ShowWidget::modified, toolbar, &ToolbarState::pageModified);
+    connect(page, &ShowWidget::saveFailed, files, &PageFiles::saveFailed);
+    connect(page, &ShowWidget::frameSaved, files, &PageFiles::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
     connect(page, &ShowWidget::changeProperty, this, &ZorvatPlatform::drawChangeProperty);
     // Every page's lines can be restyled; only the live page's grid is stored.
-    connect(page, &ShowWidget::crossStatusChanged, this, &ZorvatPlatform::crossStatusChanged);
+    connect(page, &ShowWidget::crossStatusChanged, drawFlow, &DrawFlow::editCross);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
     // The undo button follows the page's history.
@@ -350,6 +306,8 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
         if (page == currentPage())
             measureStatus->setDrawProgress(type, clicks);
     });
+
+    zoomChoice->attach(page);
 
     ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
 
@@ -374,70 +332,12 @@ bool ZorvatPlatform::cameraOpen() const
 void ZorvatPlatform::refreshState()
 {
     ShowWidget *page = currentPage();
-    if (!page) {
-        ui->statusLabel1->setText("断开连接");
-        updateButtons(false, false, false, false, false);
-    } else if (page->isLive() && cameraOpen()) {
-        ui->statusLabel1->setText("连接成功");
-        updateButtons(true, true, page->isModified(), page->canUndo(), true);
-    } else if (page->isLive()) {
-        ui->statusLabel1->setText("断开连接");
-        updateButtons(false, false, page->isModified(), page->canUndo(), false);
-    } else {
-        ui->statusLabel1->setText("显示图片");
-        updateButtons(false, true, page->isModified(), page->canUndo(), false);
-    }
+    toolbar->refresh(page);
     // The drawing hints are the current page's.
     if (page)
         measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
     measureStatus->setRingDistancesSet(settings->drawProperty(RingDistance1).toDouble() > 0
                                        || settings->drawProperty(RingDistance2).toDouble() > 0);
-    // Saving a live frame waits for the next frame: only offered while they come.
-    const bool liveSaving = page && page->isLive() && cameraOpen() && framesArrive;
-    ui->captureBtn->setEnabled(liveSaving);
-    ui->save_2->setEnabled(liveSaving);
-}
-
-void ZorvatPlatform::updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels)
-{
-    ui->captureBtn->setEnabled(live);
-    ui->configManager->setEnabled(live);
-    ui->compose->setEnabled(live);
-
-    ui->zoom->setVisible(!live);
-    ui->comboBox->setVisible(live);
-
-    ui->cross->setEnabled(drawing);
-    for (QAbstractButton *button : ui->buttonGroup->buttons())
-        button->setEnabled(drawing);
-    ui->capture2Btn->setEnabled(drawing);
-
-    ui->save->setEnabled(canSave);
-    ui->redo->setEnabled(canUndo);
-
-    ui->page_2->setEnabled(panels);
-    // A lens focused by hand cannot be stepped through a series.
-    ui->page_4->setEnabled(panels && panelFlow->cameraHasFocus());
-}
-
-void ZorvatPlatform::retranslateAll()
-{
-    ui->retranslateUi(this);
-    for (int mode = 0; mode < 3; ++mode)
-        ui->zoom->setItemText(zoomSteps + mode, ui->comboBox->itemText(mode));
-    ui->redo->setShortcut(QKeySequence());  // the window's own Ctrl+Z undoes
-    ui->page_1->retranslate();
-    ui->page_2->retranslate();
-    ui->page_4->retranslate();
-    measureStatus->retranslate();
-    for (ShowWidget *page : pages())
-        page->retranslate();
-    // Qt gives a tab's close button its tool tip only when the tab is added.
-    QTabBar *bar = ui->tabWidget->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-            if (QWidget *button = bar->tabButton(i, side))
-                button->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
 }
 
 void ZorvatPlatform::updateWindow()
@@ -474,43 +374,6 @@ void ZorvatPlatform::DrawChange(DrawProperty key, QVariant value)
         refreshState();
 }
 
-void ZorvatPlatform::wheelAdd(bool down)
-{
-    const int index = ui->zoom->currentIndex();
-    if (index >= 0 && index < zoomSteps) {
-        if (down && index > 0)
-            ui->zoom->setCurrentIndex(index - 1);
-        else if (!down && index < zoomSteps - 1)
-            ui->zoom->setCurrentIndex(index + 1);
-        return;
-    }
-    // A fitted picture steps to the next zoom step below or above its zoom.
-    ShowWidget *page = currentPage();
-    const double shown = page ? page->zoomLevel() * 100 : 100;
-    int next = down ? 0 : zoomSteps - 1;
-    for (int i = 0; i < zoomSteps; ++i) {
-        const double step = ui->zoom->itemText(i).toDouble();
-        if (down && step < shown - 1e-9)
-            next = i;
-        if (!down && step > shown + 1e-9) {
-            next = i;
-            break;
-        }
-    }
-    ui->zoom->setCurrentIndex(next);
-}
-
-void ZorvatPlatform::modified(ShowWidget *page)
-{
-    if (!page || page->isLive())
-        return;
-    ui->save->setEnabled(true);
-    ui->redo->setEnabled(page->canUndo());
-    const int index = ui->tabWidget->indexOf(page);
-    if (index >= 0)
-        ui->tabWidget->setTabText(index, ui->tabWidget->tabText(index) + "*");
-}
-
 void ZorvatPlatform::ltextEdit()
 {
     const QString text = askText();
@@ -523,39 +386,6 @@ void ZorvatPlatform::caliChange(QVariant v)
 {
     if (ui->cali->isChecked())
         setDrawType(v.toInt());
-}
-
-void ZorvatPlatform::showSuccess()
-{
-    information(kInformation, "保存成功");
-}
-
-void ZorvatPlatform::frameWaiting()
-{
-    // Live frames come scaled to the display; a capture keeps the full size.
-    getpix(capturePending ? camera->currentImage() : camera->latestFrame());
-}
-
-void ZorvatPlatform::getpix(const QImage &frame)
-{
-    if (frame.isNull())
-        return;
-    if (!framesArrive && livePage && cameraOpen()) {
-        framesArrive = true;
-        refreshState();
-        showStatusBox("连接成功");
-    }
-    if (livePage) {
-        QPixmap shown = QPixmap::fromImage(frame);
-        livePage->setLiveFrame(&shown);
-    }
-    if (!capturePending)
-        return;
-    capturePending = false;
-    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, QString());
-    page->setPixmap(QPixmap::fromImage(frame));
-    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
 }
 
 void ZorvatPlatform::caliOver(double length)
@@ -597,24 +427,14 @@ void ZorvatPlatform::calibrateChange(double scale)
     measureStatus->setCalibrationState(settings->unit(), ui->calibrateCombo->accountInUse());
 }
 
-void ZorvatPlatform::saveFailed(const QString &path, const QString &reason)
+bool ZorvatPlatform::isCapturePending() const
 {
-    information(tr(kInformation), tr("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    return livePage && livePage->isCapturePending();
 }
 
-void ZorvatPlatform::rememberDir(const QString &path)
+bool ZorvatPlatform::liveFramesArrive() const
 {
-    lastDir = path.left(path.lastIndexOf('/') + 1);
-    QString error;
-    if (writeFilePath(lastDir, &error)) {
-        dirFailureTold = false;
-        return;
-    }
-    // Told once, not at every open and save; a later success ends the silence.
-    if (dirFailureTold)
-        return;
-    dirFailureTold = true;
-    saveFailed(QStringLiteral("./config.ini"), error);
+    return livePage && livePage->liveFramesArrive();
 }
 
 QString ZorvatPlatform::statusNotice() const
@@ -622,178 +442,51 @@ QString ZorvatPlatform::statusNotice() const
     return statusRow->notice();
 }
 
-void ZorvatPlatform::frameSaved(const QString &path)
-{
-    statusRow->notify(tr("已保存：%1").arg(QDir::toNativeSeparators(path)));
-}
-
-bool ZorvatPlatform::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
-{
-    const QString plain = "*.jpg";
-    const QString keeping =
-        QCoreApplication::translate("ZorvatPlatform", "可编辑测量") + " (*.png *.jpg *.bmp)";
-    QString filter = plain;
-    if (offerEditable)
-        filter += ";;" + keeping;
-    QString selected;
-    QString chosen = askSaveFileName("保存", lastDir, filter, &selected);
-    if (chosen.isEmpty())
-        return false;
-    if (selected.isEmpty())
-        selected = plain;
-    chosen = withDefaultSuffix(chosen, filterSuffix(selected), pictureSuffixes());
-    if (editable)
-        *editable = offerEditable && selected == keeping;
-    path = chosen;
-    name = chosen.mid(chosen.lastIndexOf('/') + 1);
-    rememberDir(chosen);
-    return true;
-}
-
-void ZorvatPlatform::on_open_clicked()
-{
-    const QString path = askOpenFileName("打开", lastDir, kOpenFilter);
-    if (path.isEmpty())
-        return;
-    const QString name = path.mid(path.lastIndexOf('/') + 1);
-    rememberDir(path);
-    PictureFile file;
-    QString reason;
-    if (!readPictureFile(path, &file, &reason)) {
-        information(tr(kInformation), tr("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
-        return;
-    }
-    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, name);
-    page->loadPicture(path, file);
-    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
-    refreshState();
-}
-
 void ZorvatPlatform::on_actionstack_triggered()
 {
     stacking->run();
 }
 
-ShowWidget *ZorvatPlatform::newResultPage()
+ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
 {
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, QString());
-    connect(page, &ShowWidget::wheelAdd, this, &ZorvatPlatform::wheelAdd);
+    addPage(page, title);
     return page;
+}
+
+void ZorvatPlatform::on_open_clicked()
+{
+    if (files->open())
+        refreshState();
 }
 
 void ZorvatPlatform::on_save_clicked()
 {
-    if (ui->save->isHidden())
+    if (ui->save->isHidden() || !files->save(currentPage()))
         return;
-    QPointer<ShowWidget> page = currentPage();
-    if (page && !page->isLive() && page->isModified()) {
-        QString path, name;
-        bool editable = page->keepsMeasurements();
-        if (!page->hasFilePath() && (!askSavePath(path, name, true, &editable) || !page))
-            return;
-        QString error;
-        if (!page->save(path, &error, editable)) {
-            // Nothing was written: the page keeps its measurements and its star.
-            saveFailed(path.isEmpty() ? page->currentFilePath() : path, error);
-            return;
-        }
-        const int index = ui->tabWidget->indexOf(page);
-        QString title = ui->tabWidget->tabText(index);
-        if (!name.isEmpty())
-            title = name;
-        else if (title.endsWith('*'))
-            title.chop(1);
-        ui->tabWidget->setTabText(index, title);
-        page->setModified(false);
-        frameSaved(page->currentFilePath());
-    }
     ui->save->setEnabled(false);
     refreshState();
 }
 
 void ZorvatPlatform::on_save_2_clicked()
 {
-    if (ui->save_2->isHidden())
-        return;
-    QPointer<ShowWidget> page = currentPage();
-    if (!page)
-        return;
-    QString path, name;
-    bool editable = false;
-    if (!askSavePath(path, name, true, &editable) || !page)
-        return;
-    page->quickSave(path, editable);
+    if (!ui->save_2->isHidden())
+        files->saveLive(currentPage());
 }
 
 void ZorvatPlatform::on_captureBtn_clicked()
 {
-    ShowWidget *page = currentPage();
-    if (!page || !page->isLive())
-        return;
-    page->quickSave(quickSaveFileName(settings->drawProperty(QuickSavePath).toString(), currentTime()));
-    // A short lock-out, so one press is one picture.
-    if (!quickSaveLocked) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        quickSaveLocked = true;
-    }
-    setEnabled(false);
-    QTimer::singleShot(500, this, &ZorvatPlatform::endQuickSaveLock);
-}
-
-void ZorvatPlatform::endQuickSaveLock()
-{
-    if (!quickSaveLocked)
-        return;
-    quickSaveLocked = false;
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    files->quickSave(currentPage());
 }
 
 void ZorvatPlatform::on_capture2Btn_clicked()
 {
-    ShowWidget *page = currentPage();
-    if (!page)
-        return;
-    if (page->isLive()) {
-        capturePending = true;
-        return;
-    }
-    QPointer<ShowWidget> target = page;
-    QString path, name;
-    if (!askSavePath(path, name) || !target)
-        return;
-    QString error;
-    if (target->grabView(path, &error))
-        frameSaved(path);
-    else
-        saveFailed(path, error);
+    files->capture(currentPage());
 }
 
 void ZorvatPlatform::on_export_2_clicked()
 {
-    ShowWidget *page = currentPage();
-    if (!page) {
-        information(kInformation, "当前没有页面");
-        return;
-    }
-    if (!page->hasRows()) {
-        information(kInformation, "当前没有图元");
-        return;
-    }
-    QPointer<ShowWidget> target = page;
-    // The folder of the pictures; the export itself does not move it.
-    const QString dir = lastDir.isEmpty() ? platformDefaultDir("d:/") : lastDir;
-    QString path = askSaveFileName("保存", dir, "*.csv");
-    if (path.isEmpty() || !target)
-        return;
-    path = withDefaultSuffix(path, "csv");
-    QString error;
-    if (target->exportCsv(path, &error))
-        statusRow->notify(tr("已导出：%1").arg(QDir::toNativeSeparators(path)));
-    else
-        information(tr(kInformation), tr("导出失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+    files->exportCsv(currentPage());
 }
 
 void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
@@ -803,17 +496,6 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
         return;
     settings->setUnit(code);
     measureStatus->setCalibrationState(code, ui->calibrateCombo->accountInUse());
-}
-
-QMessageBox::StandardButton ZorvatPlatform::question(const QString &title, const QString &text,
-                                                     QMessageBox::StandardButton safe)
-{
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, safe);
-}
-
-void ZorvatPlatform::information(const QString &title, const QString &text)
-{
-    QMessageBox::information(this, title, text, QMessageBox::Ok);
 }
 
 void ZorvatPlatform::showStatusBox(const QString &text)
@@ -832,96 +514,10 @@ QString ZorvatPlatform::askText()
     return QInputDialog::getText(this, tr("文字"), tr("要显示的文字："), QLineEdit::Normal, QString());
 }
 
-QString ZorvatPlatform::askOpenFileName(const QString &caption, const QString &dir, const QString &filter)
-{
-    return QFileDialog::getOpenFileName(this, caption, dir, filter);
-}
-
-QStringList ZorvatPlatform::askOpenFileNames(const QString &caption, const QString &dir, const QString &filter)
-{
-    return QFileDialog::getOpenFileNames(this, caption, dir, filter);
-}
-
-QString ZorvatPlatform::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                                        QString *selectedFilter)
-{
-    QFileDialog dialog(this, caption, dir, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // The dialog adds the chosen format's suffix itself, so that its overwrite
-    // question is about the file really written.
-    dialog.setDefaultSuffix(filterSuffix(filter));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString &chosen) { dialog.setDefaultSuffix(filterSuffix(chosen)); });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    if (selectedFilter)
-        *selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().first();
-}
-
-int ZorvatPlatform::runDialog(QDialog *dialog)
-{
-    return dialog->exec();
-}
-
-QDateTime ZorvatPlatform::currentTime() const
-{
-    return QDateTime::currentDateTime();
-}
-
 void ZorvatPlatform::selectTool(int type)
 {
     emit setFocusManual();
     setDrawType(type);
-}
-
-void ZorvatPlatform::on_hand_clicked() { selectTool(ShapeNone); }
-void ZorvatPlatform::on_line_clicked() { selectTool(ShapeLine); }
-void ZorvatPlatform::on_hline_clicked() { selectTool(ShapeHLine); }
-void ZorvatPlatform::on_vline_clicked() { selectTool(ShapeVLine); }
-void ZorvatPlatform::on_par_clicked() { selectTool(ShapePar); }
-void ZorvatPlatform::on_ver_clicked() { selectTool(ShapeVer); }
-void ZorvatPlatform::on_angle_clicked() { selectTool(ShapeAng); }
-void ZorvatPlatform::on_rect_clicked() { selectTool(ShapeRect); }
-void ZorvatPlatform::on_arc_clicked() { selectTool(ShapeArc); }
-void ZorvatPlatform::on_circle_clicked() { selectTool(ShapeCir); }
-void ZorvatPlatform::on_ring_clicked() { selectTool(ShapeRing); }
-void ZorvatPlatform::on_poly_clicked() { selectTool(ShapePoly); }
-void ZorvatPlatform::on_line_circle_clicked() { selectTool(ShapeLCir); }
-void ZorvatPlatform::on_ver_circle_clicked() { selectTool(ShapeVerCircle); }
-void ZorvatPlatform::on_two_circle_clicked() { selectTool(ShapeTCir); }
-void ZorvatPlatform::on_text_clicked() { selectTool(ShapeLText); }
-
-void ZorvatPlatform::on_cali_clicked()
-{
-    selectTool(ui->cali->currentData().toInt());
-}
-
-void ZorvatPlatform::on_redo_clicked()
-{
-    if (ShowWidget *page = currentPage())
-        page->undo();
-    refreshState();
-}
-
-void ZorvatPlatform::on_deviceManager_clicked()
-{
-    ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget->show();
-}
-
-void ZorvatPlatform::on_configManager_clicked()
-{
-    ui->stackedWidget->setCurrentIndex(1);
-    ui->stackedWidget->show();
-    panelFlow->showCameraValues();
-}
-
-void ZorvatPlatform::on_compose_clicked()
-{
-    ui->stackedWidget->setCurrentIndex(2);
-    ui->stackedWidget->show();
-    ui->page_4->setSliders(camera->currentSettings().focus);
 }
 
 void ZorvatPlatform::startFusion(FusionData d)
@@ -932,49 +528,6 @@ void ZorvatPlatform::startFusion(FusionData d)
     series->start(d);
     if (series->isRunning())
         panelFlow->showManualFocus(d.start);
-}
-
-void ZorvatPlatform::fusionWork()
-{
-    series->work();
-}
-
-void ZorvatPlatform::AnalyseOver()
-{
-    series->analyseOver();
-}
-
-void ZorvatPlatform::on_leftHide_clicked()
-{
-    ui->stackedWidget->setVisible(ui->stackedWidget->isHidden());
-    for (ShowWidget *page : pages())
-        page->relayout();
-}
-
-void ZorvatPlatform::installQtCatalogue(bool chinese)
-{
-    QCoreApplication::removeTranslator(&qtCatalogue());
-    if (!chinese)
-        return;
-    // Qt's source texts are English; Debian's qttranslations5-l10n has the rest.
-    if (qtCatalogue().isEmpty())
-        qtCatalogue().load("qtbase_zh_CN", QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    if (!qtCatalogue().isEmpty())
-        QCoreApplication::installTranslator(&qtCatalogue());
-}
-
-void ZorvatPlatform::on_actionchinese_triggered()
-{
-    QCoreApplication::removeTranslator(&translator());
-    installQtCatalogue(true);
-    retranslateAll();
-}
-
-void ZorvatPlatform::on_actionenglish_triggered()
-{
-    installQtCatalogue(false);
-    QCoreApplication::installTranslator(&translator());
-    retranslateAll();
 }
 
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
@@ -988,8 +541,9 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     series->forgetPage(page);
     if (page == livePage) {
         series->stop();
-        drawFlow->flush(livePage);
-        // The device list stops the camera through cameraClose().
+        drawFlow->flush();
+        drawFlow->setLivePage(nullptr);
+        // The device list stops the camera.
         ui->page_1->closeSelected();
         livePage = nullptr;
     }
@@ -1001,118 +555,14 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
 void ZorvatPlatform::on_tabWidget_currentChanged(int index)
 {
     ShowWidget *page = pageAt(index);
-    if (index == -1 || !page) {
-        ui->save->show();
-        ui->save_2->hide();
-    } else if (page->isLive()) {
+    if (page && page->isLive()) {
         ui->hand->setChecked(true);
         emit setFocusManual();
         setDrawType(ShapeNone);
-        ui->save->hide();
-        ui->save_2->show();
-    } else {
-        ui->save->show();
-        ui->save_2->hide();
     }
-    showFitChoice();
+    toolbar->showSaveFor(page);
+    zoomChoice->showFitChoice();
     refreshState();
-}
-
-void ZorvatPlatform::on_zoom_currentIndexChanged(const QString &text)
-{
-    ShowWidget *page = currentPage();
-    const QVariant fit = ui->zoom->currentData();
-    if (fit.isValid()) {
-        if (page && !page->isLive()) {
-            page->setFitMode(fit.toInt());
-            zoomFactor = page->zoomLevel();
-        }
-        return;
-    }
-    zoomFactor = text.toDouble() / 100;
-    if (page && !page->isLive()) {
-        page->setZoomLevel(zoomFactor);
-        showFitChoice();
-    }
-}
-
-void ZorvatPlatform::on_comboBox_currentIndexChanged(int index)
-{
-    if (ShowWidget *page = currentPage())
-        page->setFitMode(index);
-}
-
-void ZorvatPlatform::showFitChoice()
-{
-    ShowWidget *page = currentPage();
-    if (!page)
-        return;
-    if (page->isLive()) {
-        const QSignalBlocker blocker(ui->comboBox);
-        ui->comboBox->setCurrentIndex(page->fitChoice());
-        return;
-    }
-    // The page already shows what the combo then names.
-    const QSignalBlocker blocker(ui->zoom);
-    const int mode = page->fitChoice();
-    if (mode >= 0 && mode < 3)
-        ui->zoom->setCurrentIndex(ui->zoom->findData(mode));
-    else
-        ui->zoom->setCurrentText(QString::number(page->zoomLevel() * 100, 'g', 6));
-}
-
-void ZorvatPlatform::on_comboBox_activated(int index)
-{
-    on_comboBox_currentIndexChanged(index);
-}
-
-void ZorvatPlatform::on_zoom_activated(const QString &text)
-{
-    on_zoom_currentIndexChanged(text);
-}
-
-void ZorvatPlatform::wheelEvent(QWheelEvent *event)
-{
-    ShowWidget *page = currentPage();
-    if (!page || !page->isLive()) {
-        QMainWindow::wheelEvent(event);
-        return;
-    }
-    // A sideways swipe neither zooms nor focuses.
-    // Shift steps the focus by a tenth of its range; some systems turn a
-    // Shift+wheel into a sideways one.
-    const bool coarse = event->modifiers() & Qt::ShiftModifier;
-    int delta = event->angleDelta().y();
-    if (delta == 0 && coarse)
-        delta = event->angleDelta().x();
-    if (delta != 0 && ctrlPressed) {
-        page->zoomStep(delta > 0);
-        showFitChoice();
-    } else if (delta != 0) {
-        panelFlow->stepFocus(delta > 0, coarse);
-    }
-    event->accept();
-}
-
-void ZorvatPlatform::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::MiddleButton)
-        panelFlow->toggleFocusMode();
-    QMainWindow::mousePressEvent(event);
-}
-
-void ZorvatPlatform::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control)
-        ctrlPressed = true;
-    QMainWindow::keyPressEvent(event);
-}
-
-void ZorvatPlatform::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control)
-        ctrlPressed = false;
-    QMainWindow::keyReleaseEvent(event);
 }
 
 void ZorvatPlatform::closeEvent(QCloseEvent *event)
@@ -1125,7 +575,7 @@ void ZorvatPlatform::closeEvent(QCloseEvent *event)
     const bool yes = question(kInformation, text, unsaved ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
     // A plain close stores the grid either way; an accepted close must not lose it.
     if (!unsaved || yes)
-        drawFlow->flush(livePage);
+        drawFlow->flush();
     if (yes) {
         series->stop();
         event->accept();
@@ -1141,24 +591,4 @@ bool ZorvatPlatform::isCrossChanged() const
 void ZorvatPlatform::drawChangeProperty(void *item)
 {
     drawFlow->editItem(item);
-}
-
-void ZorvatPlatform::crossStatusChanged(void *line)
-{
-    drawFlow->editCross(line);
-}
-
-void ZorvatPlatform::onCrossChangedTimeOut()
-{
-    drawFlow->flush(livePage);
-}
-
-void ZorvatPlatform::on_cross_clicked()
-{
-    drawFlow->runCrossDialog(currentPage());
-}
-
-void ZorvatPlatform::on_settingBtn_clicked()
-{
-    drawFlow->runSettings();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The main window: toolbar, tool buttons, side panel and the tabbed image pages.
-// It routes every command to the current page and keeps the toolbar in step with it.
+// It composes the flows that run the commands (page files, zoom, toolbar state,
+// drawing dialogs, camera panel, focus series, stacking) and adds every page
+// through addPage(), which wires the page to them.
 #include "common/types.h"
+#include "page/useranswers.h"
 
-#include <QDateTime>
-#include <QImage>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,6 +17,7 @@ class MeasureStatus;
 class DrawFlow;
 class FocusSeries;
 class MyCamera;
+class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
@@ -23,12 +25,14 @@ class RememberedChoices;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
+class ToolbarState;
+class ZoomChoice;
 
 namespace Ui {
 class ZorvatPlatformClass;
 }
 
-class ZorvatPlatform : public QMainWindow
+class ZorvatPlatform : public QMainWindow, protected UserAnswers
 {
     Q_OBJECT
 public:
@@ -55,19 +59,15 @@ public:
     int currentDrawType() const;
     // The tool, unit, calibration and drawing defaults every page measures with.
     MeasureSettings *measureSettings() const { return settings; }
-    // The capture command waits for the next frame to become a new page.
-    bool isCapturePending() const { return capturePending; }
-    // True when the user chose a file: `path` and its file `name`; the folder is
-    // remembered for the next dialog. A name typed without a suffix gets the
-    // chosen format's. With `offerEditable` the dialog also offers pictures that
-    // keep their measurements editable; `editable` tells whether that was chosen.
-    bool askSavePath(QString &path, QString &name, bool offerEditable = false, bool *editable = nullptr);
+    // The live page waits for the camera's next full-size frame.
+    bool isCapturePending() const;
     // The notice of the last success in the status row; empty once it is gone.
     QString statusNotice() const;
     // The live picture counts as arriving from the first frame after an open
     // until the camera closes.
-    bool liveFramesArrive() const { return framesArrive; }
+    bool liveFramesArrive() const;
     MeasureStatus *measuringStatus() const { return measureStatus; }
+    DrawFlow *drawingFlow() const { return drawFlow; }
 
 signals:
     void setFocusManual();
@@ -78,76 +78,28 @@ public slots:
     void delItem();
     void delAllItem();
     void DrawChange(DrawProperty key, QVariant value);
-    void wheelAdd(bool down);
-    void modified(ShowWidget *page);
     void ltextEdit();
     void caliChange(QVariant v);
-    void showSuccess();
-    // The newest camera frame: shown on the live page, and the new page of a
-    // pending capture.
-    void getpix(const QImage &frame);
     void caliOver(double length);
     void calibrateChange(double scale);
-    void saveFailed(const QString &path, const QString &reason);
     // The device list chose a camera: its live page, then the capture thread.
     void cameraChange(int index, const QString &name, const QString &path);
-    void cameraClose();
     void cameraStatusChange(bool open);
     void drawChangeProperty(void *item);
-    void crossStatusChanged(void *line);
-    void onCrossChangedTimeOut();
     // The focus series, run by `series`.
     void startFusion(FusionData d);
-    void fusionWork();
-    void AnalyseOver();
-    // A focus-area click on the live page.
-    void blinkArea(int x, int y);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-
-    // Modal boxes and the text prompt go through these so tests can answer them.
-    // `safe` is the default answer (Enter); questions that discard work default to No.
-    virtual QMessageBox::StandardButton question(const QString &title, const QString &text,
-                                                 QMessageBox::StandardButton safe = QMessageBox::NoButton);
-    virtual void information(const QString &title, const QString &text);
-    // The camera's state: one box, not modal, reused, always telling the newest state.
+    // Boxes, dialogs and the clock come from UserAnswers; these too are answered
+    // by tests. The camera's state: one box, not modal, reused, always telling the
+    // newest state.
     virtual void showStatusBox(const QString &text);
     virtual QString askText();
-    // File dialogs, modal dialogs and the clock, answered by tests.
-    virtual QString askOpenFileName(const QString &caption, const QString &dir, const QString &filter);
-    virtual QStringList askOpenFileNames(const QString &caption, const QString &dir, const QString &filter);
-    // Filters are separated by ";;"; `selectedFilter` gets the one chosen.
-    virtual QString askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                                    QString *selectedFilter = nullptr);
-    virtual int runDialog(QDialog *dialog);
-    virtual QDateTime currentTime() const;
 
 protected slots:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    void on_hand_clicked();
-    void on_line_clicked();
-    void on_hline_clicked();
-    void on_vline_clicked();
-    void on_par_clicked();
-    void on_ver_clicked();
-    void on_angle_clicked();
-    void on_rect_clicked();
-    void on_arc_clicked();
-    void on_circle_clicked();
-    void on_ring_clicked();
-    void on_poly_clicked();
-    void on_line_circle_clicked();
-    void on_ver_circle_clicked();
-    void on_two_circle_clicked();
-    void on_text_clicked();
-    void on_cali_clicked();
-    void on_redo_clicked();
     void on_open_clicked();
     void on_actionstack_triggered();
     void on_save_clicked();
@@ -156,37 +108,15 @@ private slots:
     void on_capture2Btn_clicked();
     void on_export_2_clicked();
     void on_comboBox_2_currentIndexChanged(const QString &text);
-    void on_deviceManager_clicked();
-    void on_configManager_clicked();
-    void on_compose_clicked();
-    void on_leftHide_clicked();
-    void on_actionchinese_triggered();
-    void on_actionenglish_triggered();
     void on_tabWidget_tabCloseRequested(int index);
     void on_tabWidget_currentChanged(int index);
-    void on_zoom_currentIndexChanged(const QString &text);
-    void on_comboBox_currentIndexChanged(int index);
-    // Choosing the entry already shown applies it again (a fit after zooming).
-    void on_comboBox_activated(int index);
-    void on_zoom_activated(const QString &text);
-    void on_cross_clicked();
-    void on_settingBtn_clicked();
 
 private:
     void selectTool(int type);
-    void updateButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels);
-    void retranslateAll();
     bool cameraOpen() const;
     ShowWidget *pageAt(int index) const;
-    void rememberDir(const QString &path);
-    void endQuickSaveLock();
-    void frameWaiting();
-    void frameSaved(const QString &path);
-    void installQtCatalogue(bool chinese);
-    // The combo of the current page names its fit mode, or its zoom after a zoom.
-    void showFitChoice();
-    // A new still page for a fused result, modified, as a new current tab.
-    ShowWidget *newResultPage();
+    // A new still page as a new current tab; untitled it is modified.
+    ShowWidget *newStillPage(const QString &title = QString());
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera;
@@ -197,20 +127,16 @@ private:
     FocusSeries *series = nullptr;
     StackFlow *stacking = nullptr;
     MeasureSettings *settings = nullptr;
-    bool capturePending = false;
-    bool quickSaveLocked = false;
-    bool dirFailureTold = false;  // a failed store of the last folder was reported
-    QString lastDir;
-    double zoomFactor = 1.0;
-    int zoomSteps = 0;  // zoom combo entries before its fit modes
-    bool ctrlPressed = false;
     int screenWidth = 0;
     int screenHeight = 0;
     QString baseTitle;
     StatusRow *statusRow = nullptr;
     QPointer<QMessageBox> statusBox;
-    bool framesArrive = false;
+    bool connectionTold = false;  // "连接成功" was shown for this opening
     MeasureStatus *measureStatus = nullptr;
     RememberedChoices *choices = nullptr;
     DrawFlow *drawFlow;
+    PageFiles *files = nullptr;
+    ZoomChoice *zoomChoice = nullptr;
+    ToolbarState *toolbar = nullptr;
 };

@@ -136,6 +136,7 @@ void ShowWidget::setCamera(MyCamera *c)
         disconnect(this, nullptr, camera, nullptr);
     }
     if (c) {
+        connect(c, &MyCamera::putpix, this, &ShowWidget::showLatestFrame);
         connect(c, &MyCamera::cappix, this, &ShowWidget::cappix);
         connect(this, &ShowWidget::captureRequested, c, &MyCamera::requestCapture);
     }
@@ -155,9 +156,24 @@ void ShowWidget::setLiveFrame(QPixmap *frame)
         videoWidget->showLabel()->setPixmap(*frame);
 }
 
+void ShowWidget::showLatestFrame()
+{
+    const QImage frame = camera ? camera->latestFrame() : QImage();
+    if (frame.isNull())
+        return;
+    if (!framesArrive && camera->isCameraOpen()) {
+        framesArrive = true;
+        emit framesArriving();
+    }
+    QPixmap shown = QPixmap::fromImage(frame);
+    setLiveFrame(&shown);
+}
+
 void ShowWidget::setLiveStopped()
 {
-    pendingSavePath.clear();
+    // A capture for a new page still takes the first frame after the camera reopens.
+    pending.savePath.clear();
+    framesArrive = false;
     videoWidget->showLabel()->setStale(true);
 }
 
@@ -261,29 +277,42 @@ QByteArray ShowWidget::measurementDocument() const
 
 void ShowWidget::quickSave(const QString &path, bool editable)
 {
-    pendingSavePath = path;
-    pendingEditable = editable;
+    pending.savePath = path;
+    pending.editable = editable;
+    emit captureRequested();
+}
+
+void ShowWidget::capture()
+{
+    pending.newPage = true;
     emit captureRequested();
 }
 
 void ShowWidget::cappix(const QImage &frame)
 {
-    if (pendingSavePath.isEmpty())
+    if (pending.newPage && !frame.isNull()) {
+        pending.newPage = false;
+        emit captured(frame);
+    }
+    if (pending.savePath.isEmpty())
         return;
+    // One frame per save: a later request (a capture) must not write it again.
+    const QString path = pending.savePath;
+    pending.savePath.clear();
     QString error;
     bool written;
-    if (pendingEditable) {
+    if (pending.editable) {
         // Records in frame pixels, as the scene keeps them for a still page.
-        written = writePicture(frame, pendingSavePath, 100, &error, QByteArray(), measurementDocument());
+        written = writePicture(frame, path, 100, &error, QByteArray(), measurementDocument());
     } else {
         QImage picture = paintable(frame);
         scene->renderItems(&picture);
-        written = writePicture(picture, pendingSavePath, 100, &error);
+        written = writePicture(picture, path, 100, &error);
     }
     if (written)
-        emit frameSaved(pendingSavePath);
+        emit frameSaved(path);
     else
-        emit saveFailed(pendingSavePath, error);
+        emit saveFailed(path, error);
     relayout();
 }
 

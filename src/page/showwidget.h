@@ -37,14 +37,20 @@ public:
     QSize frameSize() const;
     void setFrameSize(const QSize &size);
 
-    // Makes this the camera's page: its requested frames come to cappix(), and
-    // the camera scales live frames to the size the picture is shown at.
+    // Makes this the camera's page: it shows the camera's live frames, its
+    // requested frames come to cappix(), and the camera scales live frames to the
+    // size the picture is shown at.
     void setCamera(MyCamera *c);
     MyCamera *liveCamera() const;
     void setLiveFrame(QPixmap *frame);
     // Live page: the camera closed; the last frame stays, shown as not live, until
     // the next frame. A save still waiting for a frame is dropped.
     void setLiveStopped();
+    // Live page: the camera (re)opened or closed; frames count as arriving again
+    // from the next one shown.
+    void expectFrames() { framesArrive = false; }
+    // A frame of the open camera has been shown since expectFrames().
+    bool liveFramesArrive() const { return framesArrive; }
     void setPixmap(const QPixmap &p);
     const QPixmap &picture() const { return pixmap; }
     // Width of the live picture as shown (the label), in display pixels.
@@ -69,7 +75,12 @@ public:
     // Live page: the next frame delivered to cappix() is saved to `path`, with the
     // measurements painted in or, `editable`, as records at the end of the file.
     void quickSave(const QString &path, bool editable = false);
-    QString pendingSave() const { return pendingSavePath; }
+    QString pendingSave() const { return pending.savePath; }
+    // Live page: the next full-size frame delivered to cappix() also goes out
+    // through captured(), once however often this is asked before it comes.
+    void capture();
+    // A save or a capture waits for the next frame delivered to cappix().
+    bool isCapturePending() const { return pending.newPage || !pending.savePath.isEmpty(); }
     // The visible part of the picture, as shown, without scroll bars, as a JPEG.
     bool grabView(const QString &path, QString *error = nullptr);
     // The measurement list as CSV.
@@ -135,8 +146,12 @@ signals:
     void changeProperty(void *item);
     void crossStatusChanged(void *line);
     void clearDrawType();
-    // quickSave() wants the camera's next full-size frame delivered to cappix().
+    // quickSave() or capture() wants the camera's next full-size frame delivered to cappix().
     void captureRequested();
+    // The frame capture() asked for, to become a page of its own.
+    void captured(const QImage &frame);
+    // The first frame shown since expectFrames() while the camera is open.
+    void framesArriving();
     // A frame delivered to cappix() could not be written to `path`.
     void saveFailed(const QString &path, const QString &reason);
     // A frame delivered to cappix() was written to `path`.
@@ -156,7 +171,8 @@ public slots:
     void relayout();
     // Lists the shapes restored from a file that have no row yet.
     void listRestoredRows();
-    // Saves a requested frame with the live measurements painted in.
+    // A requested frame: saved with the live measurements painted in, and/or
+    // handed on as captured().
     void cappix(const QImage &frame);
 
 protected:
@@ -167,6 +183,8 @@ protected slots:
 
 private slots:
     void on_pushButton_clicked();
+    // The camera's newest frame, scaled to the display.
+    void showLatestFrame();
 
 private:
     void relayoutLive();
@@ -196,8 +214,13 @@ private:
     bool followFit = false;
     int fitMode;
     QString filePath;
-    QString pendingSavePath;
-    bool pendingEditable = false;
+    // What the next frame delivered to cappix() is for.
+    struct PendingCapture {
+        QString savePath;
+        bool editable = false;
+        bool newPage = false;
+    } pending;
+    bool framesArrive = false;
     bool editableFile = false;
     bool modifiedState = false;
     bool armed = false;

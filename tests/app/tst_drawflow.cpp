@@ -1,6 +1,7 @@
 // The window's drawing dialogs and the live page's crosshair file: the settings
 // button, the crosshair button, double clicks on items and lines, the 1000 ms
 // check that stores the grid, and the grid the live page loads.
+#include "app/drawflow.h"
 #include "app/zorvatplatform.h"
 #include "measure/base.h"
 #include "measure/crossdialog.h"
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(page->measureScene()->verticalCount(), 1);
         QVERIFY(w.isCrossChanged());
         // Without a live page there is nothing to store, and the change waits.
-        w.onCrossChangedTimeOut();
+        w.drawingFlow()->flush();
         QVERIFY(w.isCrossChanged());
         QVERIFY(!QFile::exists("corss.ini"));
     }
@@ -192,7 +193,7 @@ private slots:
         showWindow(w);
         ShowWidget *live = livePage(w);
         liveGrid(live, 1, 1);
-        w.onCrossChangedTimeOut();
+        w.drawingFlow()->flush();
         QCOMPARE(readCrossLines().size(), 2);
         QCOMPARE(readCrossLines().first().width, 0);  // nothing set yet
         QVERIFY(!w.isCrossChanged());
@@ -245,7 +246,7 @@ private slots:
         showWindow(w);
         ShowWidget *live = livePage(w);
         liveGrid(live, 0, 1);
-        w.onCrossChangedTimeOut();
+        w.drawingFlow()->flush();
         QVERIFY(!w.isCrossChanged());
         GraphicsCross *line = live->measureScene()->crossLines().first();
         const double x = line->pos().x();
@@ -360,8 +361,8 @@ private slots:
                 QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 QSKIP("cannot give up the permission override of this user");
             }
-            w.onCrossChangedTimeOut();
-            w.onCrossChangedTimeOut();
+            w.drawingFlow()->flush();
+            w.drawingFlow()->flush();
         }
         QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(w.told.size(), 1);

@@ -283,13 +283,13 @@ private slots:
         QCOMPARE(zoom->currentText(), QString("适合窗口"));
 
         // The wheel steps from the fitted zoom to the next step below it.
-        w.wheelAdd(true);
+        emit page->wheelAdd(true);
         QVERIFY(zoom->currentText().toDouble() < smaller * 100);
         QCOMPARE(page->zoomLevel(), zoom->currentText().toDouble() / 100);
         zoom->setCurrentText("适合宽度");
         QCOMPARE(page->fitChoice(), 1);
         const double wide = page->zoomLevel();
-        w.wheelAdd(false);
+        emit page->wheelAdd(false);
         QVERIFY(zoom->currentText().toDouble() > wide * 100);
         QCOMPARE(page->zoomLevel(), zoom->currentText().toDouble() / 100);
         zoom->setCurrentText("适合高度");
@@ -317,7 +317,6 @@ private slots:
         w.resize(1400, 800);
         w.show();
         ShowWidget *page = addStill(w);
-        connect(page, &ShowWidget::wheelAdd, &w, &ZorvatPlatform::wheelAdd);
         QComboBox *zoom = combo(&w, "zoom");
         QCOMPARE(zoom->currentText(), QString("适合窗口"));
         QCOMPARE(page->zoomLevel(), 1.0);  // a small picture is not enlarged

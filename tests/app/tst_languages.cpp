@@ -165,10 +165,11 @@ private slots:
         const struct {
             const char *context, *source;
         } texts[] = {
-            {"ZorvatPlatform", "已保存：%1"},         {"ZorvatPlatform", "已导出：%1"},
-            {"ZorvatPlatform", "已保存标定：%1"},     {"ZorvatPlatform", "保存失败：%1\n%2"},
-            {"ZorvatPlatform", "导出失败：%1\n%2"},   {"ZorvatPlatform", "无法打开图片：%1\n%2"},
-            {"ZorvatPlatform", "相机没有画面"},       {"ZorvatPlatform", "合成图片"},
+            {"PageFiles", "已保存：%1"},              {"PageFiles", "已导出：%1"},
+            {"ZorvatPlatform", "已保存标定：%1"},     {"PageFiles", "保存失败：%1\n%2"},
+            {"PageFiles", "导出失败：%1\n%2"},        {"PageFiles", "无法打开图片：%1\n%2"},
+            {"ZorvatPlatform", "相机没有画面"},       {"PageFiles", "合成图片"},
+            {"PageFiles", "可编辑测量"},              {"PageFiles", "提醒"},
             {"FileStack", "请至少选择两张图片"},      {"PictureIo", "不是 BMP、JPEG 或 PNG 图片"},
             {"SafeFile", "不是普通文件"},             {"CalibrationStore", "最多保存 %1 个标定"},
             {"CalibrationWidget", "长度应在0.001到100000之间"},
@@ -180,7 +181,7 @@ private slots:
             QVERIFY2(!han.match(english).hasMatch(), t.source);
         }
         child<QAction>(&w, "actionchinese")->trigger();
-        QCOMPARE(QCoreApplication::translate("ZorvatPlatform", "已保存：%1"), QString("已保存：%1"));
+        QCOMPARE(QCoreApplication::translate("PageFiles", "已保存：%1"), QString("已保存：%1"));
     }
 };
 ZORVAT_TEST(TestLanguages)

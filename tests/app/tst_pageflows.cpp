@@ -234,16 +234,17 @@ private slots:
     {
         TestWindow w;
         ShowWidget *live = w.openLivePage("Keltra_A");
+        QSignalSpy requested(live, &ShowWidget::captureRequested);
         invoke(&w, "on_capture2Btn_clicked");
         invoke(&w, "on_capture2Btn_clicked");
         QVERIFY(w.isCapturePending());
+        QVERIFY(requested.count() >= 1);
         QCOMPARE(tabs(&w)->count(), 1);
 
-        w.getpix(grey({640, 480}));
-        w.getpix(grey({640, 480}));
+        live->cappix(grey({640, 480}));  // what the camera delivers
+        live->cappix(grey({640, 480}));
         QVERIFY(!w.isCapturePending());
         QCOMPARE(tabs(&w)->count(), 2);  // several clicks, one page
-        QVERIFY(!live->display()->showLabel()->shownPixmap().isNull());
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
         QVERIFY(page && page != live && !page->isLive());
         QCOMPARE(page->picture().size(), QSize(640, 480));
@@ -263,6 +264,42 @@ private slots:
         QVERIFY(!page->isModified());
         QCOMPARE(page->currentFilePath(), pic("shot.jpg"));
         QCOMPARE(readFilePath(), picDir());
+    }
+
+    // However a still page comes, the wheel over it steps the zoom; the live
+    // page's wheel is the focus's and leaves the zoom alone.
+    void everyNewPageZoomsWithTheWheel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened") << "opened";
+        QTest::newRow("captured") << "captured";
+    }
+    void everyNewPageZoomsWithTheWheel()
+    {
+        QFETCH(QString, how);
+        QString error;
+        QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error));
+        TestWindow w;
+        w.resize(1400, 800);
+        w.show();
+        ShowWidget *live = w.openLivePage("Keltra_A");
+        emit live->wheelAdd(true);
+        if (how == "opened") {
+            w.openAnswers << pic("a.png");
+            child(&w, "open")->click();
+        } else {
+            invoke(&w, "on_capture2Btn_clicked");
+            live->cappix(grey({400, 300}));
+        }
+        auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
+        QVERIFY(page && page != live && !page->isLive());
+        auto *zoom = child<QComboBox>(&w, "zoom");
+        QCOMPARE(zoom->currentText(), QString("适合窗口"));
+        turnWheel(page->graphicsView()->viewport(), -120);
+        QCOMPARE(zoom->currentText(), QString("75"));
+        QCOMPARE(page->zoomLevel(), 0.75);
+        emit live->wheelAdd(true);
+        QCOMPARE(zoom->currentText(), QString("75"));
     }
 
     void quickSaveWritesTheNextFrameUnderTheClockName()

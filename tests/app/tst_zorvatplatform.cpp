@@ -25,7 +25,6 @@ ShowWidget *addStill(ZorvatPlatform &w, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, title);
-    QObject::connect(page, &ShowWidget::wheelAdd, &w, &ZorvatPlatform::wheelAdd);
     QPixmap picture(400, 300);
     picture.fill(Qt::gray);
     page->setPixmap(picture);

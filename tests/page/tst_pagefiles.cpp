@@ -154,6 +154,37 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toString(), path("nofolder/live.png"));
         QVERIFY(!failed.at(0).at(1).toString().isEmpty());
     }
+
+    // One request for the next frame: a save and a capture asked for before it
+    // comes share it, and each takes one frame only.
+    void requestedFrameServesASaveAndACaptureOnce()
+    {
+        ShowWidget page(nullptr, true);
+        page.setFrameSize({1920, 1080});
+        QSignalSpy captured(&page, &ShowWidget::captured);
+        QSignalSpy saved(&page, &ShowWidget::frameSaved);
+        QVERIFY(!page.isCapturePending());
+        page.capture();
+        page.capture();
+        page.quickSave(path("live.jpg"));
+        QVERIFY(page.isCapturePending());
+
+        page.cappix(grey({1920, 1080}));
+        QVERIFY(!page.isCapturePending());
+        QCOMPARE(captured.count(), 1);
+        QCOMPARE(captured.at(0).at(0).value<QImage>().size(), QSize(1920, 1080));
+        QCOMPARE(saved.count(), 1);
+        const QDateTime written = QFileInfo(path("live.jpg")).lastModified();
+
+        page.capture();
+        page.cappix(grey({640, 480}));
+        QCOMPARE(captured.count(), 2);
+        QCOMPARE(saved.count(), 1);  // the saved file is not written again
+        QCOMPARE(QImage(path("live.jpg")).size(), QSize(1920, 1080));
+        QCOMPARE(QFileInfo(path("live.jpg")).lastModified(), written);
+        page.cappix(grey({640, 480}));  // nothing asked for
+        QCOMPARE(captured.count(), 2);
+    }
 };
 ZORVAT_TEST(TestPageFiles)
 #include "tst_pagefiles.moc"

@@ -1,4 +1,4 @@
-#include "app/savenames.h"
+#include "page/savenames.h"
 
 #include <QImageWriter>
 #include <QRegularExpression>

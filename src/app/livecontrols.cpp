@@ -1,0 +1,59 @@
+#include "app/livecontrols.h"
+
+#include "app/camerapanelflow.h"
+#include "app/zoomchoice.h"
+#include "page/showwidget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+LiveControls::LiveControls(QWidget *window, CameraPanelFlow *panelFlow, ZoomChoice *zoomChoice,
+                           std::function<ShowWidget *()> currentPage)
+    : QObject(window), panelFlow(panelFlow), zoomChoice(zoomChoice), currentPage(std::move(currentPage))
+{
+    window->installEventFilter(this);
+}
+
+bool LiveControls::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        return wheel(static_cast<QWheelEvent *>(event));
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+            panelFlow->toggleFocusMode();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
+            ctrlPressed = event->type() == QEvent::KeyPress;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool LiveControls::wheel(QWheelEvent *event)
+{
+    ShowWidget *page = currentPage();
+    if (!page || !page->isLive())
+        return false;
+    // A sideways swipe neither zooms nor focuses.
+    // Shift steps the focus by a tenth of its range; some systems turn a
+    // Shift+wheel into a sideways one.
+    const bool coarse = event->modifiers() & Qt::ShiftModifier;
+    int delta = event->angleDelta().y();
+    if (delta == 0 && coarse)
+        delta = event->angleDelta().x();
+    if (delta != 0 && ctrlPressed) {
+        page->zoomStep(delta > 0);
+        zoomChoice->showFitChoice();
+    } else if (delta != 0) {
+        panelFlow->stepFocus(delta > 0, coarse);
+    }
+    event->accept();
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The wheel and the middle button over the window. While the live page is
+// current the wheel steps the camera's focus (Shift: a tenth of its range) or,
+// with Ctrl held, zooms the live picture; the middle button switches between
+// manual and automatic focus on any page.
+#include <QObject>
+#include <functional>
+
+class CameraPanelFlow;
+class ShowWidget;
+class ZoomChoice;
+
+class LiveControls : public QObject
+{
+    Q_OBJECT
+public:
+    // Filters the events `window` receives, its children's unhandled ones too.
+    LiveControls(QWidget *window, CameraPanelFlow *panelFlow, ZoomChoice *zoomChoice,
+                 std::function<ShowWidget *()> currentPage);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool wheel(class QWheelEvent *event);
+
+    CameraPanelFlow *panelFlow;
+    ZoomChoice *zoomChoice;
+    std::function<ShowWidget *()> currentPage;
+    bool ctrlPressed = false;
+};

@@ -1,0 +1,37 @@
+#include "app/sidepanel.h"
+
+#include "app/camerapanelflow.h"
+#include "camera/mycamera.h"
+#include "page/showwidget.h"
+#include "ui_zorvatplatform.h"
+
+SidePanel::SidePanel(Ui::ZorvatPlatformClass *ui, CameraPanelFlow *panelFlow, MyCamera *camera, QObject *parent)
+    : QObject(parent), ui(ui), panelFlow(panelFlow), camera(camera)
+{
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->stackedWidget->hide();
+    connect(ui->deviceManager, &QAbstractButton::clicked, this, [this] { show(0); });
+    connect(ui->configManager, &QAbstractButton::clicked, this, [this] {
+        show(1);
+        this->panelFlow->showCameraValues();
+    });
+    connect(ui->compose, &QAbstractButton::clicked, this, [this] {
+        show(2);
+        this->ui->page_4->setSliders(this->camera->currentSettings().focus);
+    });
+    connect(ui->leftHide, &QAbstractButton::clicked, this, &SidePanel::toggle);
+}
+
+void SidePanel::show(int index)
+{
+    ui->stackedWidget->setCurrentIndex(index);
+    ui->stackedWidget->show();
+}
+
+void SidePanel::toggle()
+{
+    ui->stackedWidget->setVisible(ui->stackedWidget->isHidden());
+    for (int i = 0; i < ui->tabWidget->count(); ++i)
+        if (auto *page = qobject_cast<ShowWidget *>(ui->tabWidget->widget(i)))
+            page->relayout();
+}

@@ -1,0 +1,99 @@
+#include "app/toolbarstate.h"
+
+#include "common/types.h"
+#include "page/showwidget.h"
+#include "ui_zorvatplatform.h"
+
+ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *ui, std::function<bool()> cameraOpen,
+                           std::function<bool()> cameraHasFocus, QObject *parent)
+    : QObject(parent), ui(ui), cameraOpen(std::move(cameraOpen)), cameraHasFocus(std::move(cameraHasFocus))
+{
+    const std::pair<QAbstractButton *, int> tools[] = {
+        {ui->hand, ShapeNone},        {ui->line, ShapeLine},     {ui->hline, ShapeHLine},
+        {ui->vline, ShapeVLine},      {ui->par, ShapePar},       {ui->ver, ShapeVer},
+        {ui->angle, ShapeAng},        {ui->rect, ShapeRect},     {ui->arc, ShapeArc},
+        {ui->circle, ShapeCir},       {ui->ring, ShapeRing},     {ui->poly, ShapePoly},
+        {ui->line_circle, ShapeLCir}, {ui->ver_circle, ShapeVerCircle},
+        {ui->two_circle, ShapeTCir},  {ui->text, ShapeLText},
+    };
+    for (const auto &tool : tools) {
+        const int type = tool.second;
+        connect(tool.first, &QAbstractButton::clicked, this, [this, type] {
+            if (chooseTool)
+                chooseTool(type);
+        });
+    }
+    // The calibration button draws the shape its menu chose last.
+    connect(ui->cali, &QAbstractButton::clicked, this, [this, ui] {
+        if (chooseTool)
+            chooseTool(ui->cali->currentData().toInt());
+    });
+}
+
+void ToolbarState::setToolChooser(std::function<void(int)> choose)
+{
+    chooseTool = std::move(choose);
+}
+
+void ToolbarState::refresh(ShowWidget *page)
+{
+    const bool open = cameraOpen();
+    if (!page) {
+        ui->statusLabel1->setText("断开连接");
+        setButtons(false, false, false, false, false);
+    } else if (page->isLive() && open) {
+        ui->statusLabel1->setText("连接成功");
+        setButtons(true, true, page->isModified(), page->canUndo(), true);
+    } else if (page->isLive()) {
+        ui->statusLabel1->setText("断开连接");
+        setButtons(false, false, page->isModified(), page->canUndo(), false);
+    } else {
+        ui->statusLabel1->setText("显示图片");
+        setButtons(false, true, page->isModified(), page->canUndo(), false);
+    }
+    // Saving a live frame waits for the next frame: only offered while they come.
+    const bool liveSaving = page && page->isLive() && open && page->liveFramesArrive();
+    ui->captureBtn->setEnabled(liveSaving);
+    ui->save_2->setEnabled(liveSaving);
+}
+
+void ToolbarState::setButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels)
+{
+    ui->captureBtn->setEnabled(live);
+    ui->configManager->setEnabled(live);
+    ui->compose->setEnabled(live);
+
+    ui->zoom->setVisible(!live);
+    ui->comboBox->setVisible(live);
+
+    ui->cross->setEnabled(drawing);
+    for (QAbstractButton *button : ui->buttonGroup->buttons())
+        button->setEnabled(drawing);
+    ui->capture2Btn->setEnabled(drawing);
+
+    ui->save->setEnabled(canSave);
+    ui->redo->setEnabled(canUndo);
+
+    ui->page_2->setEnabled(panels);
+    // A lens focused by hand cannot be stepped through a series.
+    ui->page_4->setEnabled(panels && cameraHasFocus());
+}
+
+void ToolbarState::showSaveFor(ShowWidget *page)
+{
+    const bool live = page && page->isLive();
+    ui->save->setVisible(!live);
+    ui->save_2->setVisible(live);
+}
+
+void ToolbarState::pageModified(ShowWidget *page)
+{
+    if (!page || page->isLive())
+        return;
+    ui->save->setEnabled(true);
+    ui->redo->setEnabled(page->canUndo());
+    QTabWidget *tabs = ui->tabWidget;
+    const int index = tabs->indexOf(page);
+    if (index >= 0)
+        tabs->setTabText(index, tabs->tabText(index) + "*");
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Undo and redo on the current page: the undo button (hidden in this build),
+// Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y. The keys work while the button is hidden,
+// where its own shortcut would be dead.
+#include <QObject>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+class ShowWidget;
+
+class UndoCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The keys are `window`'s; `undoButton` loses its own shortcut.
+    UndoCommands(QWidget *window, QAbstractButton *undoButton, std::function<ShowWidget *()> currentPage);
+
+    // The form gives the button its shortcut again on retranslation.
+    void dropButtonShortcut();
+
+signals:
+    // A step was undone (or the undo was asked for without a page).
+    void undone();
+
+private:
+    void undo();
+
+    QAbstractButton *undoButton;
+    std::function<ShowWidget *()> currentPage;
+};

@@ -1,0 +1,106 @@
+#include "app/zoomchoice.h"
+
+#include "page/showwidget.h"
+
+#include <QComboBox>
+#include <QPointer>
+
+namespace {
+constexpr int fitModes = 3;
+}
+
+ZoomChoice::ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage, QObject *parent)
+    : QObject(parent), zoom(zoom), fit(fit), currentPage(std::move(currentPage))
+{
+    zoomSteps = zoom->count();
+    for (int mode = 0; mode < fitModes; ++mode)
+        zoom->addItem(fit->itemText(mode), mode);
+    connect(zoom, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZoomChoice::zoomChosen);
+    connect(fit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZoomChoice::fitChosen);
+    // Choosing the entry already shown applies it again (a fit after zooming).
+    connect(zoom, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::zoomChosen);
+    connect(fit, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::fitChosen);
+}
+
+void ZoomChoice::attach(ShowWidget *page)
+{
+    QPointer<ShowWidget> source = page;
+    // The live page zooms with Ctrl and the wheel, not through the combo.
+    connect(page, &ShowWidget::wheelAdd, this, [this, source](bool down) {
+        if (source && !source->isLive())
+            wheelStep(down);
+    });
+}
+
+void ZoomChoice::zoomChosen(int index)
+{
+    if (index < 0)
+        return;
+    ShowWidget *page = currentPage();
+    const QVariant mode = zoom->itemData(index);
+    if (mode.isValid()) {
+        if (page && !page->isLive())
+            page->setFitMode(mode.toInt());
+        return;
+    }
+    if (page && !page->isLive()) {
+        page->setZoomLevel(zoom->itemText(index).toDouble() / 100);
+        showFitChoice();
+    }
+}
+
+void ZoomChoice::fitChosen(int index)
+{
+    if (ShowWidget *page = currentPage())
+        page->setFitMode(index);
+}
+
+void ZoomChoice::showFitChoice()
+{
+    ShowWidget *page = currentPage();
+    if (!page)
+        return;
+    if (page->isLive()) {
+        const QSignalBlocker blocker(fit);
+        fit->setCurrentIndex(page->fitChoice());
+        return;
+    }
+    // The page already shows what the combo then names.
+    const QSignalBlocker blocker(zoom);
+    const int mode = page->fitChoice();
+    if (mode >= 0 && mode < fitModes)
+        zoom->setCurrentIndex(zoom->findData(mode));
+    else
+        zoom->setCurrentText(QString::number(page->zoomLevel() * 100, 'g', 6));
+}
+
+void ZoomChoice::wheelStep(bool down)
+{
+    const int index = zoom->currentIndex();
+    if (index >= 0 && index < zoomSteps) {
+        if (down && index > 0)
+            zoom->setCurrentIndex(index - 1);
+        else if (!down && index < zoomSteps - 1)
+            zoom->setCurrentIndex(index + 1);
+        return;
+    }
+    ShowWidget *page = currentPage();
+    const double shown = page ? page->zoomLevel() * 100 : 100;
+    int next = down ? 0 : zoomSteps - 1;
+    for (int i = 0; i < zoomSteps; ++i) {
+        const double step = zoom->itemText(i).toDouble();
+        if (down && step < shown - 1e-9)
+            next = i;
+        if (!down && step > shown + 1e-9) {
+            next = i;
+            break;
+        }
+    }
+    zoom->setCurrentIndex(next);
+}
+
+void ZoomChoice::retranslate()
+{
+    for (int mode = 0; mode < fitModes; ++mode)
+        zoom->setItemText(zoomSteps + mode, fit->itemText(mode));
+}

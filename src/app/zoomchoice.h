@@ -1,0 +1,38 @@
+#pragma once
+// The zoom selectors of the toolbar: on still pages one combo with the zoom
+// steps and then the fit modes, on the live page a combo of fit modes only.
+// Each names what the current page shows; the wheel over a still picture steps
+// through the zoom steps.
+#include <QObject>
+#include <functional>
+
+class QComboBox;
+class ShowWidget;
+
+class ZoomChoice : public QObject
+{
+    Q_OBJECT
+public:
+    // `zoom` holds the zoom steps; the fit modes of `fit` are appended to it.
+    ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage,
+               QObject *parent = nullptr);
+
+    // A new page: its wheel steps the zoom while it is current and still.
+    void attach(ShowWidget *page);
+    // The combo of the current page names its fit mode, or its zoom after a zoom.
+    void showFitChoice();
+    // One zoom step down or up; a fitted picture steps to the next step below or
+    // above its zoom.
+    void wheelStep(bool down);
+    // The fit modes' texts after a language switch.
+    void retranslate();
+
+private:
+    void zoomChosen(int index);
+    void fitChosen(int index);
+
+    QComboBox *zoom;
+    QComboBox *fit;
+    std::function<ShowWidget *()> currentPage;
+    int zoomSteps = 0;  // zoom combo entries before its fit modes
+};
