@@ -20,27 +20,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<MyCamera> camera;
+std::unique_ptr<MyCamera> streamingCamera;
 
-// One streaming camera for the whole run, at the resolution index asked for last.
+// One streaming streamingCamera for the whole run, at the resolution index asked for last.
 MyCamera &streaming(int resolutionIndex, QSize size)
 {
     static int current = -1;
-    if (!camera) {
+    if (!streamingCamera) {
         enableSimulatedCamera();
-        camera = std::make_unique<MyCamera>();
-        camera->setDisplaySize(QSize(1500, 850));
-        camera->cameraChange(0, SimulatedCamera::devicePath());
-        while (!camera->isCameraOpen())
+        streamingCamera = std::make_unique<MyCamera>();
+        streamingCamera->setDisplaySize(QSize(1500, 850));
+        streamingCamera->cameraChange(0, SimulatedCamera::devicePath());
+        while (!streamingCamera->isCameraOpen())
             QThread::msleep(5);
     }
     if (current != resolutionIndex) {
-        camera->setCameraInfo(128, resolutionIndex);
-        while (camera->currentImage().size() != size)
+        streamingCamera->setCameraInfo(128, resolutionIndex);
+        while (streamingCamera->currentImage().size() != size)
             QThread::msleep(10);
         current = resolutionIndex;
     }
-    return *camera;
+    return *streamingCamera;
 }
 
 void report(benchmark::State &state, std::vector<double> &us)
@@ -141,6 +141,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    camera.reset();
+    streamingCamera.reset();
     return 0;
 }

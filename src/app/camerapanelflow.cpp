@@ -6,14 +6,14 @@
 
 #include <QWidget>
 
-CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *panel, MyCamera *camera, QObject *parent)
+CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *thePanel, MyCamera *theCamera, QObject *parent)
     : QObject(parent)
-    , panel(panel)
-    , camera(camera)
+    , panel(thePanel)
+    , camera(theCamera)
 {
-    connect(panel, &CameraSetWidget2::cameraInfoChange, camera, &MyCamera::setCameraInfo);
+    connect(thePanel, &CameraSetWidget2::cameraInfoChange, theCamera, &MyCamera::setCameraInfo);
     // Read-backs answer from what the camera last reported: they never wait.
-    panel->setReadBack([camera](CameraControl control) { return camera->control(control); });
+    panel->setReadBack([theCamera](CameraControl control) { return theCamera->control(control); });
     // The lens moves by itself after a click-to-focus and in automatic focus.
     lensWatch.setInterval(150);
     connect(&lensWatch, &QTimer::timeout, this, &CameraPanelFlow::followLens);

@@ -10,8 +10,8 @@
 
 #include <QGraphicsItem>
 
-DrawFlow::DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent)
-    : QObject(parent), window(window), run(std::move(run)), timer(new QTimer(this))
+DrawFlow::DrawFlow(QWidget *theWindow, std::function<int(QDialog *)> theRun, QObject *parent)
+    : QObject(parent), window(theWindow), run(std::move(theRun)), timer(new QTimer(this))
 {
     timer->setObjectName("crossTimer");
     timer->setInterval(1000);

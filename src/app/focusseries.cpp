@@ -29,15 +29,15 @@ constexpr double restFloor = 0.012;
 constexpr double unknownRestLevel = 0.5;
 }  // namespace
 
-FocusSeries::FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *panel, QObject *parent)
-    : QObject(parent), camera(camera), worker(worker), panel(panel)
+FocusSeries::FocusSeries(MyCamera *theCamera, PicAnalyse *theWorker, FusionWidget *thePanel, QObject *parent)
+    : QObject(parent), camera(theCamera), worker(theWorker), panel(thePanel)
 {
     startTimer.setSingleShot(true);
     startTimer.setTimerType(Qt::PreciseTimer);
     startTimer.setInterval(startDelayMs);
     connect(&startTimer, &QTimer::timeout, this, &FocusSeries::work);
     // Queued: the worker's finished() comes from its own thread as it ends.
-    connect(worker, &QThread::finished, this, &FocusSeries::analyseOver, Qt::QueuedConnection);
+    connect(theWorker, &QThread::finished, this, &FocusSeries::analyseOver, Qt::QueuedConnection);
     waitTimer.setSingleShot(true);
     waitTimer.setTimerType(Qt::PreciseTimer);
     connect(&waitTimer, &QTimer::timeout, this, &FocusSeries::waited);
@@ -52,8 +52,8 @@ FocusSeries::FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *pan
         qDebug() << "focus series: no confirmation of focus" << target << "- going on";
         settingApplied(focusPosition, target);
     });
-    connect(camera, &MyCamera::settingApplied, this, &FocusSeries::settingApplied);
-    connect(camera, &MyCamera::putpix, this, &FocusSeries::tryTake);
+    connect(theCamera, &MyCamera::settingApplied, this, &FocusSeries::settingApplied);
+    connect(theCamera, &MyCamera::putpix, this, &FocusSeries::tryTake);
 }
 
 ShowWidget *FocusSeries::page() const

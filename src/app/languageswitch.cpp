@@ -38,8 +38,8 @@ void installQtCatalogue(bool chinese)
 }
 }  // namespace
 
-LanguageSwitch::LanguageSwitch(QAction *chinese, QAction *english, QTabWidget *tabs, QObject *parent)
-    : QObject(parent), tabs(tabs)
+LanguageSwitch::LanguageSwitch(QAction *chinese, QAction *english, QTabWidget *theTabs, QObject *parent)
+    : QObject(parent), tabs(theTabs)
 {
     auto *languages = new QActionGroup(this);
     languages->setExclusive(true);

@@ -9,9 +9,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-LiveControls::LiveControls(QWidget *window, CameraPanelFlow *panelFlow, ZoomChoice *zoomChoice,
-                           std::function<ShowWidget *()> currentPage)
-    : QObject(window), panelFlow(panelFlow), zoomChoice(zoomChoice), currentPage(std::move(currentPage))
+LiveControls::LiveControls(QWidget *window, CameraPanelFlow *thePanelFlow, ZoomChoice *theZoomChoice,
+                           std::function<ShowWidget *()> theCurrentPage)
+    : QObject(window), panelFlow(thePanelFlow), zoomChoice(theZoomChoice), currentPage(std::move(theCurrentPage))
 {
     window->installEventFilter(this);
 }

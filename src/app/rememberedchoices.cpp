@@ -18,20 +18,20 @@ const QString endKey = QStringLiteral("fusionEnd");
 const QString stepKey = QStringLiteral("fusionStep");
 }  // namespace
 
-RememberedChoices::RememberedChoices(CaliBrateComboBox *calibrations, QComboBox *unit, QComboBox *resolution,
-                                     FusionWidget *series, MyCamera *camera, QObject *parent)
-    : QObject(parent), calibrations(calibrations), unit(unit), resolution(resolution), series(series), camera(camera)
+RememberedChoices::RememberedChoices(CaliBrateComboBox *theCalibrations, QComboBox *theUnit, QComboBox *theResolution,
+                                     FusionWidget *theSeries, MyCamera *theCamera, QObject *parent)
+    : QObject(parent), calibrations(theCalibrations), unit(theUnit), resolution(theResolution), series(theSeries), camera(theCamera)
 {
-    connect(calibrations, &CaliBrateComboBox::calibrateChange, this, [this] {
+    connect(theCalibrations, &CaliBrateComboBox::calibrateChange, this, [this] {
         const AccountItem *inUse = this->calibrations->accountInUse();
         store(calibrationKey, inUse ? inUse->text() : QString());
     });
-    connect(unit, &QComboBox::currentTextChanged, this, [this](const QString &text) { store(unitKey, text); });
-    connect(resolution, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+    connect(theUnit, &QComboBox::currentTextChanged, this, [this](const QString &text) { store(unitKey, text); });
+    connect(theResolution, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index >= 0)
             store(resolutionKey, index);
     });
-    connect(series, &FusionWidget::startFusion, this, &RememberedChoices::storeSeries);
+    connect(theSeries, &FusionWidget::startFusion, this, &RememberedChoices::storeSeries);
 }
 
 void RememberedChoices::restore()

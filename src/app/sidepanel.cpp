@@ -5,21 +5,21 @@
 #include "page/showwidget.h"
 #include "ui_zorvatplatform.h"
 
-SidePanel::SidePanel(Ui::ZorvatPlatformClass *ui, CameraPanelFlow *panelFlow, MyCamera *camera, QObject *parent)
-    : QObject(parent), ui(ui), panelFlow(panelFlow), camera(camera)
+SidePanel::SidePanel(Ui::ZorvatPlatformClass *theUi, CameraPanelFlow *thePanelFlow, MyCamera *theCamera, QObject *parent)
+    : QObject(parent), ui(theUi), panelFlow(thePanelFlow), camera(theCamera)
 {
-    ui->stackedWidget->setCurrentIndex(0);
-    ui->stackedWidget->hide();
-    connect(ui->deviceManager, &QAbstractButton::clicked, this, [this] { show(0); });
-    connect(ui->configManager, &QAbstractButton::clicked, this, [this] {
+    theUi->stackedWidget->setCurrentIndex(0);
+    theUi->stackedWidget->hide();
+    connect(theUi->deviceManager, &QAbstractButton::clicked, this, [this] { show(0); });
+    connect(theUi->configManager, &QAbstractButton::clicked, this, [this] {
         show(1);
         this->panelFlow->showCameraValues();
     });
-    connect(ui->compose, &QAbstractButton::clicked, this, [this] {
+    connect(theUi->compose, &QAbstractButton::clicked, this, [this] {
         show(2);
         this->ui->page_4->setSliders(this->camera->currentSettings().focus);
     });
-    connect(ui->leftHide, &QAbstractButton::clicked, this, &SidePanel::toggle);
+    connect(theUi->leftHide, &QAbstractButton::clicked, this, &SidePanel::toggle);
 }
 
 void SidePanel::show(int index)

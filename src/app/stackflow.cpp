@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QProgressDialog>
 
-StackFlow::StackFlow(QWidget *window, QObject *parent)
+StackFlow::StackFlow(QWidget *theWindow, QObject *parent)
     : QObject(parent)
-    , window(window)
+    , window(theWindow)
 {
     connect(&stack, &FileStack::frameDone, this, [this](int index) { frameDone(index); });
     connect(&stack, &FileStack::finished, this, &StackFlow::finished);

@@ -4,17 +4,17 @@
 #include "page/showwidget.h"
 #include "ui_zorvatplatform.h"
 
-ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *ui, std::function<bool()> cameraOpen,
-                           std::function<bool()> cameraHasFocus, QObject *parent)
-    : QObject(parent), ui(ui), cameraOpen(std::move(cameraOpen)), cameraHasFocus(std::move(cameraHasFocus))
+ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *theUi, std::function<bool()> theCameraOpen,
+                           std::function<bool()> theCameraHasFocus, QObject *parent)
+    : QObject(parent), ui(theUi), cameraOpen(std::move(theCameraOpen)), cameraHasFocus(std::move(theCameraHasFocus))
 {
     const std::pair<QAbstractButton *, int> tools[] = {
-        {ui->hand, ShapeNone},        {ui->line, ShapeLine},     {ui->hline, ShapeHLine},
-        {ui->vline, ShapeVLine},      {ui->par, ShapePar},       {ui->ver, ShapeVer},
-        {ui->angle, ShapeAng},        {ui->rect, ShapeRect},     {ui->arc, ShapeArc},
-        {ui->circle, ShapeCir},       {ui->ring, ShapeRing},     {ui->poly, ShapePoly},
-        {ui->line_circle, ShapeLCir}, {ui->ver_circle, ShapeVerCircle},
-        {ui->two_circle, ShapeTCir},  {ui->text, ShapeLText},
+        {theUi->hand, ShapeNone},        {theUi->line, ShapeLine},     {theUi->hline, ShapeHLine},
+        {theUi->vline, ShapeVLine},      {theUi->par, ShapePar},       {theUi->ver, ShapeVer},
+        {theUi->angle, ShapeAng},        {theUi->rect, ShapeRect},     {theUi->arc, ShapeArc},
+        {theUi->circle, ShapeCir},       {theUi->ring, ShapeRing},     {theUi->poly, ShapePoly},
+        {theUi->line_circle, ShapeLCir}, {theUi->ver_circle, ShapeVerCircle},
+        {theUi->two_circle, ShapeTCir},  {theUi->text, ShapeLText},
     };
     for (const auto &tool : tools) {
         const int type = tool.second;
@@ -24,9 +24,9 @@ ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *ui, std::function<bool()> ca
         });
     }
     // The calibration button draws the shape its menu chose last.
-    connect(ui->cali, &QAbstractButton::clicked, this, [this, ui] {
+    connect(theUi->cali, &QAbstractButton::clicked, this, [this, theUi] {
         if (chooseTool)
-            chooseTool(ui->cali->currentData().toInt());
+            chooseTool(theUi->cali->currentData().toInt());
     });
 }
 

@@ -5,11 +5,11 @@
 #include <QAbstractButton>
 #include <QShortcut>
 
-UndoCommands::UndoCommands(QWidget *window, QAbstractButton *undoButton, std::function<ShowWidget *()> currentPage)
-    : QObject(window), undoButton(undoButton), currentPage(std::move(currentPage))
+UndoCommands::UndoCommands(QWidget *window, QAbstractButton *theUndoButton, std::function<ShowWidget *()> theCurrentPage)
+    : QObject(window), undoButton(theUndoButton), currentPage(std::move(theCurrentPage))
 {
     dropButtonShortcut();
-    connect(undoButton, &QAbstractButton::clicked, this, &UndoCommands::undo);
+    connect(theUndoButton, &QAbstractButton::clicked, this, &UndoCommands::undo);
     connect(new QShortcut(QKeySequence::Undo, window), &QShortcut::activated, this, &UndoCommands::undo);
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
         connect(new QShortcut(keys, window), &QShortcut::activated, this, [this] {

@@ -9,17 +9,17 @@ namespace {
 constexpr int fitModes = 3;
 }
 
-ZoomChoice::ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage, QObject *parent)
-    : QObject(parent), zoom(zoom), fit(fit), currentPage(std::move(currentPage))
+ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, std::function<ShowWidget *()> theCurrentPage, QObject *parent)
+    : QObject(parent), zoom(theZoom), fit(theFit), currentPage(std::move(theCurrentPage))
 {
-    zoomSteps = zoom->count();
+    zoomSteps = theZoom->count();
     for (int mode = 0; mode < fitModes; ++mode)
-        zoom->addItem(fit->itemText(mode), mode);
-    connect(zoom, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZoomChoice::zoomChosen);
-    connect(fit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZoomChoice::fitChosen);
+        theZoom->addItem(theFit->itemText(mode), mode);
+    connect(theZoom, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZoomChoice::zoomChosen);
+    connect(theFit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZoomChoice::fitChosen);
     // Choosing the entry already shown applies it again (a fit after zooming).
-    connect(zoom, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::zoomChosen);
-    connect(fit, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::fitChosen);
+    connect(theZoom, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::zoomChosen);
+    connect(theFit, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::fitChosen);
 }
 
 void ZoomChoice::attach(ShowWidget *page)

@@ -171,8 +171,8 @@ inline int reflect(int i, int n)
 // horizontal pass reads one contiguous array.
 template <class T>
 struct PaddedRow {
-    explicit PaddedRow(int cols)
-        : data(size_t(cols + 2 * kGuideRadius), T(0)), cols(cols)
+    explicit PaddedRow(int theCols)
+        : data(size_t(theCols + 2 * kGuideRadius), T(0)), cols(theCols)
     {
     }
     T *columns() { return data.data() + kGuideRadius; }
@@ -226,10 +226,10 @@ void squareRow(const float *__restrict g, float *__restrict out, int cols)
 class GuideWindow
 {
 public:
-    GuideWindow(const cv::Mat &guide, int y0)
-        : guide(guide), cI(guide.cols), cII(guide.cols), diff(2 * size_t(guide.cols) + 16),
-          hI(size_t(guide.cols)), hII(size_t(guide.cols)), sqIn(size_t(guide.cols)),
-          sqOut(size_t(guide.cols)), y(y0)
+    GuideWindow(const cv::Mat &theGuide, int y0)
+        : guide(theGuide), cI(theGuide.cols), cII(theGuide.cols), diff(2 * size_t(theGuide.cols) + 16),
+          hI(size_t(theGuide.cols)), hII(size_t(theGuide.cols)), sqIn(size_t(theGuide.cols)),
+          sqOut(size_t(theGuide.cols)), y(y0)
     {
         for (int j = -kGuideRadius; j <= kGuideRadius; ++j)
             slide(y0 + j, INT_MIN);
@@ -300,8 +300,8 @@ struct GuideView {
 class CoefficientRows
 {
 public:
-    CoefficientRows(const std::vector<GuideView> &guides, const cv::Mat &winners, int first)
-        : guides(guides), winners(winners), n(int(guides.size())), cols(winners.cols),
+    CoefficientRows(const std::vector<GuideView> &theGuides, const cv::Mat &theWinners, int first)
+        : guides(theGuides), winners(theWinners), n(int(theGuides.size())), cols(theWinners.cols),
           cIP(size_t(n), PaddedRow<double>(cols)),
           cP(size_t(std::max(0, n - 1)), PaddedRow<int>(cols)),
           windows(size_t(n)), diff(2 * size_t(cols) + 16), hIP(size_t(cols)), idiff(size_t(cols)),
@@ -309,8 +309,8 @@ public:
           localMean(size_t(cols)), localInv(size_t(cols)), row(first)
     {
         for (int i = 0; i < n; ++i)
-            if (!guides[size_t(i)].mean)
-                windows[size_t(i)] = std::make_unique<GuideWindow>(*guides[size_t(i)].guide, first);
+            if (!theGuides[size_t(i)].mean)
+                windows[size_t(i)] = std::make_unique<GuideWindow>(*theGuides[size_t(i)].guide, first);
         for (int j = -kGuideRadius; j <= kGuideRadius; ++j)
             slide(first + j, INT_MIN);
     }

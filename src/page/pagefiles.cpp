@@ -29,8 +29,8 @@ QString fileName(const QString &path)
 }
 }  // namespace
 
-PageFiles::PageFiles(UserAnswers *answers, QWidget *window, QTabWidget *tabs, QObject *parent)
-    : QObject(parent), answers(answers), window(window), tabs(tabs), lastDir(readFilePath())
+PageFiles::PageFiles(UserAnswers *theAnswers, QWidget *theWindow, QTabWidget *theTabs, QObject *parent)
+    : QObject(parent), answers(theAnswers), window(theWindow), tabs(theTabs), lastDir(readFilePath())
 {
 }
 

@@ -67,7 +67,7 @@ bool writePicture(const QImage &picture, const QString &path, int quality, QStri
 // One measured quantity of a label line: "Len", 1.5, "mm" (areas "mm²").
 struct CsvValue {
     CsvValue() = default;
-    CsvValue(const QString &name, double value, const QString &unit) : name(name), value(value), unit(unit) {}
+    CsvValue(const QString &theName, double theValue, const QString &theUnit) : name(theName), value(theValue), unit(theUnit) {}
     QString name;
     double value = 0;
     QString unit;
@@ -75,8 +75,8 @@ struct CsvValue {
 // One exported row: the shape's type name, its label text and its values.
 struct CsvRow {
     CsvRow() = default;
-    CsvRow(const QString &type, const QString &label, const QList<CsvValue> &values = {})
-        : type(type), label(label), values(values)
+    CsvRow(const QString &theType, const QString &theLabel, const QList<CsvValue> &theValues = {})
+        : type(theType), label(theLabel), values(theValues)
     {
     }
     QString type;

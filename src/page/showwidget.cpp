@@ -48,17 +48,17 @@ QImage paintable(const QImage &picture)
 }
 }  // namespace
 
-ShowWidget::ShowWidget(QMenu *menu, bool live, QWidget *parent)
+ShowWidget::ShowWidget(QMenu *menu, bool theLive, QWidget *parent)
     : QWidget(parent)
     , itemMenu(menu)
-    , live(live)
+    , live(theLive)
     , fitMode(0)
     , ui(new Ui::ShowWidget)
 {
     ui->setupUi(this);
     videoWidget = new VideoWidget(this);
     // On the live page the view sits on the picture label and lets it show through.
-    view = new GraphicsView(live ? static_cast<QWidget *>(videoWidget->showLabel()) : videoWidget);
+    view = new GraphicsView(theLive ? static_cast<QWidget *>(videoWidget->showLabel()) : videoWidget);
     view->setStyleSheet("border: none; background: transparent;");
     scene = new MainScene();
 

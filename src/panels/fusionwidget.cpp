@@ -157,14 +157,14 @@ void FusionWidget::on_pushButton_3_clicked()
 
 void FusionWidget::on_pushButton_clicked()
 {
-    FusionData data;
+    FusionData request;
     const int first = ui->horizontalSlider->value();
     const int second = ui->horizontalSlider_2->value();
-    data.start = lastMovedEnd ? second : first;
-    data.end = lastMovedEnd ? first : second;
-    data.step = ui->spinBox_3->value();
-    if (data.start > data.end)
-        data.step = -data.step;
-    data.waitMs = ui->spinBox_4->value();
-    emit startFusion(data);
+    request.start = lastMovedEnd ? second : first;
+    request.end = lastMovedEnd ? first : second;
+    request.step = ui->spinBox_3->value();
+    if (request.start > request.end)
+        request.step = -request.step;
+    request.waitMs = ui->spinBox_4->value();
+    emit startFusion(request);
 }

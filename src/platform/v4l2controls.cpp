@@ -34,8 +34,8 @@ int retryIoctl(int fd, unsigned long request, void *arg)
 class NodeIo : public V4l2ControlIo
 {
 public:
-    explicit NodeIo(int fd)
-        : fd(fd)
+    explicit NodeIo(int theFd)
+        : fd(theFd)
     {
     }
     ~NodeIo() override { ::close(fd); }
@@ -106,9 +106,9 @@ std::unique_ptr<V4l2ControlIo> openV4l2ControlNode(const QString &node)
 #endif
 }
 
-V4l2Controls::V4l2Controls(std::unique_ptr<V4l2ControlIo> io, const QString &device)
-    : io(std::move(io))
-    , device(device)
+V4l2Controls::V4l2Controls(std::unique_ptr<V4l2ControlIo> theIo, const QString &theDevice)
+    : io(std::move(theIo))
+    , device(theDevice)
 {
 }
 

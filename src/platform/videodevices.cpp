@@ -115,9 +115,9 @@ bool hasSerialNumber(const QString &sysEntry)
 
 }  // namespace
 
-V4l2DeviceScanner::V4l2DeviceScanner(const QString &root, V4l2Query query)
-    : root(root)
-    , query(std::move(query))
+V4l2DeviceScanner::V4l2DeviceScanner(const QString &theRoot, V4l2Query theQuery)
+    : root(theRoot)
+    , query(std::move(theQuery))
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();

@@ -350,8 +350,8 @@ private slots:
             } else if (auto *b = qobject_cast<QCheckBox *>(c)) {
                 text = b->text();
                 room -= 20;  // the box
-            } else if (auto *b = qobject_cast<QPushButton *>(c)) {
-                text = b->text();
+            } else if (auto *p = qobject_cast<QPushButton *>(c)) {
+                text = p->text();
                 room -= 4;
             }
             if (text.isEmpty())

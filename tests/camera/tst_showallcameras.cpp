@@ -88,11 +88,11 @@ private slots:
     {
         list->showAllBox()->click();
         list->deviceChange(names, paths);
-        QSignalSpy work(list.get(), &DeviceWidget::cameraWork);
+        QSignalSpy chosen(list.get(), &DeviceWidget::cameraWork);
         DeviceInfoWidget *micro = list->deviceRows().at(2);
         micro->findChild<QRadioButton *>("radioButton")->click();
-        QCOMPARE(work.size(), 1);
-        QCOMPARE(work.last(), (QVariantList{0, "USB 2.0 Camera", "/dev/v4l/by-id/usb-micro"}));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.last(), (QVariantList{0, "USB 2.0 Camera", "/dev/v4l/by-id/usb-micro"}));
 
         // Unplugged: an offline row stands for it.
         list->deviceChange(names.mid(1), paths.mid(1));
@@ -104,8 +104,8 @@ private slots:
 
         // Back at another index: chosen again.
         list->deviceChange(names.mid(1) << names.at(0), paths.mid(1) << paths.at(0));
-        QCOMPARE(work.size(), 2);
-        QCOMPARE(work.last(), (QVariantList{3, "USB 2.0 Camera", "/dev/v4l/by-id/usb-micro"}));
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.last(), (QVariantList{3, "USB 2.0 Camera", "/dev/v4l/by-id/usb-micro"}));
         QVERIFY(list->deviceRows().last()->isSelected());
     }
 
@@ -116,12 +116,12 @@ private slots:
         list->showAllBox()->click();
         list->deviceChange(names, paths);
         list->deviceRows().at(2)->findChild<QRadioButton *>("radioButton")->click();
-        QSignalSpy work(list.get(), &DeviceWidget::cameraWork);
+        QSignalSpy chosen(list.get(), &DeviceWidget::cameraWork);
         list->showAllBox()->click();
         QCOMPARE(shown(), (QStringList{"1:Keltra_A", "3:Keltra_B", "0:USB 2.0 Camera"}));
         QVERIFY(list->deviceRows().last()->isSelected());
         QCOMPARE(list->otherCamerasLabel()->text(), QString("发现 1 个其他相机，勾选“显示所有相机”即可使用"));
-        QVERIFY(work.isEmpty());
+        QVERIFY(chosen.isEmpty());
     }
 
     void rememberedInConfig()

@@ -287,9 +287,9 @@ private slots:
             QVERIFY2(ratio >= 1.2, qPrintable(QString::number(ratio)));
         }
         const cv::Size size(640, 480);
-        SimulatedCamera camera;
-        camera.setBreathing(true);
-        const double measured = measuredScale(camera.sharpView(0, size), camera.sharpView(400, size));
+        SimulatedCamera lens;
+        lens.setBreathing(true);
+        const double measured = measuredScale(lens.sharpView(0, size), lens.sharpView(400, size));
         qInfo("focus 0 to 400: picture scaled %.3f", measured);
         QVERIFY2(measured >= 1.2, qPrintable(QString::number(measured)));
     }
@@ -317,10 +317,10 @@ private slots:
         QFETCH(double, minimum);
         QFETCH(double, maximum);
         const cv::Size size(640, 480);
-        SimulatedCamera camera;
-        camera.setBreathing(true);
-        const cv::Mat frame = grab(camera, focus, size);
-        const cv::Mat sharp = camera.sharpView(focus, size);
+        SimulatedCamera lens;
+        lens.setBreathing(true);
+        const cv::Mat frame = grab(lens, focus, size);
+        const cv::Mat sharp = lens.sharpView(focus, size);
         // Below the speck of the first frame, above the scale bar.
         const cv::Rect region(left, 260, 80, 160);
         const cv::Point2d off = blurredOffset(frame, sharp, region);

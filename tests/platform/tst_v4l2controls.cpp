@@ -33,8 +33,8 @@ std::shared_ptr<FakeUvcNode> node(const QString &camera)
 class Forward : public V4l2ControlIo
 {
 public:
-    explicit Forward(std::shared_ptr<FakeUvcNode> node)
-        : node(std::move(node))
+    explicit Forward(std::shared_ptr<FakeUvcNode> theNode)
+        : node(std::move(theNode))
     {
     }
     bool query(uint32_t c, V4l2Range &r) override { return node->query(c, r); }

@@ -193,8 +193,8 @@ namespace {
 class SharedIo : public V4l2ControlIo
 {
 public:
-    explicit SharedIo(std::shared_ptr<FakeUvcNode> node)
-        : node(std::move(node))
+    explicit SharedIo(std::shared_ptr<FakeUvcNode> theNode)
+        : node(std::move(theNode))
     {
     }
     bool query(uint32_t control, V4l2Range &range) override { return node->query(control, range); }
