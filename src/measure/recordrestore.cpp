@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <cmath>
 
-RecordRestore::RecordRestore(MainScene *scene) : QObject(scene), scene(scene) {}
+RecordRestore::RecordRestore(MainScene *page) : QObject(page), scene(page) {}
 
 void RecordRestore::start(const QByteArray &data)
 {
