@@ -27,7 +27,7 @@ QColor shapeColor(const QVariant &v)
 }
 }  // namespace
 
-Base::Base(MainScene *page, const ShapeKind &row) : kind(row), scene(page), constraint(row.constraint) {}
+Base::Base(MainScene *page, const ShapeKind &row) : kind(row), scene(page) {}
 
 QString Base::typeName() const
 {
@@ -136,7 +136,7 @@ bool Base::lastPointDistinct() const
 
 GraphicsPoint *Base::createPoint(const QPointF &point)
 {
-    auto *p = new GraphicsPoint(point, scene, constraint);
+    auto *p = new GraphicsPoint(point, scene, kind.constraint);
     scene->addItem(p);
     points.append(p);
     p->setPenWidth(clampedInt(pointWidth, 1, 3));
@@ -245,7 +245,7 @@ int Base::unitCode() const
 
 int Base::constraintCode() const
 {
-    return constraint;
+    return kind.constraint;
 }
 
 void Base::refreshResults()

@@ -76,7 +76,6 @@ protected:
     QList<GraphicsPoint *> points;
     GraphicsText *text = nullptr;
     GraphicsConnect *item = nullptr;
-    int constraint;
     QVariant pointWidth;
     QVariant pointColor;
     QVariant lineWidth;
