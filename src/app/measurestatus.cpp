@@ -1,11 +1,12 @@
 #include "app/measurestatus.h"
 
 #include "common/types.h"
+#include "measure/shapes.h"
 
 #include <QLabel>
 #include <QStringList>
 
-MeasureStatus::MeasureStatus(QLabel *label, QObject *parent) : QObject(parent), label(label)
+MeasureStatus::MeasureStatus(QLabel *row, QObject *parent) : QObject(parent), label(row)
 {
     show();
 }
@@ -38,25 +39,8 @@ void MeasureStatus::setRingDistancesSet(bool set)
 
 QString MeasureStatus::toolName(int type)
 {
-    switch (type) {
-    case ShapeLine: return tr("直线");
-    case ShapeHLine: return tr("水平线");
-    case ShapeVLine: return tr("竖直线");
-    case ShapePar: return tr("平行线");
-    case ShapeVer: return tr("垂线");
-    case ShapeAng: return tr("角度");
-    case ShapeRect: return tr("矩形");
-    case ShapeArc: return tr("弧线");
-    case ShapeCir: return tr("圆");
-    case ShapeRing: return tr("同心圆");
-    case ShapePoly: return tr("多边形");
-    case ShapeLCir: return tr("线圆");
-    case ShapeTCir: return tr("双圆");
-    case ShapeLText: return tr("文字");
-    case ShapeLCali: return tr("直线标定");
-    case ShapeCCali: return tr("圆标定");
-    default: return QString();
-    }
+    const ShapeKind *kind = shapeKind(type);
+    return kind ? tr(kind->toolName) : QString();
 }
 
 void MeasureStatus::retranslate()

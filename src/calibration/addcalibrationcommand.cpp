@@ -3,8 +3,8 @@
 #include "calibration/accountitem.h"
 #include "calibration/calibratecombobox.h"
 
-AddCalibrationCommand::AddCalibrationCommand(CaliBrateComboBox *selector, const CalibrationRecord &record)
-    : QUndoCommand(QStringLiteral("calibration")), selector(selector), record(record)
+AddCalibrationCommand::AddCalibrationCommand(CaliBrateComboBox *box, const CalibrationRecord &added)
+    : QUndoCommand(QStringLiteral("calibration")), selector(box), record(added)
 {
 }
 

@@ -36,9 +36,8 @@ double typedLength(const QString &text)
 }
 }  // namespace
 
-CalibrationWidget::CalibrationWidget(double pixelLength, const QList<CalibrationRecord> &existing,
-                                     QWidget *parent)
-    : QDialog(parent), pixelLength(pixelLength), existing(existing), ui(new Ui::CalibrationWidget)
+CalibrationWidget::CalibrationWidget(double measured, const QList<CalibrationRecord> &saved, QWidget *parent)
+    : QDialog(parent), pixelLength(measured), existing(saved), ui(new Ui::CalibrationWidget)
 {
     ui->setupUi(this);
     ui->lineEdit_2->setValidator(new LengthValidator(this));

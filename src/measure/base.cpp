@@ -27,10 +27,7 @@ QColor shapeColor(const QVariant &v)
 }
 }  // namespace
 
-Base::Base(MainScene *scene, const ShapeKind &kind, int unit)
-    : kind(kind), scene(scene), unit(kind.fixedUnit >= 0 ? kind.fixedUnit : unit), constraint(kind.constraint)
-{
-}
+Base::Base(MainScene *page, const ShapeKind &row) : kind(row), scene(page) {}
 
 QString Base::typeName() const
 {
@@ -71,15 +68,6 @@ void Base::moveLastPoint(const QPointF &point)
         item->updateGeometry();
 }
 
-void Base::setUnit(int u)
-{
-    if (unit == UnitNone || unit == UnitDegree)
-        return;
-    unit = u;
-    if (text)
-        text->setUnit(u);
-}
-
 void Base::removeLastPoint()
 {
     if (points.isEmpty())
@@ -101,7 +89,7 @@ bool Base::isType(int type) const
     return type == typeId();
 }
 
-void Base::addPoint(const QPointF &point, double scale)
+void Base::addPoint(const QPointF &point)
 {
     if (isComplete())
         return;
@@ -114,7 +102,7 @@ void Base::addPoint(const QPointF &point, double scale)
     // First click: a fixed point and the floating one, both at the click.
     createPoint(point);
     createPoint(point);
-    text = new GraphicsText(scale, unit);
+    text = new GraphicsText(kind.fixedUnit);
     scene->addItem(text);
     item = kind.createItem(this, text, scene);
     scene->addItem(item);
@@ -148,7 +136,7 @@ bool Base::lastPointDistinct() const
 
 GraphicsPoint *Base::createPoint(const QPointF &point)
 {
-    auto *p = new GraphicsPoint(point, scene, constraint);
+    auto *p = new GraphicsPoint(point, scene, kind.constraint);
     scene->addItem(p);
     points.append(p);
     p->setPenWidth(clampedInt(pointWidth, 1, 3));
@@ -252,24 +240,20 @@ GraphicsConnect *Base::graphicsItem() const
 
 int Base::unitCode() const
 {
-    return unit;
+    return kind.fixedUnit >= 0 ? kind.fixedUnit : scene->currentUnit();
 }
 
 int Base::constraintCode() const
 {
-    return constraint;
+    return kind.constraint;
 }
 
-void Base::setScale(double scale)
+void Base::refreshResults()
 {
     if (text)
-        text->setScale(scale);
-}
-
-void Base::setTextFactor(double factor)
-{
-    if (text)
-        text->setFactor(factor);
+        text->rebuild();
+    if (kind.distances && item)
+        item->refresh();
 }
 
 QJsonObject Base::toJson(double factor) const

@@ -20,20 +20,19 @@ struct ShapeKind;
 class Base
 {
 public:
-    // `unit` is ignored by types that always measure in one unit.
-    Base(MainScene *scene, const ShapeKind &kind, int unit);
+    // Measures in the unit and scale of `scene`, unless its row fixes the unit.
+    Base(MainScene *scene, const ShapeKind &kind);
     virtual ~Base();
     Base(const Base &) = delete;
     Base &operator=(const Base &) = delete;
 
     virtual bool isValid() const;
     virtual void moveLastPoint(const QPointF &point);
-    virtual void setUnit(int unit);
     virtual void removeLastPoint();
     QString typeName() const;
     virtual bool isComplete() const;
     virtual bool isType(int type) const;
-    virtual void addPoint(const QPointF &point, double scale);
+    virtual void addPoint(const QPointF &point);
     int typeId() const;
     const ShapeKind &shapeKind() const { return kind; }
 
@@ -63,8 +62,9 @@ public:
     int unitCode() const;
     int constraintCode() const;
 
-    void setScale(double scale);
-    void setTextFactor(double factor);
+    // The page's scale, unit or frame ratio changed: the label shows its values
+    // anew, and a construction drawn in the page's unit is re-run.
+    void refreshResults();
     QJsonObject toJson(double factor) const;
 
     // Number of handles at which the model is complete.
@@ -76,8 +76,6 @@ protected:
     QList<GraphicsPoint *> points;
     GraphicsText *text = nullptr;
     GraphicsConnect *item = nullptr;
-    int unit;
-    int constraint;
     QVariant pointWidth;
     QVariant pointColor;
     QVariant lineWidth;

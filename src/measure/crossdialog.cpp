@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-CrossDialog::CrossDialog(MainScene *scene, QWidget *parent) : QDialog(parent), ui(new Ui::CrossDialog), scene(scene)
+CrossDialog::CrossDialog(MainScene *page, QWidget *parent) : QDialog(parent), ui(new Ui::CrossDialog), scene(page)
 {
     ui->setupUi(this);
     // Larger counts can be typed, so that the dialog can say what the most is.

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <cmath>
 
-GraphicsArc::GraphicsArc(Base *base, GraphicsText *text, MainScene *scene)
-    : GraphicsConnect(base, text, scene)
+GraphicsArc::GraphicsArc(Base *model, GraphicsText *label, MainScene *scene)
+    : GraphicsConnect(model, label, scene)
 {
 }
 

@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-GraphicsConnect::GraphicsConnect(Base *base, GraphicsText *text, MainScene *scene)
-    : points(base->pointList()), text(text), mainScene(scene), base(base)
+GraphicsConnect::GraphicsConnect(Base *model, GraphicsText *label, MainScene *scene)
+    : points(model->pointList()), text(label), mainScene(scene), base(model)
 {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
              | QGraphicsItem::ItemSendsGeometryChanges);

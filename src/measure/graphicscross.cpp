@@ -8,7 +8,7 @@
 #include <QPainterPathStroker>
 #include <cmath>
 
-GraphicsCross::GraphicsCross(int direction, MainScene *scene) : direction(direction), mainScene(scene)
+GraphicsCross::GraphicsCross(int lineDirection, MainScene *scene) : direction(lineDirection), mainScene(scene)
 {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
              | QGraphicsItem::ItemSendsGeometryChanges);

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <cmath>
 
-GraphicsLine::GraphicsLine(Base *base, GraphicsText *text, MainScene *scene)
-    : GraphicsConnect(base, text, scene)
+GraphicsLine::GraphicsLine(Base *model, GraphicsText *label, MainScene *scene)
+    : GraphicsConnect(model, label, scene)
 {
 }
 

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPen>
 
-GraphicsPoint::GraphicsPoint(const QPointF &position, MainScene *scene, int constraint)
-    : constraint(constraint), basePos(position), mainScene(scene)
+GraphicsPoint::GraphicsPoint(const QPointF &position, MainScene *scene, int keep)
+    : constraint(keep), basePos(position), mainScene(scene)
 {
     setRect(-7, -7, 15, 15);
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable

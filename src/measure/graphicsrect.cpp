@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <cmath>
 
-GraphicsRect::GraphicsRect(Base *base, GraphicsText *text, MainScene *scene)
-    : GraphicsConnect(base, text, scene)
+GraphicsRect::GraphicsRect(Base *model, GraphicsText *label, MainScene *scene)
+    : GraphicsConnect(model, label, scene)
 {
 }
 

@@ -8,30 +8,37 @@
 #include <QTextCursor>
 #include <cmath>
 
-GraphicsText::GraphicsText(double scale, int unit, QGraphicsItem *parent)
-    : QGraphicsTextItem(parent), unit(unit), labelScale(scale)
+GraphicsText::GraphicsText(int fixed, QGraphicsItem *parent) : QGraphicsTextItem(parent), fixedUnit(fixed)
 {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
              | QGraphicsItem::ItemSendsGeometryChanges);
-    if (unit == UnitNone)
+    if (fixedUnit == UnitNone)
         setPlainText(QStringLiteral("..."));
 }
 
-void GraphicsText::setUnit(int u)
+const MainScene *GraphicsText::page() const
 {
-    unit = u;
-    rebuild();
+    return qobject_cast<const MainScene *>(scene());
 }
 
-void GraphicsText::setScale(double s)
+int GraphicsText::unitCode() const
 {
-    labelScale = s;
-    rebuild();
+    if (fixedUnit >= 0)
+        return fixedUnit;
+    const MainScene *s = page();
+    return s ? s->currentUnit() : int(UnitPixel);
 }
 
-void GraphicsText::setFactor(double f)
+double GraphicsText::scaleValue() const
 {
-    factor = f;
+    const MainScene *s = page();
+    return s ? s->calibration() : 1.0;
+}
+
+double GraphicsText::factorValue() const
+{
+    const MainScene *s = page();
+    return s ? s->currentFrameRatio() : 1.0;
 }
 
 double GraphicsText::pictureDiagonal() const
@@ -65,12 +72,13 @@ bool GraphicsText::shownValue(const LabelRecord &r, double *value, QString *unit
     }
     double v;
     QString suffix;
-    const double sf = labelScale * factor;
+    const double factor = factorValue();
+    const double sf = scaleValue() * factor;
     if (shown.isAngle) {
         v = shown.value;
         suffix = QString(QChar(0x00B0));
     } else {
-        switch (unit) {
+        switch (unitCode()) {
         case UnitPixel:
             v = shown.isArea ? shown.value * factor * factor : shown.value * factor;
             suffix = QStringLiteral("px");
@@ -130,7 +138,7 @@ bool GraphicsText::setValue(const LabelRecord &record)
 
 void GraphicsText::rebuild()
 {
-    if (unit == UnitNone && records.isEmpty())
+    if (records.isEmpty() && unitCode() == UnitNone)
         return;  // free text belongs to the user
     const QString s = build(records);
     if (s != toPlainText())
@@ -139,9 +147,9 @@ void GraphicsText::rebuild()
 
 double GraphicsText::toPixels(double d) const
 {
-    const double sf = labelScale * factor;
+    const double sf = scaleValue() * factorValue();
     double px;
-    switch (unit) {
+    switch (unitCode()) {
     case UnitMicrometre:
         px = d / sf;
         break;
@@ -191,6 +199,10 @@ QVariant GraphicsText::itemChange(GraphicsItemChange change, const QVariant &val
 {
     if (change == QGraphicsItem::ItemSelectedHasChanged && owner)
         owner->selectionChanged();
+    // A label that shows no numbers on its page starts as a placeholder.
+    if (change == QGraphicsItem::ItemSceneHasChanged && records.isEmpty() && toPlainText().isEmpty()
+        && unitCode() == UnitNone)
+        setPlainText(QStringLiteral("..."));
     if (change == QGraphicsItem::ItemPositionChange) {
         const QPointF p = value.toPointF();
         if (!lastPos.isNull() && isSelected())
@@ -202,7 +214,7 @@ QVariant GraphicsText::itemChange(GraphicsItemChange change, const QVariant &val
 
 void GraphicsText::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (unit == UnitNone && textInteractionFlags() == Qt::NoTextInteraction) {
+    if (unitCode() == UnitNone && textInteractionFlags() == Qt::NoTextInteraction) {
         setTextInteractionFlags(Qt::TextEditorInteraction);
         setFocus(Qt::OtherFocusReason);
     }

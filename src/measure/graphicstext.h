@@ -1,6 +1,7 @@
 #pragma once
-// Result label of a measurement: formats measured values in the chosen unit and
-// follows its anchor point, keeping a user's drag offset.
+// Result label of a measurement: formats measured values in its page's unit and
+// scale and follows its anchor point, keeping a user's drag offset. The unit,
+// scale and frame ratio are asked of the scene each time, never kept.
 #include <QGraphicsTextItem>
 #include <QList>
 #include <QPointF>
@@ -15,6 +16,7 @@ struct LabelRecord {
 };
 
 class GraphicsConnect;
+class MainScene;
 
 class GraphicsText : public QGraphicsTextItem
 {
@@ -22,12 +24,11 @@ class GraphicsText : public QGraphicsTextItem
 public:
     enum { Type = QGraphicsItem::UserType + 3 };
 
-    GraphicsText(double scale, int unit, QGraphicsItem *parent = nullptr);
+    // `fixedUnit` -1: shows the page's unit; else always this one (UnitNone: text
+    // the user types).
+    explicit GraphicsText(int fixedUnit = -1, QGraphicsItem *parent = nullptr);
     int type() const override { return Type; }
 
-    void setUnit(int unit);
-    void setScale(double scale);
-    void setFactor(double factor);
     bool setValues(const QList<LabelRecord> &list);
     bool setValue(const LabelRecord &record);
     QString format(const LabelRecord &record) const;
@@ -35,6 +36,8 @@ public:
     // the length's suffix); false when the line is empty.
     bool shownValue(const LabelRecord &record, double *value, QString *suffix) const;
     double toPixels(double distance) const;
+    // Shows the latest values again in the page's current unit and scale.
+    void rebuild();
     void setAnchor(const QPointF &point);
     // Puts the label at `pos`, `offset` away from its anchor (an undone drag).
     void placeAt(const QPointF &pos, const QPointF &offset);
@@ -44,9 +47,11 @@ public:
     GraphicsConnect *ownerItem() const { return owner; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    int unitCode() const { return unit; }
-    double scaleValue() const { return labelScale; }
-    double factorValue() const { return factor; }
+    // What the label formats with: from its page, or pixels at 1 um per pixel
+    // and frame ratio 1 outside one.
+    int unitCode() const;
+    double scaleValue() const;
+    double factorValue() const;
     QPointF offsetValue() const { return offset; }
     QList<LabelRecord> recordList() const { return records; }
 
@@ -59,13 +64,11 @@ private:
     QString build(const QList<LabelRecord> &list) const;
     // Diagonal of the page's picture in scene units; 0 while there is none.
     double pictureDiagonal() const;
-    void rebuild();
+    const MainScene *page() const;
 
     QPointF lastPos;
     QPointF offset;
-    int unit;
-    double labelScale;
-    double factor = 1.0;
+    int fixedUnit;
     QList<LabelRecord> records;
     GraphicsConnect *owner = nullptr;
 };

@@ -47,7 +47,7 @@ MeasureSettings *MainScene::settings() const
 void MainScene::follow(MeasureSettings *s)
 {
     connect(s, &MeasureSettings::toolChanged, this, &MainScene::applyTool);
-    connect(s, &MeasureSettings::unitChanged, this, &MainScene::applyUnit);
+    connect(s, &MeasureSettings::unitChanged, this, &MainScene::refreshResults);
     connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
     connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
 }
@@ -62,7 +62,7 @@ void MainScene::setSettings(MeasureSettings *s)
     // Everything the page measures with may differ from what it had.
     if (settings()->tool() != oldTool)
         applyTool();
-    applyUnit(settings()->unit());
+    refreshResults();
     applyScale();
 }
 
@@ -98,7 +98,7 @@ Base *MainScene::createShape(int type)
     if (!kind)
         return nullptr;
     const MeasureSettings *s = settings();
-    Base *b = new Base(this, *kind, s->unit());
+    Base *b = new Base(this, *kind);
     b->setPointWidth(s->drawProperty(PointWidth));
     b->setPointColor(s->drawProperty(PointColor));
     b->setLineWidth(s->drawProperty(LineWidth));
@@ -191,12 +191,6 @@ void MainScene::applyDrawProperty(DrawProperty key, const QVariant &value)
     }
 }
 
-void MainScene::refreshExtras(Base *b)
-{
-    if (b->shapeKind().distances && b->graphicsItem())
-        b->graphicsItem()->refresh();
-}
-
 void MainScene::updateCollinearHint(Base *b)
 {
     bool collinear = false;
@@ -229,36 +223,30 @@ int MainScene::currentUnit() const
     return settings()->unit();
 }
 
-void MainScene::applyScale()
+double MainScene::calibration() const
 {
     // The settings' scale holds for the width the calibration was taken at.
-    const double c = settings()->scaleAt(pictureWidth);
-    if (c == calibrationScale)
-        return;
-    for (Base *b : qAsConst(shapeItems)) {
-        b->setScale(c);
-        refreshExtras(b);
-        emit itemUpdate(b);
-    }
-    calibrationScale = c;
-    // The shape being drawn measures with the same scale as the finished ones.
-    if (current) {
-        current->setScale(c);
-        refreshExtras(current);
-    }
+    return settings()->scaleAt(pictureWidth);
 }
 
-void MainScene::applyUnit(int u)
+void MainScene::applyScale()
+{
+    const double c = calibration();
+    if (c == refreshedScale)
+        return;
+    refreshedScale = c;
+    refreshResults();
+}
+
+void MainScene::refreshResults()
 {
     for (Base *b : qAsConst(shapeItems)) {
-        b->setUnit(u);
-        refreshExtras(b);
+        b->refreshResults();
         emit itemUpdate(b);
     }
-    if (current) {
-        current->setUnit(u);
-        refreshExtras(current);
-    }
+    // The shape being drawn measures with the same values as the finished ones.
+    if (current)
+        current->refreshResults();
 }
 
 void MainScene::setLastText(const QString &s)
@@ -344,9 +332,8 @@ void MainScene::attachShape(Base *b, int index)
         return;
     index = qBound(0, index, shapeItems.size());
     // Scale, unit and frame may have changed while it was away.
-    b->setScale(calibrationScale);
-    b->setUnit(currentUnit());
-    b->setTextFactor(frameRatio);
+    if (b->textItem())
+        b->textItem()->rebuild();
     setShown(b, true);
     if (b->graphicsItem())
         b->graphicsItem()->refresh();
@@ -424,9 +411,8 @@ void MainScene::finishCurrent()
     }
     // Whatever changed while it was drawn, it joins with the page's current
     // scale, unit and frame factor.
-    b->setScale(calibrationScale);
-    b->setUnit(currentUnit());
-    b->setTextFactor(frameRatio);
+    if (b->textItem())
+        b->textItem()->rebuild();
     if (b->graphicsItem())
         b->graphicsItem()->refresh();
     emit itemInsert(b);
@@ -499,8 +485,7 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     pressPlacedFirst = current->pointCount() == 0 && current->maxPoints() == 2;
-    current->addPoint(pos, calibrationScale);
-    current->setTextFactor(frameRatio);
+    current->addPoint(pos);
     for (DrawProperty key : {RingDistance1, RingDistance2, LineDistance1, LineDistance2})
         current->setDistance(key, settings()->drawProperty(key).toDouble());
     updateCollinearHint(current);
@@ -714,7 +699,6 @@ void MainScene::rescaleItems()
     if (current)
         all.append(current);
     for (Base *b : qAsConst(all)) {
-        b->setTextFactor(frameRatio);
         if (b->textItem())
             b->textItem()->rescale(displayRatio);
         const QList<GraphicsPoint *> handles = b->pointList();

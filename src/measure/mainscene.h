@@ -128,8 +128,8 @@ public:
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
     const QMap<DrawProperty, QVariant> &drawProperties() const;
-    // Micrometres per pixel of this page's picture.
-    double calibration() const { return calibrationScale; }
+    // Micrometres per pixel of this page's picture: the settings' scale at its width.
+    double calibration() const;
     int currentUnit() const;
     double currentDisplayRatio() const { return displayRatio; }
     double currentFrameRatio() const { return frameRatio; }
@@ -189,12 +189,12 @@ private:
     void appendRestored(Base *b);
     void follow(MeasureSettings *settings);
     void applyTool();
-    void applyUnit(int unit);
     void applyScale();
+    // Every shape shows its results in the current unit, scale and frame ratio.
+    void refreshResults();
     void applyDrawProperty(DrawProperty key, const QVariant &value);
     void finishCurrent();
     void discardCurrent();
-    void refreshExtras(Base *b);
     void updateCollinearHint(Base *b);
     void announceProgress();
 
@@ -204,7 +204,9 @@ private:
     Base *current = nullptr;
     // Finished shapes in creation order (not `items`, which would hide QGraphicsScene::items).
     QList<Base *> shapeItems;
-    double calibrationScale = 1.0;
+    // The scale the results were last refreshed for: a calibration change that
+    // leaves this page's scale as it was refreshes nothing.
+    double refreshedScale = 1.0;
     CrossGrid grid;
     QGraphicsRectItem *focusRect = nullptr;
     double displayRatio = 1.0;

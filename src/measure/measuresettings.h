@@ -1,7 +1,8 @@
 #pragma once
 // The measurement settings of a window, shared by all its pages: the tool, the
 // unit, the calibration and the drawing defaults. Pages and scenes read them
-// here and follow the change signals; none keeps a copy.
+// here and follow the change signals; shapes and labels ask their scene. None
+// keeps a copy.
 #include "common/types.h"
 
 #include <QObject>

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <cmath>
 
-RecordRestore::RecordRestore(MainScene *scene) : QObject(scene), scene(scene) {}
+RecordRestore::RecordRestore(MainScene *page) : QObject(page), scene(page) {}
 
 void RecordRestore::start(const QByteArray &data)
 {
@@ -159,11 +159,9 @@ void RecordRestore::apply(const Record &record)
         if (i == 1)
             b->moveLastPoint(pts[i]);
         else
-            b->addPoint(pts[i], scene->calibration());
-        if (i == 0) {
-            b->setTextFactor(scene->currentFrameRatio());
+            b->addPoint(pts[i]);
+        if (i == 0)
             scene->appendRestored(b);
-        }
         if (b->isComplete()) {
             if (b->pointCount() == 2)
                 emit scene->itemUpdate(b);

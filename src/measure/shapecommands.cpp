@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-AddShapeCommand::AddShapeCommand(MainScene *scene, Base *shape)
-    : QUndoCommand(QStringLiteral("add")), scene(scene), added(shape)
+AddShapeCommand::AddShapeCommand(MainScene *page, Base *shape)
+    : QUndoCommand(QStringLiteral("add")), scene(page), added(shape)
 {
 }
 
@@ -36,8 +36,8 @@ void AddShapeCommand::redo()
     removed = false;
 }
 
-RemoveShapesCommand::RemoveShapesCommand(MainScene *scene, const QList<Base *> &list)
-    : QUndoCommand(QStringLiteral("remove")), scene(scene)
+RemoveShapesCommand::RemoveShapesCommand(MainScene *page, const QList<Base *> &list)
+    : QUndoCommand(QStringLiteral("remove")), scene(page)
 {
     for (Base *b : list) {
         const int i = scene->indexOf(b);
@@ -86,8 +86,8 @@ void RemoveShapesCommand::undo()
     removed = false;
 }
 
-MoveShapesCommand::MoveShapesCommand(MainScene *scene, const QList<Move> &moves)
-    : QUndoCommand(QStringLiteral("move")), scene(scene), moves(moves)
+MoveShapesCommand::MoveShapesCommand(MainScene *page, const QList<Move> &list)
+    : QUndoCommand(QStringLiteral("move")), scene(page), moves(list)
 {
 }
 
@@ -114,8 +114,8 @@ void MoveShapesCommand::apply(bool after)
     }
 }
 
-TextCommand::TextCommand(MainScene *scene, Base *shape, const QString &before, const QString &after)
-    : QUndoCommand(QStringLiteral("text")), scene(scene), shape(shape), before(before), after(after)
+TextCommand::TextCommand(MainScene *page, Base *edited, const QString &oldText, const QString &newText)
+    : QUndoCommand(QStringLiteral("text")), scene(page), shape(edited), before(oldText), after(newText)
 {
 }
 
@@ -129,8 +129,8 @@ void TextCommand::redo()
     scene->applyText(shape, after);
 }
 
-PenCommand::PenCommand(MainScene *scene, Base *shape, const State &before, const State &after)
-    : QUndoCommand(QStringLiteral("pen")), scene(scene), shape(shape), before(before), after(after)
+PenCommand::PenCommand(MainScene *page, Base *edited, const State &oldState, const State &newState)
+    : QUndoCommand(QStringLiteral("pen")), scene(page), shape(edited), before(oldState), after(newState)
 {
 }
 

@@ -121,6 +121,45 @@ private slots:
         }
     }
 
+    // The status row's names of every tool, as users read them in both languages.
+    void toolNamesInBothLanguages_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("Line") << int(ShapeLine) << "直线" << "Line";
+        QTest::newRow("HLine") << int(ShapeHLine) << "水平线" << "Horizontal line";
+        QTest::newRow("VLine") << int(ShapeVLine) << "竖直线" << "Vertical line";
+        QTest::newRow("Par") << int(ShapePar) << "平行线" << "Parallel lines";
+        QTest::newRow("Ver") << int(ShapeVer) << "垂线" << "Perpendicular";
+        QTest::newRow("Ang") << int(ShapeAng) << "角度" << "Angle";
+        QTest::newRow("Rect") << int(ShapeRect) << "矩形" << "Rectangle";
+        QTest::newRow("Arc") << int(ShapeArc) << "弧线" << "Arc";
+        QTest::newRow("Cir") << int(ShapeCir) << "圆" << "Circle";
+        QTest::newRow("Ring") << int(ShapeRing) << "同心圆" << "Concentric circles";
+        QTest::newRow("Poly") << int(ShapePoly) << "多边形" << "Polygon";
+        QTest::newRow("LCir") << int(ShapeLCir) << "线圆" << "Line to circle";
+        QTest::newRow("TCir") << int(ShapeTCir) << "双圆" << "Two circles";
+        QTest::newRow("LText") << int(ShapeLText) << "文字" << "Text";
+        QTest::newRow("LCali") << int(ShapeLCali) << "直线标定" << "Line calibration";
+        QTest::newRow("CCali") << int(ShapeCCali) << "圆标定" << "Circle calibration";
+        QTest::newRow("no tool") << int(ShapeNone) << "" << "";
+        QTest::newRow("hidden button") << int(ShapeVerCircle) << "" << "";
+    }
+    void toolNamesInBothLanguages()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        QCOMPARE(MeasureStatus::toolName(type), chinese);
+        QTranslator translator;
+        QVERIFY(translator.load(":/language_en.qm"));
+        QApplication::installTranslator(&translator);
+        const QString translated = MeasureStatus::toolName(type);
+        QApplication::removeTranslator(&translator);
+        QCOMPARE(translated, english);
+    }
+
     // Press, drag, release draws a two-point shape; the same press and release
     // without a drag leaves it following the pointer as before.
     void pressDragReleaseDraws_data()

@@ -71,19 +71,25 @@ struct SceneView {
 
 // Builds a model as clicks do: first point, then each further point is
 // reached by the floating point and fixed by the next click.
-inline Base *buildShape(MainScene &scene, int type, const QList<QPointF> &pts, double factor = 1.0)
+inline Base *buildShape(MainScene &scene, int type, const QList<QPointF> &pts)
 {
     Base *b = scene.createShape(type);
     if (!b)
         return nullptr;
-    b->addPoint(pts.first(), scene.calibration());
-    b->setTextFactor(factor);
+    b->addPoint(pts.first());
     for (int i = 1; i < pts.size(); ++i) {
         if (i >= 2)
-            b->addPoint(pts[i - 1], scene.calibration());
+            b->addPoint(pts[i - 1]);
         b->moveLastPoint(pts[i]);
     }
     return b;
+}
+
+// Frame width over display width, as a page showing its picture at 1024 px
+// wide reports it: exact for the factors the tests use.
+inline void setFrameRatio(MainScene &scene, double factor)
+{
+    scene.setDisplayWidth(1024, 1024 * factor);
 }
 
 // A measurement document holding one record.

@@ -1,10 +1,27 @@
 // Number formatting and unit conversion of result labels.
 #include "measure/graphicstext.h"
+#include "measure/mainscene.h"
+#include "measurefixture.h"
 #include "testregistry.h"
 
 #include <QGraphicsScene>
 #include <QtTest>
 #include <limits>
+
+// A label on a page of the given unit, scale and frame ratio: what it formats
+// with comes from the page.
+struct LabelPage {
+    MainScene scene;
+    GraphicsText *label;
+    explicit LabelPage(int unit, double scale = 1.0, double factor = 1.0, int fixedUnit = -1)
+    {
+        scene.setUnit(unit);
+        scene.setCalibration(scale);
+        setFrameRatio(scene, factor);
+        label = new GraphicsText(fixedUnit);
+        scene.addItem(label);
+    }
+};
 
 class TestLabelFormat : public QObject
 {
@@ -50,9 +67,8 @@ private slots:
         QFETCH(bool, isArea);
         QFETCH(bool, isAngle);
         QFETCH(QString, expected);
-        GraphicsText t(scale, unit);
-        t.setFactor(factor);
-        QCOMPARE(t.format({QStringLiteral("L = %1%2"), value, isArea, isAngle}), expected);
+        LabelPage page(unit, scale, factor);
+        QCOMPARE(page.label->format({QStringLiteral("L = %1%2"), value, isArea, isAngle}), expected);
     }
 
     void toPixels_data()
@@ -77,14 +93,14 @@ private slots:
         QFETCH(double, factor);
         QFETCH(double, distance);
         QFETCH(double, pixels);
-        GraphicsText t(scale, unit);
-        t.setFactor(factor);
-        QCOMPARE(t.toPixels(distance), pixels);
+        LabelPage page(unit, scale, factor);
+        QCOMPARE(page.label->toPixels(distance), pixels);
     }
 
     void textIsReplacedOnlyWhenItDiffers()
     {
-        GraphicsText t(1.0, 1);
+        LabelPage page(UnitPixel);
+        GraphicsText &t = *page.label;
         QVERIFY(t.setValues({{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
         QCOMPARE(t.toPlainText(), QStringLiteral("A = 2px\nB = 3px"));
         QVERIFY(!t.setValues({{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
@@ -92,17 +108,20 @@ private slots:
 
     void unitAndScaleRebuildFromLatestValues()
     {
-        GraphicsText t(2.0, 4);
+        LabelPage page(UnitMicrometre, 2.0);
+        GraphicsText &t = *page.label;
         t.setValue({QStringLiteral("Len = %1%2"), 100.0, false, false});
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um"));
         // Same text, newer value: a later change must start from the newer one.
         t.setValue({QStringLiteral("Len = %1%2"), 100.0000001, false, false});
-        t.setScale(0.5);
+        page.scene.setCalibration(0.5);
+        t.rebuild();
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 50um"));
-        t.setUnit(3);
+        page.scene.setUnit(3);
+        t.rebuild();
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 0.05mm"));
-        // The factor waits for the next measurement.
-        t.setFactor(10);
+        // The frame ratio waits for the next measurement.
+        setFrameRatio(page.scene, 10);
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 0.05mm"));
     }
 
@@ -122,27 +141,31 @@ private slots:
     {
         QFETCH(int, unit);
         QFETCH(QString, expected);
-        GraphicsText t(2.0, 4);
+        LabelPage page(UnitMicrometre, 2.0);
+        GraphicsText &t = *page.label;
         t.setValues({{QStringLiteral("Len = %1%2\n"), 100, false, false}, {QStringLiteral("Area = %1%2"), 10000, true, false}});
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um\nArea = 40000um"));
-        t.setUnit(unit);
+        page.scene.setUnit(unit);
+        t.rebuild();
         QCOMPARE(t.toPlainText(), expected);
     }
 
     void freeTextSurvivesScaleAndUnitChanges()
     {
-        GraphicsText t(1.0, 0);
+        LabelPage page(UnitMicrometre, 1.0, 1.0, UnitNone);
+        GraphicsText &t = *page.label;
         QCOMPARE(t.toPlainText(), QStringLiteral("..."));
         t.setPlainText(QStringLiteral("crack"));
-        t.setScale(3);
-        t.setUnit(0);
+        page.scene.setCalibration(3);
+        page.scene.setUnit(UnitMillimetre);
+        t.rebuild();
         QCOMPARE(t.toPlainText(), QStringLiteral("crack"));
     }
 
     void anchorKeepsUserOffset()
     {
         QGraphicsScene scene;
-        auto *t = new GraphicsText(1.0, 1);
+        auto *t = new GraphicsText;
         scene.addItem(t);
         t->setPos(0, -500);
         t->setAnchor(QPointF(100, 100));

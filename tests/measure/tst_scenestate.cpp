@@ -155,7 +155,7 @@ private slots:
         Base *b = sv.scene.currentShape();
         QCOMPARE(b->pointCount(), 10);
         QVERIFY(b->isComplete());
-        b->addPoint(QPointF(1, 1), 1.0);
+        b->addPoint(QPointF(1, 1));
         QCOMPARE(b->pointCount(), 10);
         sv.move(spot(9));
         sv.click(spot(9));
@@ -214,6 +214,53 @@ private slots:
         // 150 px at 2 um per pixel = 300 um = 0.3 mm, for both.
         QCOMPARE(sv.scene.itemList().at(0)->plainText(), QStringLiteral("Len = 0.3mm"));
         QCOMPARE(sv.scene.itemList().at(1)->plainText(), QStringLiteral("Len = 0.3mm"));
+    }
+
+    // A shape taken away by undo misses the page's changes meanwhile; back, it
+    // shows the unit, scale and frame ratio of the moment, its construction too.
+    void shapeBackFromUndoShowsPageValues_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QString>("expected");
+        const QList<QPointF> line{{100, 100}, {250, 100}};
+        const QList<QPointF> ring{{110, 100}, {100, 110}, {90, 100}};  // r 10 px
+        QTest::newRow("line, unit") << 1 << line << int(UnitMillimetre) << 1.0 << 1.0 << "Len = 0.15mm";
+        QTest::newRow("line, scale") << 1 << line << int(UnitMicrometre) << 2.0 << 1.0 << "Len = 300um";
+        QTest::newRow("line, frame ratio") << 1 << line << int(UnitPixel) << 1.0 << 2.0 << "Len = 300px";
+        // The 2 um ring distance is 1 px at 2 um per pixel.
+        QTest::newRow("ring, scale") << 10 << ring << int(UnitMicrometre) << 2.0 << 1.0
+                                     << "R1 = 20um\nCLen1 = 125.664um\nArea1 = 1256.64um\n"
+                                        "R2 = 18um\nCLen2 = 113.097um\nArea2 = 1017.88um\n";
+        QTest::newRow("ring, pixels") << 10 << ring << int(UnitPixel) << 1.0 << 1.0
+                                      << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n";
+    }
+    void shapeBackFromUndoShowsPageValues()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(int, unit);
+        QFETCH(double, scale);
+        QFETCH(double, factor);
+        QFETCH(QString, expected);
+        SceneView sv;
+        sv.scene.setUnit(UnitMicrometre);
+        sv.scene.setDrawProperty(RingDistance1, 2.0);
+        sv.draw(type, points);
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        const QString before = sv.scene.itemList().first()->plainText();
+        sv.scene.undoStack()->undo();
+        QVERIFY(sv.scene.itemList().isEmpty());
+        sv.scene.setUnit(unit);
+        sv.scene.setCalibration(scale);
+        setFrameRatio(sv.scene, factor);
+        sv.scene.undoStack()->redo();
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        QVERIFY(expected != before);
+        QCOMPARE(sv.scene.itemList().first()->plainText(), expected);
     }
 
     // The live picture's frame factor changes while a circle is drawn.

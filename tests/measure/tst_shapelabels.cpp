@@ -162,7 +162,8 @@ private slots:
         scene.setSceneRect(0, 0, 2000, 2000);
         scene.setCalibration(scale);
         scene.setUnit(unit);
-        Base *b = buildShape(scene, type, points, factor);
+        setFrameRatio(scene, factor);
+        Base *b = buildShape(scene, type, points);
         QVERIFY(b);
         b->setRingDistance1(distance1);
         b->setRingDistance2(distance2);
@@ -329,11 +330,11 @@ private slots:
         scene.setDrawProperty(RingDistance1, 5.0);
         // Every point on one spot: zero lengths, no circle, no direction.
         Base *b = scene.createShape(type);
-        b->addPoint(QPointF(50, 50), scale);
+        b->addPoint(QPointF(50, 50));
         b->setLineDistance1(5.0);
         b->setRingDistance1(5.0);
         while (!b->isComplete())
-            b->addPoint(QPointF(50, 50), scale);
+            b->addPoint(QPointF(50, 50));
         b->moveLastPoint(QPointF(50, 50));
         for (const QString &s : {b->plainText()}) {
             QVERIFY2(!s.contains("nan", Qt::CaseInsensitive), qPrintable(s));
@@ -370,18 +371,24 @@ private slots:
     {
         MainScene scene;
         scene.setSceneRect(0, 0, 500, 500);
-        Base *ang = buildShape(scene, 6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}});
-        Base *text = buildShape(scene, 15, {{10, 10}, {50, 50}});
-        Base *line = buildShape(scene, 1, {{0, 0}, {30, 40}});
-        for (Base *b : {ang, text, line})
-            b->setUnit(4);
+        QJsonArray records;
+        for (const QByteArray &d : {recordDocument(6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}}),
+                                    recordDocument(15, {{10, 10}, {50, 50}}), recordDocument(1, {{0, 0}, {30, 40}})})
+            records.append(QJsonDocument::fromJson(d).array().first());
+        QJsonObject note = records[1].toObject();
+        note.insert("text", "crack");
+        records[1] = note;
+        scene.fromJson(QJsonDocument(records).toJson());
+        scene.finishRestore();
+        QCOMPARE(scene.itemList().size(), 3);
+        Base *ang = scene.itemList()[0], *text = scene.itemList()[1], *line = scene.itemList()[2];
+        scene.setUnit(4);
         QCOMPARE(ang->unitCode(), 2);
         QCOMPARE(text->unitCode(), 0);
         QCOMPARE(line->unitCode(), 4);
         QCOMPARE(line->plainText(), QStringLiteral("Len = 50um"));
         QCOMPARE(ang->plainText(), QStringLiteral("Ang = 90\u00b0"));
-        QCOMPARE(text->plainText(), QStringLiteral("..."));
-        qDeleteAll(QList<Base *>{ang, text, line});
+        QCOMPARE(text->plainText(), QStringLiteral("crack"));
     }
 
 private:
