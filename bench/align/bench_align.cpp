@@ -148,7 +148,7 @@ int quality()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -76,9 +76,8 @@ struct LivePage {
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
                 if (type == 11 && i == pts.size() - 1) {
-                    QMouseEvent e(QEvent::MouseButtonDblClick, at(pts[i]),
-                                  view()->viewport()->mapToGlobal(at(pts[i])), Qt::LeftButton, Qt::LeftButton,
-                                  Qt::NoModifier);
+                    QMouseEvent e(QEvent::MouseButtonDblClick, at(pts[i]), view()->viewport()->mapToGlobal(at(pts[i])),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                     QApplication::sendEvent(view()->viewport(), &e);
                 }
             }

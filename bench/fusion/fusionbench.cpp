@@ -127,12 +127,13 @@ int peakMemory(const std::string &mode)
         }
     }
     const long after = peakKiB();
-    std::printf("%s step 4000x3000, %d threads: peak resident %.1f MiB (%.1f MiB above the two input frames and the process)\n",
-                mode.c_str(), cv::getNumThreads(), after / 1024.0, (after - before) / 1024.0);
+    std::printf(
+        "%s step 4000x3000, %d threads: peak resident %.1f MiB (%.1f MiB above the two input frames and the process)\n",
+        mode.c_str(), cv::getNumThreads(), after / 1024.0, (after - before) / 1024.0);
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

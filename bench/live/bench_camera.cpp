@@ -50,8 +50,7 @@ void report(benchmark::State &state, std::vector<double> &us)
     state.counters["worst_us"] = us.back();
 }
 
-template <typename Call>
-void timeCalls(benchmark::State &state, Call call, int count = 1000)
+template <typename Call> void timeCalls(benchmark::State &state, Call call, int count = 1000)
 {
     MyCamera &camera = streaming(1, QSize(4000, 3000));
     std::vector<double> us;
@@ -110,8 +109,7 @@ void latency(benchmark::State &state, int resolutionIndex, QSize size)
             const double before = liveLevel(camera);
             const auto t0 = Clock::now();
             camera.setCameraInfo(1, value);
-            while (std::abs(liveLevel(camera) - before) < 20
-                   && Clock::now() - t0 < std::chrono::seconds(5))
+            while (std::abs(liveLevel(camera) - before) < 20 && Clock::now() - t0 < std::chrono::seconds(5))
                 QThread::usleep(200);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }

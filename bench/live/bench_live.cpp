@@ -52,8 +52,8 @@ QSize labelSize(int w, int h)
 }
 
 struct Sample {
-    cv::Mat frame;                // decoded frame, blue-green-red
-    std::vector<uchar> jpeg;      // the same frame as the camera sends it
+    cv::Mat frame;            // decoded frame, blue-green-red
+    std::vector<uchar> jpeg;  // the same frame as the camera sends it
 };
 
 const Sample &sample(int w, int h)
@@ -88,8 +88,7 @@ double decodeMs(const Sample &s)
 // What the page's label does with a frame: scale to its size, fast, and paint it.
 void showOnLabel(const QPixmap &frame, QImage &backing)
 {
-    const QPixmap shown =
-        frame.scaled(backing.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QPixmap shown = frame.scaled(backing.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPainter painter(&backing);
     painter.drawPixmap(0, 0, shown);
 }

@@ -31,7 +31,7 @@ namespace {
 class BenchWindow : public ZorvatPlatform
 {
 protected:
-    void information(const QString &, const QString &) override {}
+    void information(const QString &, const QString &) override { }
 };
 
 // utime + stime in clock ticks from a /proc stat file, and the thread's name.
@@ -105,8 +105,7 @@ int main(int argc, char **argv)
         // Through the property path, as the resolution box does.
         const int index = width == 4000 ? 1 : width == 3840 ? 2 : width == 1280 ? 3 : width == 640 ? 4 : 0;
         wait(1000);
-        QMetaObject::invokeMethod(window.liveCamera(), "setCameraInfo", Q_ARG(int, 128),
-                                  Q_ARG(int, index));
+        QMetaObject::invokeMethod(window.liveCamera(), "setCameraInfo", Q_ARG(int, 128), Q_ARG(int, index));
     }
     wait(3000);  // settle: first frames, pools, caches
 
@@ -122,8 +121,8 @@ int main(int argc, char **argv)
     const QMap<QString, long long> threadsAfter = threadTicks();
     const long long delivered = cameraCapture.simulatedCamera()->framesDelivered() - delivered0;
 
-    std::printf("%dx%d for %.1f s: %.1f frames/s, whole process %.1f %% of one core\n", width,
-                height, elapsed, delivered / elapsed, 100.0 * (after - before) / hz / elapsed);
+    std::printf("%dx%d for %.1f s: %.1f frames/s, whole process %.1f %% of one core\n", width, height, elapsed,
+                delivered / elapsed, 100.0 * (after - before) / hz / elapsed);
     QList<QPair<double, QString>> rows;
     for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it) {
         const double share = 100.0 * (it.value() - threadsBefore.value(it.key())) / hz / elapsed;

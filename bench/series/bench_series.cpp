@@ -34,16 +34,14 @@ namespace {
 class QuietWindow : public ZorvatPlatform
 {
 protected:
-    QMessageBox::StandardButton question(const QString &, const QString &,
-                                         QMessageBox::StandardButton) override
+    QMessageBox::StandardButton question(const QString &, const QString &, QMessageBox::StandardButton) override
     {
         return QMessageBox::Yes;
     }
-    void information(const QString &, const QString &) override {}
+    void information(const QString &, const QString &) override { }
 };
 
-template <typename T>
-T *child(QObject *parent, const char *name)
+template <typename T> T *child(QObject *parent, const char *name)
 {
     T *w = parent->findChild<T *>(name);
     if (!w)
@@ -84,9 +82,8 @@ void BM_Series(benchmark::State &state)
     FocusSeries *series = w.focusSeries();
     series->setSettleRule(settleRule);
     int wrong = 0;
-    QObject::connect(series, &FocusSeries::frameTaken, [&](int position, quint64, const QImage &) {
-        wrong += sim->lastFrameFocus() != position;
-    });
+    QObject::connect(series, &FocusSeries::frameTaken,
+                     [&](int position, quint64, const QImage &) { wrong += sim->lastFrameFocus() != position; });
     SeriesTimes sum;
     std::ostringstream timings;  // the fusion's stage timings, kept out of the report
     std::streambuf *old = std::cout.rdbuf(timings.rdbuf());

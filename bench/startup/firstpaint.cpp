@@ -54,8 +54,8 @@ public:
             const char *fd = std::getenv("ZORVAT_STARTUP_FD");
             if (start && fd) {
                 char out[128];
-                const int n = std::snprintf(out, sizeof out, "%.3f %d\n",
-                                            double(now - std::atoll(start)) / 1e6, sharedObjects());
+                const int n =
+                    std::snprintf(out, sizeof out, "%.3f %d\n", double(now - std::atoll(start)) / 1e6, sharedObjects());
                 if (n > 0 && write(std::atoi(fd), out, size_t(n)) != n)
                     std::_Exit(3);
             }

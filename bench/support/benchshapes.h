@@ -12,13 +12,16 @@ inline QList<QPointF> benchShapeClicks(int n, int *type)
     *type = types[n % 14];
     const QPointF o(8 + (n % 25) * 76, 8 + (n / 25) * 54);
     switch (*type) {
-    case 4: case 5: return {o, o + QPointF(50, 0), o + QPointF(30, 30)};
+    case 4:
+    case 5: return {o, o + QPointF(50, 0), o + QPointF(30, 30)};
     case 6: return {o, o + QPointF(50, 5), o + QPointF(10, 40), o + QPointF(60, 30)};
-    case 8: case 9: case 10: return {o + QPointF(5, 20), o + QPointF(25, 2), o + QPointF(45, 20)};
+    case 8:
+    case 9:
+    case 10: return {o + QPointF(5, 20), o + QPointF(25, 2), o + QPointF(45, 20)};
     case 11: return {o, o + QPointF(50, 0), o + QPointF(60, 40), o + QPointF(5, 40)};
     case 12: return {o + QPointF(5, 20), o + QPointF(20, 5), o + QPointF(35, 20), o + QPointF(60, 40)};
     case 14:
-        return {o + QPointF(2, 15), o + QPointF(12, 5), o + QPointF(22, 15),
+        return {o + QPointF(2, 15),  o + QPointF(12, 5),  o + QPointF(22, 15),
                 o + QPointF(40, 30), o + QPointF(50, 20), o + QPointF(60, 30)};
     default: return {o, o + QPointF(55, 35)};
     }

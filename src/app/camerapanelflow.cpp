@@ -7,9 +7,7 @@
 #include <QWidget>
 
 CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *thePanel, MyCamera *theCamera, QObject *parent)
-    : QObject(parent)
-    , panel(thePanel)
-    , camera(theCamera)
+    : QObject(parent), panel(thePanel), camera(theCamera)
 {
     connect(thePanel, &CameraSetWidget2::cameraInfoChange, theCamera, &MyCamera::setCameraInfo);
     // Read-backs answer from what the camera last reported: they never wait.

@@ -77,17 +77,10 @@ void FocusSeries::account()
     const qint64 d = now - lastMark;
     lastMark = now;
     switch (phase) {
-    case Phase::Idle:
-        break;
-    case Phase::Starting:
-        spent.startMs += d;
-        break;
-    case Phase::Waiting:
-        (!waitOver ? spent.lensMs : !framesSince ? spent.frameMs : spent.settleMs) += d;
-        break;
-    case Phase::Fusing:
-        spent.fusionMs += d;
-        break;
+    case Phase::Idle: break;
+    case Phase::Starting: spent.startMs += d; break;
+    case Phase::Waiting: (!waitOver ? spent.lensMs : !framesSince ? spent.frameMs : spent.settleMs) += d; break;
+    case Phase::Fusing: spent.fusionMs += d; break;
     }
 }
 
@@ -120,8 +113,7 @@ void FocusSeries::start(const FusionData &d)
     // The lens has not moved yet: what the picture does now is its rest.
     const double rest = FrameChangeMeter::restLevel(camera->recentChanges());
     settledBelow = rest < 0 ? unknownRestLevel : restMargin * rest + restFloor;
-    qDebug("focus series: picture at rest changes by %.4f grey levels, settled below %.4f", rest,
-           settledBelow);
+    qDebug("focus series: picture at rest changes by %.4f grey levels, settled below %.4f", rest, settledBelow);
 
     // Given back when the series ends: the live picture is then as it was.
     const CameraSettings before = camera->currentSettings();
@@ -224,9 +216,7 @@ void FocusSeries::tryTake()
 {
     if (phase != Phase::Waiting || !haveTarget || !waitOver)
         return;
-    const auto calm = [this](double change) {
-        return !settleRule || (change >= 0 && change <= settledBelow);
-    };
+    const auto calm = [this](double change) { return !settleRule || (change >= 0 && change <= settledBelow); };
     quint64 serial = 0;
     double change = camera->frameChange(&serial);
     if (serial <= frameFloor)
@@ -255,8 +245,8 @@ void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
     }
     if (!settled) {
         ++spent.unsettled;
-        qDebug("focus series: the picture at focus %d did not settle within %d ms - frame taken anyway",
-               target, settleTimeoutMs);
+        qDebug("focus series: the picture at focus %d did not settle within %d ms - frame taken anyway", target,
+               settleTimeoutMs);
     }
     const int position = target;
     haveTarget = false;
@@ -315,8 +305,7 @@ void FocusSeries::analyseOver()
         const SeriesCounts c = worker->counts();
         qDebug("focus series: %d of %d frames taken (%d unsettled), %d reported; registered %d, "
                "predicted %d, skipped %d",
-               spent.frames, plannedFrames(), spent.unsettled, accounted, c.registered, c.predicted,
-               c.skipped);
+               spent.frames, plannedFrames(), spent.unsettled, accounted, c.registered, c.predicted, c.skipped);
         const bool complete = !stopping && spent.frames == plannedFrames() && accounted == spent.frames;
         // A stop says why in the status row; a complete registered series says how it went.
         summaryText = complete && worker->alignFrames ? alignmentSummary(c) : QString();

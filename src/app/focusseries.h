@@ -23,7 +23,7 @@ struct SeriesTimes {
     qint64 fusionMs = 0;  // a worker step running
     qint64 totalMs = 0;
     int frames = 0;
-    int unsettled = 0;    // frames taken at the settle timeout
+    int unsettled = 0;  // frames taken at the settle timeout
 };
 
 // A focus series: steps the camera's focus from the panel's start to its end,
@@ -89,7 +89,7 @@ public:
 signals:
     // A frame went to the worker: the focus position it was taken for.
     void frameTaken(int position, quint64 serial, const QImage &frame);
-    void ended();      // every end of a series, complete or stopped
+    void ended();  // every end of a series, complete or stopped
     // The focus mode and position the camera had before the series, written back.
     void focusGivenBack(bool automatic, int focus);
     void completed();  // every planned frame was fused or accounted for

@@ -19,8 +19,7 @@ LiveControls::LiveControls(QWidget *window, CameraPanelFlow *thePanelFlow, ZoomC
 bool LiveControls::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Wheel:
-        return wheel(static_cast<QWheelEvent *>(event));
+    case QEvent::Wheel: return wheel(static_cast<QWheelEvent *>(event));
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
             panelFlow->toggleFocusMode();
@@ -30,8 +29,7 @@ bool LiveControls::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
             ctrlPressed = event->type() == QEvent::KeyPress;
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -20,7 +20,12 @@ const QString stepKey = QStringLiteral("fusionStep");
 
 RememberedChoices::RememberedChoices(CaliBrateComboBox *theCalibrations, QComboBox *theUnit, QComboBox *theResolution,
                                      FusionWidget *theSeries, MyCamera *theCamera, QObject *parent)
-    : QObject(parent), calibrations(theCalibrations), unit(theUnit), resolution(theResolution), series(theSeries), camera(theCamera)
+    : QObject(parent),
+      calibrations(theCalibrations),
+      unit(theUnit),
+      resolution(theResolution),
+      series(theSeries),
+      camera(theCamera)
 {
     connect(theCalibrations, &CaliBrateComboBox::calibrateChange, this, [this] {
         const AccountItem *inUse = this->calibrations->accountInUse();

@@ -14,8 +14,8 @@ class RememberedChoices : public QObject
 {
     Q_OBJECT
 public:
-    RememberedChoices(CaliBrateComboBox *calibrations, QComboBox *unit, QComboBox *resolution,
-                      FusionWidget *series, MyCamera *camera, QObject *parent = nullptr);
+    RememberedChoices(CaliBrateComboBox *calibrations, QComboBox *unit, QComboBox *resolution, FusionWidget *series,
+                      MyCamera *camera, QObject *parent = nullptr);
 
     // Shows the stored choices; the selectors announce them as if chosen. The
     // resolution is only shown: the camera gets it when it opens.

@@ -5,7 +5,8 @@
 #include "page/showwidget.h"
 #include "ui_zorvatplatform.h"
 
-SidePanel::SidePanel(Ui::ZorvatPlatformClass *theUi, CameraPanelFlow *thePanelFlow, MyCamera *theCamera, QObject *parent)
+SidePanel::SidePanel(Ui::ZorvatPlatformClass *theUi, CameraPanelFlow *thePanelFlow, MyCamera *theCamera,
+                     QObject *parent)
     : QObject(parent), ui(theUi), panelFlow(thePanelFlow), camera(theCamera)
 {
     theUi->stackedWidget->setCurrentIndex(0);

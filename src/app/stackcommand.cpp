@@ -47,7 +47,7 @@ protected:
 class QuietCout
 {
 public:
-    QuietCout() : old(std::cout.rdbuf(&null)) {}
+    QuietCout() : old(std::cout.rdbuf(&null)) { }
     ~QuietCout() { std::cout.rdbuf(old); }
     QuietCout(const QuietCout &) = delete;
     QuietCout &operator=(const QuietCout &) = delete;
@@ -120,8 +120,7 @@ int reportFailure(const FileStack &stack)
         return fail(exitFailed, QStringLiteral("%1 is %2 pixels, unlike %3 (%4): all pictures must have one size")
                                     .arg(stack.failedFile(), sizeText(stack.failedSize()), stack.files().first(),
                                          sizeText(stack.pictureSize())));
-    default:
-        return fail(exitFailed, QStringLiteral("stacking failed: %1").arg(outcomeName(stack.failure())));
+    default: return fail(exitFailed, QStringLiteral("stacking failed: %1").arg(outcomeName(stack.failure())));
     }
 }
 }  // namespace
@@ -163,9 +162,9 @@ int runStackCommand(const QStringList &arguments)
         }
     }
     if (inputs.size() < 2)
-        return fail(exitUsage, QStringLiteral("--stack needs at least two input pictures, got %1\n%2")
-                                   .arg(inputs.size())
-                                   .arg(usage));
+        return fail(
+            exitUsage,
+            QStringLiteral("--stack needs at least two input pictures, got %1\n%2").arg(inputs.size()).arg(usage));
     if (const int code = checkOutput(out, inputs))
         return code;
 

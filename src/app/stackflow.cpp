@@ -7,9 +7,7 @@
 #include <QPixmap>
 #include <QProgressDialog>
 
-StackFlow::StackFlow(QWidget *theWindow, QObject *parent)
-    : QObject(parent)
-    , window(theWindow)
+StackFlow::StackFlow(QWidget *theWindow, QObject *parent) : QObject(parent), window(theWindow)
 {
     connect(&stack, &FileStack::frameDone, this, [this](int index) { frameDone(index); });
     connect(&stack, &FileStack::finished, this, &StackFlow::finished);
@@ -72,10 +70,8 @@ void StackFlow::showNext(int index)
     if (!progress || cancelled)
         return;
     const QStringList files = stack.files();
-    progress->setLabelText(tr("正在合成第 %1 / %2 张：%3")
-                               .arg(index + 1)
-                               .arg(files.size())
-                               .arg(QFileInfo(files.value(index)).fileName()));
+    progress->setLabelText(
+        tr("正在合成第 %1 / %2 张：%3").arg(index + 1).arg(files.size()).arg(QFileInfo(files.value(index)).fileName()));
 }
 
 void StackFlow::frameDone(int index)

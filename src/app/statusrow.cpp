@@ -2,9 +2,7 @@
 
 #include <QLabel>
 
-StatusRow::StatusRow(QLabel *noticeLabel, QObject *parent)
-    : QObject(parent)
-    , label(noticeLabel)
+StatusRow::StatusRow(QLabel *noticeLabel, QObject *parent) : QObject(parent), label(noticeLabel)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &StatusRow::clear);

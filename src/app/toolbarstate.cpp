@@ -9,10 +9,12 @@ ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *theUi, std::function<bool()>
     : QObject(parent), ui(theUi), cameraOpen(std::move(theCameraOpen)), cameraHasFocus(std::move(theCameraHasFocus))
 {
     const std::pair<QAbstractButton *, int> tools[] = {
-        {theUi->hand, ShapeNone},        {theUi->line, ShapeLine},     {theUi->hline, ShapeHLine},
-        {theUi->vline, ShapeVLine},      {theUi->par, ShapePar},       {theUi->ver, ShapeVer},
-        {theUi->angle, ShapeAng},        {theUi->rect, ShapeRect},     {theUi->arc, ShapeArc},
-        {theUi->circle, ShapeCir},       {theUi->ring, ShapeRing},     {theUi->poly, ShapePoly},
+        {theUi->hand, ShapeNone},        {theUi->line, ShapeLine},
+        {theUi->hline, ShapeHLine},      {theUi->vline, ShapeVLine},
+        {theUi->par, ShapePar},          {theUi->ver, ShapeVer},
+        {theUi->angle, ShapeAng},        {theUi->rect, ShapeRect},
+        {theUi->arc, ShapeArc},          {theUi->circle, ShapeCir},
+        {theUi->ring, ShapeRing},        {theUi->poly, ShapePoly},
         {theUi->line_circle, ShapeLCir}, {theUi->ver_circle, ShapeVerCircle},
         {theUi->two_circle, ShapeTCir},  {theUi->text, ShapeLText},
     };

@@ -18,8 +18,8 @@ class ToolbarState : public QObject
     Q_OBJECT
 public:
     // `cameraHasFocus`: the open camera can set its focus (a series needs it).
-    ToolbarState(Ui::ZorvatPlatformClass *ui, std::function<bool()> cameraOpen,
-                 std::function<bool()> cameraHasFocus, QObject *parent = nullptr);
+    ToolbarState(Ui::ZorvatPlatformClass *ui, std::function<bool()> cameraOpen, std::function<bool()> cameraHasFocus,
+                 QObject *parent = nullptr);
 
     // A tool button was clicked: the drawing tool of that shape type.
     void setToolChooser(std::function<void(int type)> choose);

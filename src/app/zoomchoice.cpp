@@ -9,7 +9,8 @@ namespace {
 constexpr int fitModes = 3;
 }
 
-ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, std::function<ShowWidget *()> theCurrentPage, QObject *parent)
+ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, std::function<ShowWidget *()> theCurrentPage,
+                       QObject *parent)
     : QObject(parent), zoom(theZoom), fit(theFit), currentPage(std::move(theCurrentPage))
 {
     zoomSteps = theZoom->count();

@@ -14,8 +14,7 @@ class ZoomChoice : public QObject
     Q_OBJECT
 public:
     // `zoom` holds the zoom steps; the fit modes of `fit` are appended to it.
-    ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage,
-               QObject *parent = nullptr);
+    ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage, QObject *parent = nullptr);
 
     // A new page: its wheel steps the zoom while it is current and still.
     void attach(ShowWidget *page);

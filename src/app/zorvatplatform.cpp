@@ -49,13 +49,13 @@ int displayUnitCode(const QString &text)
 }  // namespace
 
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
-    : QMainWindow(parent)
-    , UserAnswers(this)
-    , ui(new Ui::ZorvatPlatformClass)
-    , camera(nullptr)
-    , itemMenu(new QMenu(this))
-    , picAnalyse(nullptr)
-    , drawFlow(nullptr)
+    : QMainWindow(parent),
+      UserAnswers(this),
+      ui(new Ui::ZorvatPlatformClass),
+      camera(nullptr),
+      itemMenu(new QMenu(this)),
+      picAnalyse(nullptr),
+      drawFlow(nullptr)
 {
     ui->setupUi(this);
     // After the form: the pages in its tabs go before the settings they read.
@@ -90,14 +90,18 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
-    connect(series, &FocusSeries::completed, this, [this] {
-        information(kInformation, "融合完成");
-        if (!series->summary().isEmpty())
-            statusRow->notify(series->summary());
-    }, Qt::QueuedConnection);
+    connect(
+        series, &FocusSeries::completed, this,
+        [this] {
+            information(kInformation, "融合完成");
+            if (!series->summary().isEmpty())
+                statusRow->notify(series->summary());
+        },
+        Qt::QueuedConnection);
 
     ui->comboBox->hide();
-    zoomChoice = new ZoomChoice(ui->zoom, ui->comboBox, [this] { return currentPage(); }, this);
+    zoomChoice = new ZoomChoice(
+        ui->zoom, ui->comboBox, [this] { return currentPage(); }, this);
     ui->save_2->hide();
     const QRect screenRect = screen() ? screen()->geometry() : QRect();
     screenWidth = screenRect.width();
@@ -109,8 +113,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
     // Queued: the box runs its own loop, which must not run inside the selector's slot.
-    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, files, &PageFiles::saveFailed,
-            Qt::QueuedConnection);
+    connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
     connect(camera, &MyCamera::devicesUnreadable, ui->page_1, &DeviceWidget::setDevicesUnreadable);
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
@@ -124,7 +127,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
     connect(series, &FocusSeries::focusGivenBack, panelFlow, &CameraPanelFlow::showFocus);
     panelFlow->setFocusSeriesPanel(ui->page_4);
-    toolbar = new ToolbarState(ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
+    toolbar = new ToolbarState(
+        ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
     toolbar->setToolChooser([this](int type) { selectTool(type); });
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, [this] { information(kInformation, "保存成功"); });
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
@@ -140,7 +144,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     statusRow = new StatusRow(ui->statusNotice, this);
     connect(files, &PageFiles::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
-    connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow, [this](const QString &text) { statusRow->notify(text); });
+    connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
+            [this](const QString &text) { statusRow->notify(text); });
     auto *hint = new QLabel(this);
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);
@@ -157,8 +162,9 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
     stacking->setPageFactory([this] { return newStillPage(); });
     // Queued: the box runs its own loop, which must not run inside the job's slot.
-    connect(stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
-            Qt::QueuedConnection);
+    connect(
+        stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
+        Qt::QueuedConnection);
     connect(stacking, &StackFlow::stacked, this, [this](const QString &summary) { statusRow->notify(summary); });
     auto *undo = new UndoCommands(this, ui->redo, [this] { return currentPage(); });
     connect(undo, &UndoCommands::undone, this, &ZorvatPlatform::refreshState);
@@ -176,7 +182,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     refreshState();
 
-    drawFlow = new DrawFlow(this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    drawFlow = new DrawFlow(
+        this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
     connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
     connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });

@@ -51,8 +51,7 @@ CalibrationRecord AccountItem::record() const
 
 QString AccountItem::displayTextFor(const CalibrationRecord &record)
 {
-    return record.name + QStringLiteral(", ") + QString::number(record.length, 'g', 6)
-           + record.unit;
+    return record.name + QStringLiteral(", ") + QString::number(record.length, 'g', 6) + record.unit;
 }
 
 void AccountItem::removeAccount()

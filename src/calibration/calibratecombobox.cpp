@@ -34,8 +34,7 @@ bool CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
 {
     auto *account = new AccountItem(record);
     connect(account, &AccountItem::showAccount, this, &CaliBrateComboBox::showAccount);
-    connect(account, qOverload<AccountItem *>(&AccountItem::removeAccount), this,
-            &CaliBrateComboBox::removeAccount);
+    connect(account, qOverload<AccountItem *>(&AccountItem::removeAccount), this, &CaliBrateComboBox::removeAccount);
     auto *item = new QListWidgetItem(listWidget);
     item->setSizeHint(account->sizeHint());
     listWidget->setItemWidget(item, account);

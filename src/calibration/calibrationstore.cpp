@@ -16,14 +16,10 @@ const char *const calibrationFile = "./calibration.ini";
 QString calibrationUnitText(int unitCode)
 {
     switch (unitCode) {
-    case UnitMillimetre:
-        return QStringLiteral("mm");
-    case UnitMicrometre:
-        return QStringLiteral("um");
-    case UnitMil:
-        return QStringLiteral("mil");
-    default:
-        return QString();
+    case UnitMillimetre: return QStringLiteral("mm");
+    case UnitMicrometre: return QStringLiteral("um");
+    case UnitMil: return QStringLiteral("mil");
+    default: return QString();
     }
 }
 
@@ -42,17 +38,10 @@ double calibrationScale(double length, double pixelLength, const QString &unitTe
 {
     double factor = 0;
     switch (calibrationUnitCode(unitText)) {
-    case UnitMicrometre:
-        factor = 1;
-        break;
-    case UnitMillimetre:
-        factor = 1000.0;
-        break;
-    case UnitMil:
-        factor = 25.4;
-        break;
-    default:
-        return 0;
+    case UnitMicrometre: factor = 1; break;
+    case UnitMillimetre: factor = 1000.0; break;
+    case UnitMil: factor = 25.4; break;
+    default: return 0;
     }
     return length / pixelLength * factor;
 }
@@ -69,9 +58,9 @@ double cameraPixelLength(double drawnLength, int frameWidth, int widgetWidth)
 
 bool isValidCalibration(const CalibrationRecord &r)
 {
-    return !r.name.isEmpty() && r.name.size() <= maxCalibrationNameLength && std::isfinite(r.length)
-           && r.length > 0 && r.length <= maxCalibrationLength && calibrationUnitCode(r.unit) != UnitNone
-           && std::isfinite(r.real) && r.real > 0;
+    return !r.name.isEmpty() && r.name.size() <= maxCalibrationNameLength && std::isfinite(r.length) && r.length > 0
+           && r.length <= maxCalibrationLength && calibrationUnitCode(r.unit) != UnitNone && std::isfinite(r.real)
+           && r.real > 0;
 }
 
 LengthText parseCalibrationLength(const QString &text, double *value)

@@ -18,12 +18,9 @@ public:
     State validate(QString &input, int &) const override
     {
         switch (parseCalibrationLength(input)) {
-        case LengthText::Complete:
-            return Acceptable;
-        case LengthText::Partial:
-            return Intermediate;
-        default:
-            return Invalid;
+        case LengthText::Complete: return Acceptable;
+        case LengthText::Partial: return Intermediate;
+        default: return Invalid;
         }
     }
 };
@@ -44,8 +41,7 @@ CalibrationWidget::CalibrationWidget(double measured, const QList<CalibrationRec
     // A message is about what was there when OK was pressed; any edit ends it.
     connect(ui->lineEdit, &QLineEdit::textChanged, this, &CalibrationWidget::clearError);
     connect(ui->lineEdit_2, &QLineEdit::textChanged, this, &CalibrationWidget::clearError);
-    connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CalibrationWidget::clearError);
+    connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CalibrationWidget::clearError);
     ui->label_6->setText(QString::number(pixelLength, 'g', 6) + QStringLiteral(" pixel"));
     ui->label_8->hide();
     updatePreview();
@@ -70,8 +66,7 @@ CalibrationRecord CalibrationWidget::calibration() const
 int CalibrationWidget::exec()
 {
     if (!isUsablePixelLength(pixelLength)) {
-        QMessageBox::information(parentWidget(), tr("提醒"),
-                                 tr(invalidShapeText), QMessageBox::Ok);
+        QMessageBox::information(parentWidget(), tr("提醒"), tr(invalidShapeText), QMessageBox::Ok);
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }

@@ -14,8 +14,7 @@ class CalibrationWidget : public QDialog
 {
     Q_OBJECT
 public:
-    CalibrationWidget(double pixelLength, const QList<CalibrationRecord> &existing,
-                      QWidget *parent = nullptr);
+    CalibrationWidget(double pixelLength, const QList<CalibrationRecord> &existing, QWidget *parent = nullptr);
     ~CalibrationWidget() override;
 
     CalibrationRecord calibration() const;

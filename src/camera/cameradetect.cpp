@@ -5,9 +5,7 @@
 #include <chrono>
 
 CameraDetect::CameraDetect(QObject *parent)
-    : QThread(parent)
-    , enumerator(&listCameras)
-    , accessCheck(&videoNodesUnreadable)
+    : QThread(parent), enumerator(&listCameras), accessCheck(&videoNodesUnreadable)
 {
 }
 

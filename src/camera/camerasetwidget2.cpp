@@ -25,14 +25,11 @@ const char *const kExpanded = ":/pic/arrow-down-normal.png";
 QString exposureTime(int log2Seconds)
 {
     const int power = std::clamp(std::abs(log2Seconds), 0, 30);
-    return log2Seconds < 0 ? QStringLiteral("1/%1 s").arg(1 << power)
-                           : QStringLiteral("%1 s").arg(1 << power);
+    return log2Seconds < 0 ? QStringLiteral("1/%1 s").arg(1 << power) : QStringLiteral("%1 s").arg(1 << power);
 }
 }  // namespace
 
-CameraSetWidget2::CameraSetWidget2(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::CameraSetWidget2)
+CameraSetWidget2::CameraSetWidget2(QWidget *parent) : QWidget(parent), ui(new Ui::CameraSetWidget2)
 {
     ui->setupUi(this);
     styleSliders(this);
@@ -414,12 +411,30 @@ void CameraSetWidget2::toggleSection(QPushButton *button, QWidget *container)
     }
 }
 
-void CameraSetWidget2::on_pushButton_clicked() { toggleSection(ui->pushButton, ui->widget); }
-void CameraSetWidget2::on_pushButton_2_clicked() { toggleSection(ui->pushButton_2, ui->widget_2); }
-void CameraSetWidget2::on_pushButton_3_clicked() { toggleSection(ui->pushButton_3, ui->widget_3); }
-void CameraSetWidget2::on_pushButton_4_clicked() { toggleSection(ui->pushButton_4, ui->widget_4); }
-void CameraSetWidget2::on_pushButton_5_clicked() { toggleSection(ui->pushButton_5, ui->widget_5); }
-void CameraSetWidget2::on_pushButton_6_clicked() { toggleSection(ui->pushButton_6, ui->widget_6); }
+void CameraSetWidget2::on_pushButton_clicked()
+{
+    toggleSection(ui->pushButton, ui->widget);
+}
+void CameraSetWidget2::on_pushButton_2_clicked()
+{
+    toggleSection(ui->pushButton_2, ui->widget_2);
+}
+void CameraSetWidget2::on_pushButton_3_clicked()
+{
+    toggleSection(ui->pushButton_3, ui->widget_3);
+}
+void CameraSetWidget2::on_pushButton_4_clicked()
+{
+    toggleSection(ui->pushButton_4, ui->widget_4);
+}
+void CameraSetWidget2::on_pushButton_5_clicked()
+{
+    toggleSection(ui->pushButton_5, ui->widget_5);
+}
+void CameraSetWidget2::on_pushButton_6_clicked()
+{
+    toggleSection(ui->pushButton_6, ui->widget_6);
+}
 
 // Focus
 

@@ -16,10 +16,7 @@ struct Resolution {
 const Resolution resolutions[] = {{1920, 1080}, {4000, 3000}, {3840, 2160}, {1280, 720}, {640, 480}};
 }  // namespace
 
-Controller::Controller(QObject *parent)
-    : QThread(parent)
-{
-}
+Controller::Controller(QObject *parent) : QThread(parent) { }
 
 Controller::~Controller()
 {
@@ -107,8 +104,7 @@ void Controller::run()
         }
         applyPending();
         std::unique_lock<std::mutex> locker(sleepLock);
-        sleepWake.wait_for(locker, std::chrono::milliseconds(passIntervalMs),
-                           [this] { return stopping.load(); });
+        sleepWake.wait_for(locker, std::chrono::milliseconds(passIntervalMs), [this] { return stopping.load(); });
     }
 }
 

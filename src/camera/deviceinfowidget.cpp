@@ -4,9 +4,7 @@
 
 #include <QMouseEvent>
 
-DeviceInfoWidget::DeviceInfoWidget(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::DeviceInfoWidget)
+DeviceInfoWidget::DeviceInfoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::DeviceInfoWidget)
 {
     ui->setupUi(this);
     ui->label_3->hide();
@@ -15,8 +13,7 @@ DeviceInfoWidget::DeviceInfoWidget(QWidget *parent)
 
 DeviceInfoWidget::~DeviceInfoWidget() = default;
 
-void DeviceInfoWidget::setDevice(int number, int deviceIndex, const QString &name,
-                                 const QString &path, bool isOnline)
+void DeviceInfoWidget::setDevice(int number, int deviceIndex, const QString &name, const QString &path, bool isOnline)
 {
     online = isOnline;
     index = deviceIndex;

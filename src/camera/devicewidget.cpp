@@ -13,11 +13,9 @@ namespace {
 const QString ourMake = QStringLiteral("Keltra_");
 const char *const accessText =
     QT_TRANSLATE_NOOP("DeviceWidget", "找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录");
-}
+}  // namespace
 
-DeviceWidget::DeviceWidget(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::DeviceWidget)
+DeviceWidget::DeviceWidget(QWidget *parent) : QWidget(parent), ui(new Ui::DeviceWidget)
 {
     ui->setupUi(this);
     ui->pushButton->hide();
@@ -130,8 +128,7 @@ void DeviceWidget::updateOthersNotice()
     othersNotice->setVisible(hiddenOthers > 0);
 }
 
-DeviceInfoWidget *DeviceWidget::addDevice(int number, int index, const QString &name,
-                                          const QString &path, bool online)
+DeviceInfoWidget *DeviceWidget::addDevice(int number, int index, const QString &name, const QString &path, bool online)
 {
     auto *row = new DeviceInfoWidget;
     connect(row, &DeviceInfoWidget::cameraWork, this, &DeviceWidget::onCameraWork);

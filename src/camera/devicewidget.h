@@ -49,8 +49,7 @@ private:
     void rebuild(bool reportChosen);
     void showAllToggled(bool on);
     void updateOthersNotice();
-    DeviceInfoWidget *addDevice(int number, int index, const QString &name, const QString &path,
-                                bool online);
+    DeviceInfoWidget *addDevice(int number, int index, const QString &name, const QString &path, bool online);
 
     std::unique_ptr<Ui::DeviceWidget> ui;
     QList<DeviceInfoWidget *> rows;

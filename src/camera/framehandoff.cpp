@@ -108,10 +108,7 @@ void FrameHandoff::returnLease(void *info)
     delete lease;
 }
 
-FrameHandoff::FrameHandoff()
-    : pool(std::make_shared<Pool>())
-{
-}
+FrameHandoff::FrameHandoff() : pool(std::make_shared<Pool>()) { }
 
 FrameHandoff::~FrameHandoff() = default;
 
@@ -149,8 +146,7 @@ bool FrameHandoff::publish(const cv::Mat &frame)
     scaleIntoBgraSerial(frame, out, columns);
 
     auto *lease = new Lease{pool, data, bytes};
-    QImage image(data, size.width, size.height, int(stride), QImage::Format_RGB32, returnLease,
-                 lease);
+    QImage image(data, size.width, size.height, int(stride), QImage::Format_RGB32, returnLease, lease);
     {
         std::lock_guard<std::mutex> guard(slotLock);
         slot.swap(image);

@@ -17,8 +17,7 @@ constexpr int frameWaitSliceMs = 100;
 
 qint64 steadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -28,8 +27,7 @@ QString resolutionText(int width, int height)
 }
 }  // namespace
 
-MyCamera::MyCamera(QObject *parent)
-    : QThread(parent)
+MyCamera::MyCamera(QObject *parent) : QThread(parent)
 {
     connect(&controller, &Controller::resolutionChange, this, &MyCamera::resolutionChange);
     connect(&controller, &Controller::settingApplied, this, &MyCamera::settingApplied);
@@ -208,10 +206,10 @@ CameraSettings MyCamera::currentSettings() const
     return s;
 }
 
-#define ZORVAT_READ_BACK(name, control)                             \
-    int MyCamera::name() const                                      \
-    {                                                               \
-        return cameraCapture.isOpened() ? readBack(control) : -1;   \
+#define ZORVAT_READ_BACK(name, control)                                                                                \
+    int MyCamera::name() const                                                                                         \
+    {                                                                                                                  \
+        return cameraCapture.isOpened() ? readBack(control) : -1;                                                      \
     }
 ZORVAT_READ_BACK(getFocus, CameraControl::Focus)
 ZORVAT_READ_BACK(getBrightness, CameraControl::Brightness)

@@ -65,7 +65,7 @@ public:
     // The same as a pixmap; GUI thread only.
     QPixmap currentPixmap() const;
 
-    int frameWidth() const;   // last requested frame size, not read from the device
+    int frameWidth() const;  // last requested frame size, not read from the device
     int frameHeight() const;
     bool isCameraOpen() const;
 
@@ -149,10 +149,10 @@ private:
 
     std::atomic<int> retryMs{1000};
     std::atomic<int> noFrameMs{4000};
-    std::atomic<int> barrenRuns{0};             // runs in a row that delivered no frame
-    std::atomic<bool> noFramesReported{false};  // since the camera was chosen
+    std::atomic<int> barrenRuns{0};                 // runs in a row that delivered no frame
+    std::atomic<bool> noFramesReported{false};      // since the camera was chosen
     std::atomic<bool> backendErrorReported{false};  // since the camera was chosen
-    std::atomic<qint64> restartNotBefore{0};    // steady clock, ms
+    std::atomic<qint64> restartNotBefore{0};        // steady clock, ms
     std::atomic<quint64> framesRead{0};
 
     FrameHandoff handoff;
@@ -161,7 +161,7 @@ private:
     cv::Mat latestFrameFull;
     quint64 latestSerial = 0;
     double latestChange = -1;
-    std::vector<double> changes;   // ring of changeHistory
+    std::vector<double> changes;  // ring of changeHistory
     size_t changesNext = 0;
 
     std::mutex pauseLock;

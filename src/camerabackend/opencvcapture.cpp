@@ -117,7 +117,7 @@ bool OpenCvCapture::readControl(CameraControl control, int &value) const
     return CaptureDevice::readControl(control, value);
 }
 
-void OpenCvCapture::finishFrame(cv::Mat &) const {}
+void OpenCvCapture::finishFrame(cv::Mat &) const { }
 #else
 void OpenCvCapture::applySettings(const SettingPairs &pairs)
 {

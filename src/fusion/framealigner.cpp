@@ -39,8 +39,8 @@ constexpr double sharpShare = 0.1;
 const cv::Size trackWindow(21, 21);
 constexpr int trackLevels = 2;
 constexpr int maxTrackPoints = 400;
-constexpr double refineTolerance = 1.0;      // reduced pixels
-constexpr double maxRefineScale = 0.02;      // |scale - 1|
+constexpr double refineTolerance = 1.0;  // reduced pixels
+constexpr double maxRefineScale = 0.02;  // |scale - 1|
 constexpr double maxRefineShiftFraction = 0.02;
 constexpr int minRefineInliers = 20;
 constexpr double minRefineShare = 0.4;
@@ -73,8 +73,8 @@ cv::Matx23d m23(const cv::Matx33d &m)
 
 cv::Matx33d fromFit(const cv::Mat &fit)
 {
-    return cv::Matx33d(fit.at<double>(0, 0), fit.at<double>(0, 1), fit.at<double>(0, 2),
-                       fit.at<double>(1, 0), fit.at<double>(1, 1), fit.at<double>(1, 2), 0, 0, 1);
+    return cv::Matx33d(fit.at<double>(0, 0), fit.at<double>(0, 1), fit.at<double>(0, 2), fit.at<double>(1, 0),
+                       fit.at<double>(1, 1), fit.at<double>(1, 2), 0, 0, 1);
 }
 
 cv::Point2d map(const cv::Matx33d &m, cv::Point2d p)
@@ -99,8 +99,7 @@ cv::Matx33d toFull(const FrameFeatures &f)
 double cornerShift(const cv::Matx33d &m, cv::Size size)
 {
     double worst = 0;
-    for (const cv::Point2d c : {cv::Point2d(0, 0), cv::Point2d(size.width - 1, 0),
-                                cv::Point2d(0, size.height - 1),
+    for (const cv::Point2d c : {cv::Point2d(0, 0), cv::Point2d(size.width - 1, 0), cv::Point2d(0, size.height - 1),
                                 cv::Point2d(size.width - 1, size.height - 1)})
         worst = std::max(worst, cv::norm(map(m, c) - c));
     return worst;
@@ -109,9 +108,8 @@ double cornerShift(const cv::Matx33d &m, cv::Size size)
 // Whether a fitted motion is a motion at all: it must move the corners more
 // than the tolerance and explain more than the points scatter about it. A focus
 // step alone moves blurred detail a little, and that is not a motion of the picture.
-bool significant(const cv::Matx33d &fit, const std::vector<cv::Point2f> &p,
-                 const std::vector<cv::Point2f> &q, const std::vector<uchar> &inlier,
-                 double fullPerReduced, double fullCornerShift)
+bool significant(const cv::Matx33d &fit, const std::vector<cv::Point2f> &p, const std::vector<cv::Point2f> &q,
+                 const std::vector<uchar> &inlier, double fullPerReduced, double fullCornerShift)
 {
     double moved2 = 0, scatter2 = 0;
     int n = 0;
@@ -148,7 +146,8 @@ float localDetail(const cv::Mat &grey, cv::Point2f at)
 {
     const int r = 7;
     const cv::Point c(int(std::lround(at.x)), int(std::lround(at.y)));
-    const cv::Rect window = cv::Rect(c.x - r - 1, c.y - r - 1, 2 * r + 3, 2 * r + 3) & cv::Rect(0, 0, grey.cols, grey.rows);
+    const cv::Rect window =
+        cv::Rect(c.x - r - 1, c.y - r - 1, 2 * r + 3, 2 * r + 3) & cv::Rect(0, 0, grey.cols, grey.rows);
     if (window.width < 3 || window.height < 3)
         return 0.0f;
     cv::Mat gx, gy;
@@ -201,9 +200,8 @@ double coarseAgreement(const cv::Mat &a, const cv::Mat &b, const cv::Mat &inside
 }
 
 // Unambiguous matches (ratio test) between features of about the same detail.
-void sharpMatches(const FrameFeatures &from, const FrameFeatures &to,
-                  const std::vector<std::vector<cv::DMatch>> &pairs, std::vector<cv::Point2f> &p,
-                  std::vector<cv::Point2f> &q)
+void sharpMatches(const FrameFeatures &from, const FrameFeatures &to, const std::vector<std::vector<cv::DMatch>> &pairs,
+                  std::vector<cv::Point2f> &p, std::vector<cv::Point2f> &q)
 {
     p.clear();
     q.clear();
@@ -267,11 +265,10 @@ cv::Mat reducedGrey(const cv::Mat &frame, cv::Size workSize)
 cv::Size workSizeFor(cv::Size full)
 {
     const double f = std::max(1.0, double(full.width) / workWidth);
-    return cv::Size(std::max(1, int(std::lround(full.width / f))),
-                    std::max(1, int(std::lround(full.height / f))));
+    return cv::Size(std::max(1, int(std::lround(full.width / f))), std::max(1, int(std::lround(full.height / f))));
 }
 
-} // namespace
+}  // namespace
 
 void FrameAligner::clear()
 {
@@ -336,14 +333,13 @@ FrameFeatures FrameAligner::describe(const cv::Mat &frame) const
 FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeatures &to) const
 {
     FrameAlignment a;
-    if (from.empty() || to.empty() || from.fullSize != to.fullSize
-        || from.grey.size() != to.grey.size()) {
+    if (from.empty() || to.empty() || from.fullSize != to.fullSize || from.grey.size() != to.grey.size()) {
         a.reason = "frame of another size";
         return a;
     }
     if (from.descriptors.rows < minInliers || to.descriptors.rows < minInliers) {
-        a.reason = "too little sharp detail (" + std::to_string(std::min(from.keys.size(), to.keys.size()))
-                   + " features)";
+        a.reason =
+            "too little sharp detail (" + std::to_string(std::min(from.keys.size(), to.keys.size())) + " features)";
         return a;
     }
     cv::BFMatcher matcher(cv::NORM_HAMMING);
@@ -360,8 +356,8 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
     cv::Mat fit = cv::estimateAffinePartial2D(p, q, inlier, cv::RANSAC, matchTolerance, 2000, 0.995, 10);
     a.inliers = int(std::count(inlier.begin(), inlier.end(), uchar(1)));
     if (fit.empty() || a.inliers < minInliers || a.inliers < minInlierShare * a.points) {
-        a.reason = "no consistent motion (" + std::to_string(a.inliers) + " of "
-                   + std::to_string(a.points) + " matches agree)";
+        a.reason = "no consistent motion (" + std::to_string(a.inliers) + " of " + std::to_string(a.points)
+                   + " matches agree)";
         return a;
     }
 
@@ -423,8 +419,8 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
         || !(std::abs(moved.x) <= maxStepShiftFraction * size.width)
         || !(std::abs(moved.y) <= maxStepShiftFraction * size.height)) {
         char text[160];
-        std::snprintf(text, sizeof text, "step out of bounds (scale %.4f, centre moved %.1f, %.1f)",
-                      scale, moved.x, moved.y);
+        std::snprintf(text, sizeof text, "step out of bounds (scale %.4f, centre moved %.1f, %.1f)", scale, moved.x,
+                      moved.y);
         a.reason = text;
         return a;
     }
@@ -464,7 +460,8 @@ bool FrameAligner::predict(FrameAlignment &a, int index) const
         const cv::Size size = neighbour.fullSize;
         const cv::Point2d centre(0.5 * (size.width - 1), 0.5 * (size.height - 1));
         const cv::Point2d d = (map(last, centre) - centre) - (map(before, centre) - centre);
-        if (i2 - i1 == 1 && i1 - i0 == 1 && index - i2 <= maxPredictedSteps && std::abs(scaleOf(last) - scaleOf(before)) <= predictScaleAgreement
+        if (i2 - i1 == 1 && i1 - i0 == 1 && index - i2 <= maxPredictedSteps
+            && std::abs(scaleOf(last) - scaleOf(before)) <= predictScaleAgreement
             && cv::norm(d) <= predictShiftAgreement * size.width) {
             for (int k = i2; k < index; ++k)
                 w = last * w;
@@ -486,8 +483,8 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
     const cv::Matx33d t = toFull(frame);
     const cv::Matx33d reducedWarp = t.inv() * m33(a.warp) * t;
     cv::Mat warped;
-    cv::warpAffine(frame.grey, warped, cv::Mat(m23(reducedWarp)), work,
-                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::warpAffine(frame.grey, warped, cv::Mat(m23(reducedWarp)), work, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_CONSTANT, cv::Scalar(0));
     const cv::Mat resultGrey = reducedGrey(result, work);
     const cv::Mat inside = coverage(m23(reducedWarp), work, trackWindow.width);
     // Without a clear correction, the frame must at least look like the result.
@@ -518,8 +515,7 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
     if (points < minRefineInliers)
         return looksAlike;
     std::vector<uchar> inlier;
-    const cv::Mat fit = cv::estimateAffinePartial2D(from, to, inlier, cv::RANSAC, refineTolerance,
-                                                    2000, 0.995, 10);
+    const cv::Mat fit = cv::estimateAffinePartial2D(from, to, inlier, cv::RANSAC, refineTolerance, 2000, 0.995, 10);
     const int inliers = int(std::count(inlier.begin(), inlier.end(), uchar(1)));
     if (fit.empty() || inliers < minRefineInliers || inliers < minRefineShare * points)
         return looksAlike;
@@ -588,15 +584,15 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
             if (moved < still) {
                 ok = false;
                 char text[160];
-                std::snprintf(text, sizeof text, "the step fits the result worse than no motion (%.3f < %.3f)",
-                              moved, still);
+                std::snprintf(text, sizeof text, "the step fits the result worse than no motion (%.3f < %.3f)", moved,
+                              still);
                 step.reason = text;
             }
         }
         describeWarp(a, size);
-        if (ok && (a.scale < minScale || a.scale > maxScale
-            || std::abs(a.centre.x) > maxShiftFraction * size.width
-            || std::abs(a.centre.y) > maxShiftFraction * size.height)) {
+        if (ok
+            && (a.scale < minScale || a.scale > maxScale || std::abs(a.centre.x) > maxShiftFraction * size.width
+                || std::abs(a.centre.y) > maxShiftFraction * size.height)) {
             ok = false;
             char text[160];
             std::snprintf(text, sizeof text, "series out of bounds (scale %.4f)", a.scale);
@@ -655,22 +651,21 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     return a;
 }
 
-void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill,
-                         cv::Mat &out)
+void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill, cv::Mat &out)
 {
     CV_Assert(fill.size() == frame.size() && fill.type() == frame.type());
     cv::Mat result = fill.clone();
     // The warp maps result pixels into the frame; what it leaves uncovered keeps `fill`.
-    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(),
-                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_TRANSPARENT);
+    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_TRANSPARENT);
     out = result;
 }
 
 cv::Mat FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margin)
 {
     cv::Mat inside(size, CV_8U, cv::Scalar(255)), out;
-    cv::warpAffine(inside, out, cv::Mat(warp), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
-                   cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::warpAffine(inside, out, cv::Mat(warp), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                   cv::Scalar(0));
     if (margin > 0) {
         // Beyond the picture's own edge nothing is uncovered.
         cv::erode(out, out, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * margin + 1, 2 * margin + 1)),

@@ -15,26 +15,26 @@ struct FrameAlignment {
         Skipped,     // neither: the frame must not be fused
     };
     Kind kind = Kind::None;
-    bool found = false;    // registered or predicted: `warp` may be used
+    bool found = false;  // registered or predicted: `warp` may be used
     // Found and farther than identityTolerance from identity.
     bool applied = false;
-    bool refined = false;  // the running result corrected the estimate
+    bool refined = false;                              // the running result corrected the estimate
     cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // first-frame pixel -> frame pixel
-    double scale = 1.0;    // against the first frame
-    cv::Point2d centre;    // where the first frame's centre lies in this frame, minus the centre
-    double shift = 0.0;    // largest displacement of a frame corner, pixels
-    int points = 0;        // matches between the frame and its neighbour
-    int inliers = 0;       // of those, the ones the step explains
-    std::string reason;    // why the frame was predicted or skipped
+    double scale = 1.0;                                // against the first frame
+    cv::Point2d centre;  // where the first frame's centre lies in this frame, minus the centre
+    double shift = 0.0;  // largest displacement of a frame corner, pixels
+    int points = 0;      // matches between the frame and its neighbour
+    int inliers = 0;     // of those, the ones the step explains
+    std::string reason;  // why the frame was predicted or skipped
 };
 
 // What one frame offers to registration: a reduced grey copy and its features.
 struct FrameFeatures {
     cv::Size fullSize;
-    double factor = 1.0;  // full pixels per reduced pixel
-    cv::Mat grey;         // CV_8U, reduced
-    cv::Mat detail;       // CV_32F: local gradient energy of grey
-    std::vector<cv::Mat> pyramid;  // of grey, for following corners
+    double factor = 1.0;             // full pixels per reduced pixel
+    cv::Mat grey;                    // CV_8U, reduced
+    cv::Mat detail;                  // CV_32F: local gradient energy of grey
+    std::vector<cv::Mat> pyramid;    // of grey, for following corners
     std::vector<cv::KeyPoint> keys;  // sharp features, and their descriptors
     cv::Mat descriptors;
     bool empty() const { return grey.empty(); }
@@ -81,8 +81,7 @@ public:
 
     // `frame` resampled into the first frame's geometry with one warp; pixels
     // the frame does not cover are taken from `fill` (same size and type).
-    static void apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill,
-                      cv::Mat &out);
+    static void apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill, cv::Mat &out);
     // Where the warped frame is its own picture, away from the border it
     // leaves uncovered by `margin` pixels (CV_8U, 255 there; 0 elsewhere).
     static cv::Mat coverage(const cv::Matx23d &warp, cv::Size size, int margin);
@@ -91,11 +90,10 @@ public:
     static void describeWarp(FrameAlignment &a, cv::Size size);
 
 private:
-    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result,
-                double coarseFloor) const;
+    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result, double coarseFloor) const;
     bool predict(FrameAlignment &a, int index) const;
 
-    FrameFeatures neighbour;             // the last frame whose geometry is known
+    FrameFeatures neighbour;  // the last frame whose geometry is known
     cv::Matx33d neighbourWarp = cv::Matx33d::eye();
     int neighbourIndex = 0;
     // The last predicted frame since the neighbour, matched when the
@@ -103,7 +101,7 @@ private:
     FrameFeatures lastPredicted;
     cv::Matx33d lastPredictedWarp = cv::Matx33d::eye();
     int lastPredictedIndex = 0;
-    int frameIndex = 0;                  // of the frame being registered
+    int frameIndex = 0;  // of the frame being registered
     // Known geometries of the series (index, warp), the last few.
     std::vector<std::pair<int, cv::Matx33d>> known;
 };

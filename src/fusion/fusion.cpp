@@ -26,27 +26,30 @@ double imageSharpness(const cv::Mat &image)
     cv::Mutex lock;
     int64 total = 0;
     const int strips = std::max(1, std::min(rows / 32, 2 * std::max(1, cv::getNumThreads())));
-    cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &range) {
-        for (int s = range.start; s < range.end; ++s) {
-            const int y0 = int(int64(rows) * s / strips);
-            const int y1 = int(int64(rows) * (s + 1) / strips);
-            if (y1 <= y0)
-                continue;
-            // The strip's grey rows with one halo row each side.
-            const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
-            cv::Mat grey;
-            cv::cvtColor(image.rowRange(ly0, ly1), grey, cv::COLOR_BGR2GRAY);
-            int64 sum = 0;
-            for (int y = y0; y < y1; ++y) {
-                const int up = cv::borderInterpolate(y - 1, rows, cv::BORDER_REFLECT_101) - ly0;
-                const int down = cv::borderInterpolate(y + 1, rows, cv::BORDER_REFLECT_101) - ly0;
-                sum += fusionkernels::sobelEnergyRow(grey.ptr<uchar>(up), grey.ptr<uchar>(y - ly0),
-                                                     grey.ptr<uchar>(down), cols);
+    cv::parallel_for_(
+        cv::Range(0, strips),
+        [&](const cv::Range &range) {
+            for (int s = range.start; s < range.end; ++s) {
+                const int y0 = int(int64(rows) * s / strips);
+                const int y1 = int(int64(rows) * (s + 1) / strips);
+                if (y1 <= y0)
+                    continue;
+                // The strip's grey rows with one halo row each side.
+                const int ly0 = std::max(0, y0 - 1), ly1 = std::min(rows, y1 + 1);
+                cv::Mat grey;
+                cv::cvtColor(image.rowRange(ly0, ly1), grey, cv::COLOR_BGR2GRAY);
+                int64 sum = 0;
+                for (int y = y0; y < y1; ++y) {
+                    const int up = cv::borderInterpolate(y - 1, rows, cv::BORDER_REFLECT_101) - ly0;
+                    const int down = cv::borderInterpolate(y + 1, rows, cv::BORDER_REFLECT_101) - ly0;
+                    sum += fusionkernels::sobelEnergyRow(grey.ptr<uchar>(up), grey.ptr<uchar>(y - ly0),
+                                                         grey.ptr<uchar>(down), cols);
+                }
+                cv::AutoLock guard(lock);
+                total += sum;
             }
-            cv::AutoLock guard(lock);
-            total += sum;
-        }
-    }, strips);
+        },
+        strips);
     return double(total) / 1000000.0;
 }
 
@@ -75,7 +78,7 @@ std::vector<float> slidingWindowMax(const std::vector<float> &values, int k)
     if (k < 1 || n < k)
         return result;
     result.reserve(size_t(n - k + 1));
-    std::deque<int> window; // indices of decreasing values
+    std::deque<int> window;  // indices of decreasing values
     for (int i = 0; i < n; ++i) {
         while (!window.empty() && values[size_t(window.back())] <= values[size_t(i)])
             window.pop_back();

@@ -19,8 +19,8 @@ namespace {
 #define FUSION_INLINE inline
 #endif
 
-FUSION_INLINE void slideColumnsLoop(double *__restrict s, const float *__restrict in,
-                                    const float *__restrict out, int cols)
+FUSION_INLINE void slideColumnsLoop(double *__restrict s, const float *__restrict in, const float *__restrict out,
+                                    int cols)
 {
     if (!out) {
         for (int x = 0; x < cols; ++x)
@@ -31,8 +31,7 @@ FUSION_INLINE void slideColumnsLoop(double *__restrict s, const float *__restric
         s[x] += double(in[x]) - double(out[x]);
 }
 
-FUSION_INLINE void boxRowLoop(const double *__restrict pad, int cols, double *__restrict fives,
-                              double *__restrict out)
+FUSION_INLINE void boxRowLoop(const double *__restrict pad, int cols, double *__restrict fives, double *__restrict out)
 {
     // Sums of five, then three of them: no running sum, so no dependence from
     // one output to the next, and every output is summed in the same order.
@@ -43,8 +42,8 @@ FUSION_INLINE void boxRowLoop(const double *__restrict pad, int cols, double *__
 }
 
 FUSION_INLINE void coefficientLoop(const double *__restrict sumIP, const int *__restrict count,
-                                   const float *__restrict mean, const float *__restrict inv,
-                                   double scale, float *__restrict a, float *__restrict b, int cols)
+                                   const float *__restrict mean, const float *__restrict inv, double scale,
+                                   float *__restrict a, float *__restrict b, int cols)
 {
     for (int x = 0; x < cols; ++x) {
         const float mIP = float(sumIP[x] * scale);
@@ -56,9 +55,8 @@ FUSION_INLINE void coefficientLoop(const double *__restrict sumIP, const int *__
     }
 }
 
-FUSION_INLINE void weightLoop(const double *__restrict sumA, const double *__restrict sumB,
-                              const float *__restrict g, double scale, float *__restrict w,
-                              float *__restrict total, int cols)
+FUSION_INLINE void weightLoop(const double *__restrict sumA, const double *__restrict sumB, const float *__restrict g,
+                              double scale, float *__restrict w, float *__restrict total, int cols)
 {
     for (int x = 0; x < cols; ++x) {
         const float mA = float(sumA[x] * scale);
@@ -69,7 +67,6 @@ FUSION_INLINE void weightLoop(const double *__restrict sumA, const double *__res
         total[x] += v;
     }
 }
-
 
 FUSION_INLINE void slideMaskedLoop(double *__restrict s, int *__restrict c, const float *__restrict gIn,
                                    const uchar *__restrict wIn, const float *__restrict gOut,
@@ -125,8 +122,8 @@ FUSION_INLINE int sobelEnergyAt(const uchar *u, const uchar *m, const uchar *d, 
     return (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
 }
 
-FUSION_INLINE int64 sobelEnergyLoop(const uchar *__restrict u, const uchar *__restrict m,
-                                    const uchar *__restrict d, int cols)
+FUSION_INLINE int64 sobelEnergyLoop(const uchar *__restrict u, const uchar *__restrict m, const uchar *__restrict d,
+                                    int cols)
 {
     if (cols == 1)
         return sobelEnergyAt(u, m, d, 0, 0, 0);
@@ -136,10 +133,10 @@ FUSION_INLINE int64 sobelEnergyLoop(const uchar *__restrict u, const uchar *__re
         const int x1 = std::min(cols - 1, x0 + 65536);
         int sum = 0;
         for (int x = x0; x < x1; ++x) {
-            const int gx = (int(u[x + 1]) - int(u[x - 1])) + 2 * (int(m[x + 1]) - int(m[x - 1]))
-                           + (int(d[x + 1]) - int(d[x - 1]));
-            const int gy = (int(d[x - 1]) + 2 * int(d[x]) + int(d[x + 1]))
-                           - (int(u[x - 1]) + 2 * int(u[x]) + int(u[x + 1]));
+            const int gx =
+                (int(u[x + 1]) - int(u[x - 1])) + 2 * (int(m[x + 1]) - int(m[x - 1])) + (int(d[x + 1]) - int(d[x - 1]));
+            const int gy =
+                (int(d[x - 1]) + 2 * int(d[x]) + int(d[x + 1])) - (int(u[x - 1]) + 2 * int(u[x]) + int(u[x + 1]));
             sum += (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
         }
         total += sum;
@@ -237,8 +234,8 @@ __attribute__((target("avx2"))) void coefficientAvx2(const double *sumIP, const 
 {
     coefficientLoop(sumIP, count, mean, inv, scale, a, b, cols);
 }
-__attribute__((target("avx2"))) void weightAvx2(const double *sumA, const double *sumB, const float *g,
-                                                double scale, float *w, float *total, int cols)
+__attribute__((target("avx2"))) void weightAvx2(const double *sumA, const double *sumB, const float *g, double scale,
+                                                float *w, float *total, int cols)
 {
     weightLoop(sumA, sumB, g, scale, w, total, cols);
 }
@@ -254,8 +251,8 @@ __attribute__((target("avx2"))) void boxRowIntAvx2(const int *pad, int cols, int
 }
 // Eight pixels at a time: the weights are spread over the 24 colour samples
 // with permutes, the samples widened from bytes.
-__attribute__((target("avx2"))) void accumulateAvx2(float *acc, const float *w, const float *total,
-                                                    const uchar *pixels, int cols)
+__attribute__((target("avx2"))) void accumulateAvx2(float *acc, const float *w, const float *total, const uchar *pixels,
+                                                    int cols)
 {
     const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
     const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
@@ -268,9 +265,12 @@ __attribute__((target("avx2"))) void accumulateAvx2(float *acc, const float *w, 
         const __m256 w0 = _mm256_permutevar8x32_ps(wn, spread0);
         const __m256 w1 = _mm256_permutevar8x32_ps(wn, spread1);
         const __m256 w2 = _mm256_permutevar8x32_ps(wn, spread2);
-        const __m256 p0 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
-        const __m256 p1 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 8))));
-        const __m256 p2 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 16))));
+        const __m256 p0 =
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
+        const __m256 p1 =
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 8))));
+        const __m256 p2 =
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 16))));
         _mm256_storeu_ps(a, _mm256_add_ps(_mm256_loadu_ps(a), _mm256_mul_ps(w0, p0)));
         _mm256_storeu_ps(a + 8, _mm256_add_ps(_mm256_loadu_ps(a + 8), _mm256_mul_ps(w1, p1)));
         _mm256_storeu_ps(a + 16, _mm256_add_ps(_mm256_loadu_ps(a + 16), _mm256_mul_ps(w2, p2)));
@@ -302,7 +302,7 @@ void slideColumnsBase(double *s, const float *in, const float *out, int cols)
 }
 #endif
 
-} // namespace
+}  // namespace
 
 void slideColumns(double *s, const float *in, const float *out, int cols)
 {
@@ -322,8 +322,8 @@ void boxRow(const double *pad, int cols, double *diff, double *out)
     boxRowLoop(pad, cols, diff, out);
 }
 
-void coefficientRow(const double *sumIP, const int *count, const float *mean, const float *inv,
-                    double scale, float *a, float *b, int cols)
+void coefficientRow(const double *sumIP, const int *count, const float *mean, const float *inv, double scale, float *a,
+                    float *b, int cols)
 {
 #ifdef FUSION_X86
     if (haveAvx2)
@@ -332,8 +332,7 @@ void coefficientRow(const double *sumIP, const int *count, const float *mean, co
     coefficientLoop(sumIP, count, mean, inv, scale, a, b, cols);
 }
 
-void weightRow(const double *sumA, const double *sumB, const float *g, double scale, float *w,
-               float *total, int cols)
+void weightRow(const double *sumA, const double *sumB, const float *g, double scale, float *w, float *total, int cols)
 {
 #ifdef FUSION_X86
     if (haveAvx2)
@@ -342,8 +341,8 @@ void weightRow(const double *sumA, const double *sumB, const float *g, double sc
     weightLoop(sumA, sumB, g, scale, w, total, cols);
 }
 
-void slideMasked(double *s, int *c, const float *gIn, const uchar *wIn, const float *gOut, const uchar *wOut,
-                 uchar id, int cols)
+void slideMasked(double *s, int *c, const float *gIn, const uchar *wIn, const float *gOut, const uchar *wOut, uchar id,
+                 int cols)
 {
 #ifdef FUSION_X86
     if (haveAvx2)
@@ -408,4 +407,4 @@ bool useAvx2(bool on)
 #endif
 }
 
-} // namespace fusionkernels
+}  // namespace fusionkernels

@@ -20,19 +20,18 @@ void boxRow(const double *pad, int cols, double *scratch, double *out);
 // Guided-filter coefficients of one row:
 //   mIP = float(sumIP * scale), mP = float(count * scale),
 //   a = (mIP - mean * mP) * inv, b = mP - a * mean.
-void coefficientRow(const double *sumIP, const int *count, const float *mean, const float *inv,
-                    double scale, float *a, float *b, int cols);
+void coefficientRow(const double *sumIP, const int *count, const float *mean, const float *inv, double scale, float *a,
+                    float *b, int cols);
 
 // Weight of one image for one row: q = float(sumA * scale) * g + float(sumB * scale),
 // w = q > 1 ? 1 : q, total += w.
-void weightRow(const double *sumA, const double *sumB, const float *g, double scale, float *w,
-               float *total, int cols);
+void weightRow(const double *sumA, const double *sumB, const float *g, double scale, float *w, float *total, int cols);
 
 // s[x] += masked(gIn, wIn) - masked(gOut, wOut), masked(g, w) = w == id ? g : 0,
 // in double; gOut/wOut may be null. c[x] += (wIn == id) - (wOut == id) likewise
 // when c is not null.
-void slideMasked(double *s, int *c, const float *gIn, const uchar *wIn, const float *gOut,
-                 const uchar *wOut, uchar id, int cols);
+void slideMasked(double *s, int *c, const float *gIn, const uchar *wIn, const float *gOut, const uchar *wOut, uchar id,
+                 int cols);
 
 // Integer version of boxRow (exact).
 void boxRowInt(const int *pad, int cols, int *out);
@@ -52,4 +51,4 @@ void maxAlongRow(const float *in, int r, float *out, int cols, float *scratch);
 // (BORDER_REFLECT_101).
 int64 sobelEnergyRow(const uchar *up, const uchar *mid, const uchar *down, int cols);
 
-} // namespace fusionkernels
+}  // namespace fusionkernels

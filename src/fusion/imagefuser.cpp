@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kMaxRadius = 5;        // 11 x 11 local maximum
-constexpr int kGuideRadius = 7;      // guided filter window 15 x 15
+constexpr int kMaxRadius = 5;    // 11 x 11 local maximum
+constexpr int kGuideRadius = 7;  // guided filter window 15 x 15
 constexpr double kGuideEps = 0.065025;
-constexpr float kLogScale = 27.050532016668065f; // 150 / ln 256
+constexpr float kLogScale = 27.050532016668065f;  // 150 / ln 256
 constexpr double kBoxScale = 1.0 / ((2 * kGuideRadius + 1) * (2 * kGuideRadius + 1));
 
 double seconds(int64 since)
@@ -38,21 +38,23 @@ double seconds(int64 since)
 // strip taller than `height` rows, so its buffers stay in cache. Each strip
 // pays for a halo of rows and for filling its running sums; fewer, taller
 // strips keep that small.
-template <class Body>
-void forStrips(int rows, int height, const Body &body)
+template <class Body> void forStrips(int rows, int height, const Body &body)
 {
     const int threads = std::max(1, cv::getNumThreads());
     int strips = std::min(threads, std::max(1, rows / 16));
     strips = std::max(strips, (rows + height - 1) / std::max(1, height));
     strips = std::max(1, std::min(strips, rows));
-    cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &range) {
-        for (int s = range.start; s < range.end; ++s) {
-            const int y0 = int(int64(rows) * s / strips);
-            const int y1 = int(int64(rows) * (s + 1) / strips);
-            if (y1 > y0)
-                body(y0, y1);
-        }
-    }, strips);
+    cv::parallel_for_(
+        cv::Range(0, strips),
+        [&](const cv::Range &range) {
+            for (int s = range.start; s < range.end; ++s) {
+                const int y0 = int(int64(rows) * s / strips);
+                const int y1 = int(int64(rows) * (s + 1) / strips);
+                if (y1 > y0)
+                    body(y0, y1);
+            }
+        },
+        strips);
 }
 
 // G = |Sobel x| + |Sobel y| of 27.05 * ln(grey + 1), grey taken from the float image.
@@ -111,8 +113,7 @@ constexpr int kSaliencyBlock = 64;
 // Buffers for saliencyBlock, allocated once per strip.
 struct SaliencyBuffers {
     explicit SaliencyBuffers(int cols)
-        : maxima(kSaliencyBlock + 2 * kMaxRadius, cols, CV_32F), column(1, cols, CV_32F),
-          scratch(1, 3 * cols, CV_32F)
+        : maxima(kSaliencyBlock + 2 * kMaxRadius, cols, CV_32F), column(1, cols, CV_32F), scratch(1, 3 * cols, CV_32F)
     {
     }
     cv::Mat maxima, column, scratch;
@@ -169,12 +170,8 @@ inline int reflect(int i, int n)
 
 // Column sums of one quantity, stored with room for the reflected border so the
 // horizontal pass reads one contiguous array.
-template <class T>
-struct PaddedRow {
-    explicit PaddedRow(int theCols)
-        : data(size_t(theCols + 2 * kGuideRadius), T(0)), cols(theCols)
-    {
-    }
+template <class T> struct PaddedRow {
+    explicit PaddedRow(int theCols) : data(size_t(theCols + 2 * kGuideRadius), T(0)), cols(theCols) { }
     T *columns() { return data.data() + kGuideRadius; }
     void fillBorder()
     {
@@ -227,9 +224,15 @@ class GuideWindow
 {
 public:
     GuideWindow(const cv::Mat &theGuide, int y0)
-        : guide(theGuide), cI(theGuide.cols), cII(theGuide.cols), diff(2 * size_t(theGuide.cols) + 16),
-          hI(size_t(theGuide.cols)), hII(size_t(theGuide.cols)), sqIn(size_t(theGuide.cols)),
-          sqOut(size_t(theGuide.cols)), y(y0)
+        : guide(theGuide),
+          cI(theGuide.cols),
+          cII(theGuide.cols),
+          diff(2 * size_t(theGuide.cols) + 16),
+          hI(size_t(theGuide.cols)),
+          hII(size_t(theGuide.cols)),
+          sqIn(size_t(theGuide.cols)),
+          sqOut(size_t(theGuide.cols)),
+          y(y0)
     {
         for (int j = -kGuideRadius; j <= kGuideRadius; ++j)
             slide(y0 + j, INT_MIN);
@@ -301,12 +304,20 @@ class CoefficientRows
 {
 public:
     CoefficientRows(const std::vector<GuideView> &theGuides, const cv::Mat &theWinners, int first)
-        : guides(theGuides), winners(theWinners), n(int(theGuides.size())), cols(theWinners.cols),
+        : guides(theGuides),
+          winners(theWinners),
+          n(int(theGuides.size())),
+          cols(theWinners.cols),
           cIP(size_t(n), PaddedRow<double>(cols)),
           cP(size_t(std::max(0, n - 1)), PaddedRow<int>(cols)),
-          windows(size_t(n)), diff(2 * size_t(cols) + 16), hIP(size_t(cols)), idiff(size_t(cols)),
+          windows(size_t(n)),
+          diff(2 * size_t(cols) + 16),
+          hIP(size_t(cols)),
+          idiff(size_t(cols)),
           hP(size_t(n), std::vector<int>(size_t(cols))),
-          localMean(size_t(cols)), localInv(size_t(cols)), row(first)
+          localMean(size_t(cols)),
+          localInv(size_t(cols)),
+          row(first)
     {
         for (int i = 0; i < n; ++i)
             if (!theGuides[size_t(i)].mean)
@@ -384,8 +395,8 @@ private:
 // and normalised; the output is the weighted sum of the images, rounded to 8
 // bits. The coefficients are made strip by strip into a ring of rows and never
 // exist as whole maps.
-void weightAndCompose(const std::vector<cv::Mat> &images, const std::vector<GuideView> &guides,
-                      const cv::Mat &winners, cv::Mat &output)
+void weightAndCompose(const std::vector<cv::Mat> &images, const std::vector<GuideView> &guides, const cv::Mat &winners,
+                      cv::Mat &output)
 {
     const int n = int(images.size());
     const int rows = images[0].rows, cols = images[0].cols, r = kGuideRadius;
@@ -444,13 +455,13 @@ void weightAndCompose(const std::vector<cv::Mat> &images, const std::vector<Guid
                 fusionkernels::accumulateWeighted(acc.data(), w[size_t(i)].data(), sum.data(),
                                                   images[size_t(i)].ptr<uchar>(y), cols);
             // Same rounding as the whole-image conversion: nearest, saturated.
-            cv::Mat(1, 3 * cols, CV_32F, acc.data()).convertTo(
-                cv::Mat(1, 3 * cols, CV_8U, output.ptr<uchar>(y)), CV_8U);
+            cv::Mat(1, 3 * cols, CV_32F, acc.data())
+                .convertTo(cv::Mat(1, 3 * cols, CV_8U, output.ptr<uchar>(y)), CV_8U);
         }
     });
 }
 
-} // namespace
+}  // namespace
 
 void ImageFuser::clear()
 {
@@ -491,8 +502,8 @@ void ImageFuser::recycle(Analysis &a)
 ImageFuser::Analysis &ImageFuser::analysis(const cv::Mat &image, std::vector<Analysis> &fresh)
 {
     for (Analysis &a : m_cache) {
-        if (a.source.data == image.data && a.source.size() == image.size()
-            && a.source.step == image.step && a.source.type() == image.type())
+        if (a.source.data == image.data && a.source.size() == image.size() && a.source.step == image.step
+            && a.source.type() == image.type())
             return a;
     }
     fresh.emplace_back();
@@ -513,8 +524,8 @@ void ImageFuser::saliency(const cv::Mat &image, cv::Mat &out)
     recycle(edges);
 }
 
-int64 ImageFuser::accumulate(const cv::Mat &result, cv::Mat &best, const cv::Mat &frame,
-                             const cv::Mat &valid, cv::Mat &output)
+int64 ImageFuser::accumulate(const cv::Mat &result, cv::Mat &best, const cv::Mat &frame, const cv::Mat &valid,
+                             cv::Mat &output)
 {
     const int rows = result.rows, cols = result.cols;
     CV_Assert(result.type() == CV_8UC3 && frame.type() == CV_8UC3 && frame.size() == result.size());

@@ -25,19 +25,18 @@ public:
     // everywhere). The decisions are smoothed as in fuse(). `best` is raised
     // where the frame won. Returns the number of pixels won; with none, output
     // is `result` itself.
-    int64 accumulate(const cv::Mat &result, cv::Mat &best, const cv::Mat &frame,
-                     const cv::Mat &valid, cv::Mat &output);
+    int64 accumulate(const cv::Mat &result, cv::Mat &best, const cv::Mat &frame, const cv::Mat &valid, cv::Mat &output);
 
     // Drops the kept maps and the reusable buffers.
     void clear();
 
 private:
     struct Analysis {
-        cv::Mat source;    // the image itself; keeps its buffer alive for the cache
-        cv::Mat edges;     // G: |Sobel x| + |Sobel y| of the log-scaled grey image
-        cv::Mat saliency;  // S: blurred local maximum of G
-        cv::Mat guideMean; // box mean of G over the guided-filter window
-        cv::Mat guideInv;  // 1 / (box variance of G + eps), rounded as the filter does
+        cv::Mat source;     // the image itself; keeps its buffer alive for the cache
+        cv::Mat edges;      // G: |Sobel x| + |Sobel y| of the log-scaled grey image
+        cv::Mat saliency;   // S: blurred local maximum of G
+        cv::Mat guideMean;  // box mean of G over the guided-filter window
+        cv::Mat guideInv;   // 1 / (box variance of G + eps), rounded as the filter does
     };
     Analysis &analysis(const cv::Mat &image, std::vector<Analysis> &fresh);
     // Frame-sized buffers are reused from call to call: fresh pages from the

@@ -31,7 +31,7 @@ void prepareImage(QImage &image, int width, int height, QImage::Format format)
     image.bits();
 }
 
-} // namespace
+}  // namespace
 
 bool imageIntoMat(const QImage &image, cv::Mat &mat)
 {
@@ -40,21 +40,15 @@ bool imageIntoMat(const QImage &image, cv::Mat &mat)
         return false;
     }
     switch (image.format()) {
-    case QImage::Format_Indexed8:
-        wrapImage(image, CV_8UC1).copyTo(mat);
-        return true;
+    case QImage::Format_Indexed8: wrapImage(image, CV_8UC1).copyTo(mat); return true;
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
         // Little-endian memory order of these formats is blue, green, red, alpha.
         cv::cvtColor(wrapImage(image, CV_8UC4), mat, cv::COLOR_BGRA2BGR);
         return true;
-    case QImage::Format_RGB888:
-        cv::cvtColor(wrapImage(image, CV_8UC3), mat, cv::COLOR_RGB2BGR);
-        return true;
-    default:
-        mat.release();
-        return false;
+    case QImage::Format_RGB888: cv::cvtColor(wrapImage(image, CV_8UC3), mat, cv::COLOR_RGB2BGR); return true;
+    default: mat.release(); return false;
     }
 }
 
@@ -96,9 +90,7 @@ bool matIntoImage(const cv::Mat &mat, QImage &image)
             std::memcpy(image.scanLine(y), mat.ptr(y), rowBytes);
         return true;
     }
-    default:
-        image = QImage();
-        return false;
+    default: image = QImage(); return false;
     }
 }
 
@@ -117,12 +109,8 @@ void scaleIntoBgra(const cv::Mat &mat, cv::Mat &dst, cv::Mat &scaled)
         source = &scaled;
     }
     switch (mat.channels()) {
-    case 1:
-        cv::cvtColor(*source, dst, cv::COLOR_GRAY2BGRA);
-        break;
-    case 3:
-        cv::cvtColor(*source, dst, cv::COLOR_BGR2BGRA);
-        break;
+    case 1: cv::cvtColor(*source, dst, cv::COLOR_GRAY2BGRA); break;
+    case 3: cv::cvtColor(*source, dst, cv::COLOR_BGR2BGRA); break;
     default:
         // RGB32 wants an opaque alpha byte whatever the frame carried.
         cv::bitwise_or(*source, cv::Scalar(0, 0, 0, 255), dst);

@@ -27,7 +27,7 @@ QColor shapeColor(const QVariant &v)
 }
 }  // namespace
 
-Base::Base(MainScene *page, const ShapeKind &row) : kind(row), scene(page) {}
+Base::Base(MainScene *page, const ShapeKind &row) : kind(row), scene(page) { }
 
 QString Base::typeName() const
 {
@@ -111,9 +111,8 @@ void Base::addPoint(const QPointF &point)
         // Text typed in place reaches the list even when the label sits away
         // from its arrow and the arrow is not repainted.
         MainScene *s = scene;
-        QObject::connect(text->document(), &QTextDocument::contentsChanged, text, [s, this] {
-            emit s->itemUpdate(this);
-        });
+        QObject::connect(text->document(), &QTextDocument::contentsChanged, text,
+                         [s, this] { emit s->itemUpdate(this); });
     }
 }
 

@@ -4,7 +4,7 @@
 #include "measure/graphicscross.h"
 #include "measure/mainscene.h"
 
-CrossGrid::CrossGrid(MainScene *page) : scene(page) {}
+CrossGrid::CrossGrid(MainScene *page) : scene(page) { }
 
 CrossGrid::~CrossGrid()
 {

@@ -130,5 +130,6 @@ bool writeCrossLines(const QList<CrossLineRecord> &records, QString *error, cons
     }
     group.insert(QStringLiteral("size"), QString::number(records.size()));
     // The whole array is replaced; other groups of the file stay.
-    return updateIniFile(path, [&](IniFile &file) { file.insert(kGroup, group); }, error);
+    return updateIniFile(
+        path, [&](IniFile &file) { file.insert(kGroup, group); }, error);
 }

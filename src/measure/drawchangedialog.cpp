@@ -68,10 +68,8 @@ bool DrawChangeDialog::targetAlive() const
 void DrawChangeDialog::showColor(const QColor &color)
 {
     shownColor = color;
-    ui->pushButton_2->setStyleSheet(QString("border: none; background-color: rgb(%1,%2,%3)")
-                                        .arg(color.red())
-                                        .arg(color.green())
-                                        .arg(color.blue()));
+    ui->pushButton_2->setStyleSheet(
+        QString("border: none; background-color: rgb(%1,%2,%3)").arg(color.red()).arg(color.green()).arg(color.blue()));
 }
 
 void DrawChangeDialog::on_spinBox_2_valueChanged(int value)

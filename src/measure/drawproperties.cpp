@@ -34,16 +34,11 @@ QVariant sanitizedProperty(DrawProperty key, const QVariant &value)
     double low = 0;
     switch (key) {
     case RingDistance1:
-    case RingDistance2:
-        break;
+    case RingDistance2: break;
     case LineDistance1:
-    case LineDistance2:
-        low = -99.99;
-        break;
-    case DrawCrossWidth:
-        return value.isValid() ? QVariant(crossPenWidth(value)) : value;
-    default:
-        return value;
+    case LineDistance2: low = -99.99; break;
+    case DrawCrossWidth: return value.isValid() ? QVariant(crossPenWidth(value)) : value;
+    default: return value;
     }
     if (!value.isValid())
         return value;

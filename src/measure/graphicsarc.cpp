@@ -6,10 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-GraphicsArc::GraphicsArc(Base *model, GraphicsText *label, MainScene *scene)
-    : GraphicsConnect(model, label, scene)
-{
-}
+GraphicsArc::GraphicsArc(Base *model, GraphicsText *label, MainScene *scene) : GraphicsConnect(model, label, scene) { }
 
 QRectF GraphicsArc::boundingRect() const
 {

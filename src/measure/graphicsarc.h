@@ -34,8 +34,7 @@ protected:
     // Recompute step of the shapes built on the circle through key points 0..2.
     // While that circle is undefined (collinear or coincident points) nothing is
     // drawn and no numbers are shown; otherwise build(circle, outline, lines).
-    template <typename Build>
-    QVariant circleStep(Build build);
+    template <typename Build> QVariant circleStep(Build build);
     // Anchors the label at key point i once it exists.
     bool anchorAt(int i);
     static QPainterPath circlePath(const CircleFit &c);
@@ -46,8 +45,7 @@ protected:
     QPainterPath path;
 };
 
-template <typename Build>
-QVariant GraphicsArc::circleStep(Build build)
+template <typename Build> QVariant GraphicsArc::circleStep(Build build)
 {
     if (keyPoints.size() < 3 || !text)
         return false;

@@ -12,8 +12,7 @@
 GraphicsConnect::GraphicsConnect(Base *model, GraphicsText *label, MainScene *scene)
     : points(model->pointList()), text(label), mainScene(scene), base(model)
 {
-    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
-             | QGraphicsItem::ItemSendsGeometryChanges);
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
     setCursor(Qt::SizeAllCursor);
     for (GraphicsPoint *p : qAsConst(points))
         p->setOwner(this);

@@ -39,7 +39,7 @@ public:
     // Moves the handles onto the geometry while the whole shape is dragged.
     virtual void followShape() = 0;
     // A ring or line distance, for the families whose construction uses one.
-    virtual void setDistance(DrawProperty, double) {}
+    virtual void setDistance(DrawProperty, double) { }
     // What a calibration shape measured, in scene units; 0 when it measured nothing.
     virtual double calibrationLength() const { return 0; }
 
@@ -68,7 +68,7 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     // Steps of paint() that differ by family.
     virtual bool hasOutline() const { return true; }
-    virtual void placeLabel() {}
+    virtual void placeLabel() { }
     virtual void drawShape(QPainter *painter) const = 0;
     // Moves the label to a point given in item coordinates.
     void anchorLabel(const QPointF &itemPoint);

@@ -10,8 +10,7 @@
 
 GraphicsCross::GraphicsCross(int lineDirection, MainScene *scene) : direction(lineDirection), mainScene(scene)
 {
-    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
-             | QGraphicsItem::ItemSendsGeometryChanges);
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
     setCursor(Qt::SizeAllCursor);
 }
 

@@ -9,7 +9,7 @@ public:
     void updateGeometry() override;
     QVariant updateLabel() override { return false; }
     bool paintExtra(QPainter *painter) override;
-    void render(QPainter *, double) const override {}
+    void render(QPainter *, double) const override { }
     double calibrationLength() const override { return caliLine.length(); }
     QLineF caliLineValue() const { return caliLine; }
 

@@ -8,9 +8,7 @@
 #include <cmath>
 
 GraphicsLine::GraphicsLine(Base *model, GraphicsText *label, MainScene *scene)
-    : GraphicsConnect(model, label, scene)
-{
-}
+    : GraphicsConnect(model, label, scene) { }
 
 QRectF GraphicsLine::boundingRect() const
 {

@@ -11,8 +11,7 @@ GraphicsPoint::GraphicsPoint(const QPointF &position, MainScene *scene, int keep
     : constraint(keep), basePos(position), mainScene(scene)
 {
     setRect(-7, -7, 15, 15);
-    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
-             | QGraphicsItem::ItemSendsGeometryChanges);
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
     setCursor(Qt::SizeAllCursor);
     setPos(position);
 }

@@ -8,9 +8,7 @@
 #include <cmath>
 
 GraphicsRect::GraphicsRect(Base *model, GraphicsText *label, MainScene *scene)
-    : GraphicsConnect(model, label, scene)
-{
-}
+    : GraphicsConnect(model, label, scene) { }
 
 QRectF GraphicsRect::boundingRect() const
 {

@@ -10,8 +10,7 @@
 
 GraphicsText::GraphicsText(int fixed, QGraphicsItem *parent) : QGraphicsTextItem(parent), fixedUnit(fixed)
 {
-    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable
-             | QGraphicsItem::ItemSendsGeometryChanges);
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
     if (fixedUnit == UnitNone)
         setPlainText(QStringLiteral("..."));
 }
@@ -99,8 +98,7 @@ bool GraphicsText::shownValue(const LabelRecord &r, double *value, QString *unit
             v = shown.isArea ? shown.value * sf * sf / 645.16 : shown.value * sf / 25.4;
             suffix = QStringLiteral("mil");
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
     // A value that cannot be shown leaves its line empty rather than printing nan/inf.
@@ -150,17 +148,10 @@ double GraphicsText::toPixels(double d) const
     const double sf = scaleValue() * factorValue();
     double px;
     switch (unitCode()) {
-    case UnitMicrometre:
-        px = d / sf;
-        break;
-    case UnitMillimetre:
-        px = 1000 * d / sf;
-        break;
-    case UnitMil:
-        px = 25.4 * d / sf;
-        break;
-    default:
-        return 0;
+    case UnitMicrometre: px = d / sf; break;
+    case UnitMillimetre: px = 1000 * d / sf; break;
+    case UnitMil: px = 25.4 * d / sf; break;
+    default: return 0;
     }
     return std::isfinite(px) ? px : 0;
 }

@@ -199,8 +199,8 @@ void MainScene::updateCollinearHint(Base *b)
         const QList<GraphicsPoint *> h = b->pointList();
         // Circle c runs through handles 3c..3c+2, once all three are placed.
         for (int c = 0; c < b->shapeKind().circles && 3 * c + 2 < h.size() && !collinear; ++c)
-            collinear = !circleThrough(h[3 * c]->scenePos(), h[3 * c + 1]->scenePos(), h[3 * c + 2]->scenePos())
-                             .isValid();
+            collinear =
+                !circleThrough(h[3 * c]->scenePos(), h[3 * c + 1]->scenePos(), h[3 * c + 2]->scenePos()).isValid();
     }
     if (collinear == collinearShown)
         return;

@@ -10,7 +10,7 @@ double scaledCalibration(double real, int calibrationWidth, int pictureWidth)
     return real * double(calibrationWidth) / double(pictureWidth);
 }
 
-MeasureSettings::MeasureSettings(QObject *parent) : QObject(parent) {}
+MeasureSettings::MeasureSettings(QObject *parent) : QObject(parent) { }
 
 void MeasureSettings::setTool(int type)
 {

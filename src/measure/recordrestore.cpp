@@ -12,13 +12,14 @@
 #include <QTimer>
 #include <cmath>
 
-RecordRestore::RecordRestore(MainScene *page) : QObject(page), scene(page) {}
+RecordRestore::RecordRestore(MainScene *page) : QObject(page), scene(page) { }
 
 void RecordRestore::start(const QByteArray &data)
 {
     cancel();
     if (data.size() > maxDocumentBytes) {
-        emit refused(MainScene::tr("测量记录过大（%1 字节，上限 %2 字节），未载入").arg(data.size()).arg(maxDocumentBytes));
+        emit refused(
+            MainScene::tr("测量记录过大（%1 字节，上限 %2 字节），未载入").arg(data.size()).arg(maxDocumentBytes));
         emit finished();
         return;
     }

@@ -18,8 +18,7 @@
 #include "measure/graphicsvline.h"
 
 namespace {
-template <class Item>
-GraphicsConnect *make(Base *shape, GraphicsText *label, MainScene *scene)
+template <class Item> GraphicsConnect *make(Base *shape, GraphicsText *label, MainScene *scene)
 {
     return new Item(shape, label, scene);
 }

@@ -12,10 +12,10 @@ struct ShapeKind {
     ShapeType type;
     const char *name;      // in the list, the CSV and the tool's records
     const char *toolName;  // the tool in the status row; translated in the context "MeasureStatus"
-    int points;        // handles at which a shape is complete (clicks that draw it)
-    int constraint;    // handle constraint: 0 free, 1 handles keep their x, 2 their y
-    int fixedUnit;     // -1: measures in the page's unit; else always in this one
-    int circles;       // circles through three consecutive handles (collinear hint)
+    int points;            // handles at which a shape is complete (clicks that draw it)
+    int constraint;        // handle constraint: 0 free, 1 handles keep their x, 2 their y
+    int fixedUnit;         // -1: measures in the page's unit; else always in this one
+    int circles;           // circles through three consecutive handles (collinear hint)
     // Its results use the ring or line distances, given in the page's unit: scale
     // and unit changes recompute its construction.
     bool distances;

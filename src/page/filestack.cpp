@@ -15,8 +15,7 @@ QString sizeText(const QSize &s)
 }
 }  // namespace
 
-FileStack::FileStack(QObject *parent)
-    : QObject(parent)
+FileStack::FileStack(QObject *parent) : QObject(parent)
 {
     connect(&worker, &QThread::finished, this, &FileStack::stepDone, Qt::QueuedConnection);
 }
@@ -188,16 +187,11 @@ QString FileStack::errorText() const
 {
     const QString file = QDir::toNativeSeparators(failedPath);
     switch (failed) {
-    case Failure::None:
-        return QString();
-    case Failure::TooFew:
-        return QCoreApplication::translate("FileStack", "请至少选择两张图片");
-    case Failure::Unreadable:
-        return QCoreApplication::translate("FileStack", "无法打开图片：%1\n%2").arg(file, why);
-    case Failure::MixedSizes:
-        return QCoreApplication::translate("FileStack", "图片尺寸不同：%1\n%2").arg(file, why);
-    case Failure::Cancelled:
-        return QCoreApplication::translate("FileStack", "已取消");
+    case Failure::None: return QString();
+    case Failure::TooFew: return QCoreApplication::translate("FileStack", "请至少选择两张图片");
+    case Failure::Unreadable: return QCoreApplication::translate("FileStack", "无法打开图片：%1\n%2").arg(file, why);
+    case Failure::MixedSizes: return QCoreApplication::translate("FileStack", "图片尺寸不同：%1\n%2").arg(file, why);
+    case Failure::Cancelled: return QCoreApplication::translate("FileStack", "已取消");
     }
     return QString();
 }

@@ -80,8 +80,8 @@ private:
     PicAnalyse worker;
     QStringList order;
     QSize size;
-    int current = -1;      // the file in the worker
-    QImage next;           // file current + 1, opened
+    int current = -1;  // the file in the worker
+    QImage next;       // file current + 1, opened
     Failure nextFailure = Failure::None;
     QString nextReason;
     QSize nextSize;

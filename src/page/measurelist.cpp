@@ -8,13 +8,13 @@ namespace {
 class MeasureRow : public QListWidgetItem
 {
 public:
-    MeasureRow() : QListWidgetItem(nullptr, QListWidgetItem::UserType) {}
+    MeasureRow() : QListWidgetItem(nullptr, QListWidgetItem::UserType) { }
     int lines = 0;
     int widest = 0;
 };
 }  // namespace
 
-MeasureList::MeasureList(QWidget *parent) : QListWidget(parent) {}
+MeasureList::MeasureList(QWidget *parent) : QListWidget(parent) { }
 
 void MeasureList::addRow(const QString &text)
 {
@@ -62,8 +62,7 @@ void MeasureList::setRowText(QListWidgetItem *item, const QString &text)
     item->setText(text);
 }
 
-void MeasureList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                              const QVector<int> &roles)
+void MeasureList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
 {
     // Only the text of one row whose size is stated: nothing moves.
     bool textOnly = !roles.isEmpty();

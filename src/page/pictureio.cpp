@@ -87,8 +87,7 @@ QByteArray pictureFormatOf(const QByteArray &bytes)
 namespace {
 // The content type and the header's size of `bytes`, within the pixel limits;
 // `reader` is left ready to decode.
-bool checkPictureHeader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader, QSize *sizeOut,
-                        QString *error)
+bool checkPictureHeader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader, QSize *sizeOut, QString *error)
 {
     const QByteArray format = pictureFormatOf(bytes);
     if (format.isEmpty()) {
@@ -186,14 +185,12 @@ QString quickSaveFileName(const QString &quickSavePath, const QDateTime &when)
            + QStringLiteral(".jpg");
 }
 
-bool writePicture(const QImage &picture, const QString &path, int quality, QString *error,
-                  const QByteArray &format, const QByteArray &measurementDocument)
+bool writePicture(const QImage &picture, const QString &path, int quality, QString *error, const QByteArray &format,
+                  const QByteArray &measurementDocument)
 {
-    const QByteArray fileFormat =
-        format.isEmpty() ? QFileInfo(path).suffix().toLower().toLatin1() : format;
+    const QByteArray fileFormat = format.isEmpty() ? QFileInfo(path).suffix().toLower().toLatin1() : format;
     if (!QImageWriter::supportedImageFormats().contains(fileFormat)) {
-        setError(error, QStringLiteral("Unsupported picture format \"%1\"")
-                            .arg(QString::fromLatin1(fileFormat)));
+        setError(error, QStringLiteral("Unsupported picture format \"%1\"").arg(QString::fromLatin1(fileFormat)));
         return false;
     }
     if (picture.isNull()) {

@@ -61,13 +61,15 @@ QString quickSaveFileName(const QString &quickSavePath, const QDateTime &when);
 // optionally followed by a measurement trailer of `measurementDocument`. Returns
 // false with a reason in `error` when nothing was written.
 bool writePicture(const QImage &picture, const QString &path, int quality, QString *error,
-                  const QByteArray &format = QByteArray(),
-                  const QByteArray &measurementDocument = QByteArray());
+                  const QByteArray &format = QByteArray(), const QByteArray &measurementDocument = QByteArray());
 
 // One measured quantity of a label line: "Len", 1.5, "mm" (areas "mm²").
 struct CsvValue {
     CsvValue() = default;
-    CsvValue(const QString &theName, double theValue, const QString &theUnit) : name(theName), value(theValue), unit(theUnit) {}
+    CsvValue(const QString &theName, double theValue, const QString &theUnit)
+        : name(theName), value(theValue), unit(theUnit)
+    {
+    }
     QString name;
     double value = 0;
     QString unit;

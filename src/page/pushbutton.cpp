@@ -3,9 +3,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 
-PushButton::PushButton(QWidget *parent)
-    : QPushButton(parent)
-    , caption(new QLabel(this))
+PushButton::PushButton(QWidget *parent) : QPushButton(parent), caption(new QLabel(this))
 {
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);

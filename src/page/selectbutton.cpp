@@ -7,9 +7,7 @@
 #include <QResizeEvent>
 
 SelectButton::SelectButton(QWidget *parent)
-    : QPushButton(parent)
-    , arrowButton(new QPushButton(this))
-    , menu(new QMenu(this))
+    : QPushButton(parent), arrowButton(new QPushButton(this)), menu(new QMenu(this))
 {
     arrowButton->setStyleSheet("QPushButton { border: none; background-color: #f3a41b;}");
     arrowButton->setFocusPolicy(Qt::NoFocus);

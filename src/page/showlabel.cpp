@@ -2,10 +2,7 @@
 
 #include <QPainter>
 
-ShowLabel::ShowLabel(QWidget *parent)
-    : QLabel(parent)
-{
-}
+ShowLabel::ShowLabel(QWidget *parent) : QLabel(parent) { }
 
 void ShowLabel::setPixmap(const QPixmap &frame)
 {

@@ -40,20 +40,14 @@ QImage paintable(const QImage &picture)
     switch (picture.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return picture;
-    default:
-        return picture.convertToFormat(QImage::Format_RGB32);
+    case QImage::Format_ARGB32_Premultiplied: return picture;
+    default: return picture.convertToFormat(QImage::Format_RGB32);
     }
 }
 }  // namespace
 
 ShowWidget::ShowWidget(QMenu *menu, bool theLive, QWidget *parent)
-    : QWidget(parent)
-    , itemMenu(menu)
-    , live(theLive)
-    , fitMode(0)
-    , ui(new Ui::ShowWidget)
+    : QWidget(parent), itemMenu(menu), live(theLive), fitMode(0), ui(new Ui::ShowWidget)
 {
     ui->setupUi(this);
     videoWidget = new VideoWidget(this);
@@ -91,8 +85,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool theLive, QWidget *parent)
     // One box for a refused part of a document; open() runs no loop of its own
     // inside the restore.
     connect(scene, &MainScene::restoreRefused, this, [this](const QString &reason) {
-        auto *box = new QMessageBox(QMessageBox::Information, tr("提醒"), reason, QMessageBox::Ok,
-                                    this);
+        auto *box = new QMessageBox(QMessageBox::Information, tr("提醒"), reason, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
@@ -381,8 +374,8 @@ void ShowWidget::setFitMode(int mode)
     case 1:
     case 2: {
         lastFit = fitScale();
-        const double fitted = mode == 1 ? double(ui->widget->width()) / frame.width()
-                                        : double(ui->widget->height()) / frame.height();
+        const double fitted =
+            mode == 1 ? double(ui->widget->width()) / frame.width() : double(ui->widget->height()) / frame.height();
         liveScale = fitted;
         if (liveScale > 1)
             liveScale = 1;
@@ -394,8 +387,7 @@ void ShowWidget::setFitMode(int mode)
         followFit = false;
         liveScale = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     relayout();
 }
@@ -567,9 +559,7 @@ MeasureSettings *ShowWidget::measureSettings() const
 void ShowWidget::followSettings()
 {
     MeasureSettings *s = scene->settings();
-    auto antialias = [this, s] {
-        view->setRenderHint(QPainter::Antialiasing, s->drawProperty(Antialiasing).toBool());
-    };
+    auto antialias = [this, s] { view->setRenderHint(QPainter::Antialiasing, s->drawProperty(Antialiasing).toBool()); };
     connect(s, &MeasureSettings::drawPropertiesReplaced, this, antialias);
     connect(s, &MeasureSettings::drawPropertyChanged, this, [antialias](DrawProperty key) {
         if (key == Antialiasing)
@@ -719,9 +709,7 @@ double ShowWidget::stillFitZoom(int mode) const
     const int bar = scrollBarExtent();
     double z = imageZoom;
     switch (mode) {
-    case 0:
-        z = qMin(aw / iw, ah / ih);
-        break;
+    case 0: z = qMin(aw / iw, ah / ih); break;
     case 1:
         z = aw / iw;
         // The other direction then scrolls, and its bar takes room across.
@@ -733,11 +721,8 @@ double ShowWidget::stillFitZoom(int mode) const
         if (std::ceil(iw * z) > aw)
             z = (ah - bar) / ih;
         break;
-    case 3:
-        z = 1.0;
-        break;
-    default:
-        return imageZoom;
+    case 3: z = 1.0; break;
+    default: return imageZoom;
     }
     return qBound(0.001, z, 1.0);
 }

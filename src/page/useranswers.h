@@ -13,7 +13,7 @@ class UserAnswers
 {
 public:
     // `dialogParent` parents the boxes and dialogs.
-    explicit UserAnswers(QWidget *theDialogParent) : dialogParent(theDialogParent) {}
+    explicit UserAnswers(QWidget *theDialogParent) : dialogParent(theDialogParent) { }
     virtual ~UserAnswers() = default;
 
     // `safe` is the default answer (Enter); questions that discard work default to No.

@@ -5,9 +5,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-VideoWidget::VideoWidget(QWidget *parent)
-    : QScrollArea(parent)
-    , label(new ShowLabel(this))
+VideoWidget::VideoWidget(QWidget *parent) : QScrollArea(parent), label(new ShowLabel(this))
 {
     setWidget(label);
     setStyleSheet("border: none;");

@@ -6,8 +6,7 @@
 
 #include <QDebug>
 
-FusionWidget::FusionWidget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::FusionWidget)
+FusionWidget::FusionWidget(QWidget *parent) : QWidget(parent), ui(new Ui::FusionWidget)
 {
     ui->setupUi(this);
     styleSliders(this);

@@ -3,8 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-ClampSpinBox::ClampSpinBox(QWidget *parent)
-    : QSpinBox(parent)
+ClampSpinBox::ClampSpinBox(QWidget *parent) : QSpinBox(parent)
 {
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
@@ -48,12 +47,13 @@ void ClampSpinBox::fixup(QString &input) const
 
 void styleSliders(QWidget *panel)
 {
-    panel->setStyleSheet(panel->styleSheet() + QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: #c5ccd6; }"
-        "QSlider::sub-page:horizontal { border-radius: 2px; background: #f3a41b; }"
-        "QSlider::handle:horizontal { width: 14px; margin: -5px 0; border-radius: 7px;"
-        " background: #f3a41b; border: 1px solid #d68a0c; }"
-        "QSlider::groove:horizontal:disabled { background: #e2e2e2; }"
-        "QSlider::sub-page:horizontal:disabled { background: #c8c8c8; }"
-        "QSlider::handle:horizontal:disabled { background: #b4b4b4; border: 1px solid #a0a0a0; }"));
+    panel->setStyleSheet(
+        panel->styleSheet()
+        + QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: #c5ccd6; }"
+                         "QSlider::sub-page:horizontal { border-radius: 2px; background: #f3a41b; }"
+                         "QSlider::handle:horizontal { width: 14px; margin: -5px 0; border-radius: 7px;"
+                         " background: #f3a41b; border: 1px solid #d68a0c; }"
+                         "QSlider::groove:horizontal:disabled { background: #e2e2e2; }"
+                         "QSlider::sub-page:horizontal:disabled { background: #c8c8c8; }"
+                         "QSlider::handle:horizontal:disabled { background: #b4b4b4; border: 1px solid #a0a0a0; }"));
 }

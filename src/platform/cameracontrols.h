@@ -96,10 +96,10 @@ struct CameraControlRow {
     int type;          // the setting type that carries it, 0 none
     int flag;          // its bit in the mode-flag word (TypeModeFlags), 0 none
     // Our cameras' firmware.
-    int property;      // capture property (cv::CAP_PROP_*), -1 none
+    int property;  // capture property (cv::CAP_PROP_*), -1 none
     ControlInfo firmware;
     // A generic UVC camera.
-    uint32_t v4l2;     // V4L2_CID_*, 0 none
+    uint32_t v4l2;  // V4L2_CID_*, 0 none
     double (*toV4l2)(double value, const V4l2Range &range);
     double (*fromV4l2)(double deviceValue);
     // The automatic mode that must be off for this value to take effect (the
@@ -140,7 +140,7 @@ struct ControlWrite {
 std::vector<ControlWrite> controlWrites(const SettingPairs &pairs);
 
 // Conversions used by the table, public for tests.
-double exposureToV4l2(double log2Seconds, const V4l2Range &range);   // to 100 us
-double exposureFromV4l2(double hundredMicroseconds);                 // to log2 s
-double autoExposureToV4l2(double automatic, const V4l2Range &range); // menu item
+double exposureToV4l2(double log2Seconds, const V4l2Range &range);    // to 100 us
+double exposureFromV4l2(double hundredMicroseconds);                  // to log2 s
+double autoExposureToV4l2(double automatic, const V4l2Range &range);  // menu item
 double autoExposureFromV4l2(double item);

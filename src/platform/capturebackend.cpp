@@ -43,7 +43,8 @@ CaptureBackend loadCaptureBackend(const QStringList &folders)
             break;
     }
     if (file.isEmpty()) {
-        result.error = QStringLiteral("%1 not found in %2").arg(captureBackendName(), folders.join(QStringLiteral(", ")));
+        result.error =
+            QStringLiteral("%1 not found in %2").arg(captureBackendName(), folders.join(QStringLiteral(", ")));
         return result;
     }
     // Never unloaded: the devices it makes run its code until the process ends.

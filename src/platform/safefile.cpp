@@ -44,7 +44,9 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
         return false;
     }
     if (qint64(info.st_size) > maxBytes || qint64(info.st_size) > qint64(std::numeric_limits<int>::max())) {
-        setError(error, QCoreApplication::translate("SafeFile", "文件过大（%1 字节，上限 %2 字节）").arg(qint64(info.st_size)).arg(maxBytes));
+        setError(error, QCoreApplication::translate("SafeFile", "文件过大（%1 字节，上限 %2 字节）")
+                            .arg(qint64(info.st_size))
+                            .arg(maxBytes));
         ::close(fd);
         return false;
     }
@@ -71,8 +73,7 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
     return true;
 }
 
-bool writeFileWhole(const QString &path, const std::function<bool(QSaveFile &, QString &)> &fill,
-                    QString *error)
+bool writeFileWhole(const QString &path, const std::function<bool(QSaveFile &, QString &)> &fill, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -55,9 +55,7 @@ cv::Matx34d colourMatrix(const std::map<int, double> &p)
 {
     auto v = [&p](int id) { return p.at(id); };
     auto property = [](CameraControl c) { return controlRow(c).property; };
-    auto on = [&v, &property](CameraControl c) {
-        return (int(v(property(c))) & controlRow(c).flag) != 0;
-    };
+    auto on = [&v, &property](CameraControl c) { return (int(v(property(c))) & controlRow(c).flag) != 0; };
 
     cv::Matx33d gains = cv::Matx33d::eye();
     if (!on(CameraControl::AutoWhiteBalance)) {  // manual white balance: blue, green, red gains
@@ -66,8 +64,7 @@ cv::Matx34d colourMatrix(const std::map<int, double> &p)
         gains(2, 2) = v(property(CameraControl::RedGain)) / 2048.0;
     }
     if (!on(CameraControl::AutoExposure)) {  // manual exposure
-        const double e = std::pow(2.0, (v(cv::CAP_PROP_EXPOSURE) + 7) / 3.0)
-                         * (1 + v(cv::CAP_PROP_GAIN) / 25.0);
+        const double e = std::pow(2.0, (v(cv::CAP_PROP_EXPOSURE) + 7) / 3.0) * (1 + v(cv::CAP_PROP_GAIN) / 25.0);
         gains = gains * e;
     }
 
@@ -81,9 +78,7 @@ cv::Matx34d colourMatrix(const std::map<int, double> &p)
     // Hue turns the colours about the grey axis.
     const double a = (v(cv::CAP_PROP_HUE) - 50) / 50.0 * CV_PI;
     const double cs = std::cos(a), k = (1 - cs) / 3, q = std::sin(a) / std::sqrt(3.0);
-    const cv::Matx33d hue(cs + k, k - q, k + q,
-                          k + q, cs + k, k - q,
-                          k - q, k + q, cs + k);
+    const cv::Matx33d hue(cs + k, k - q, k + q, k + q, cs + k, k - q, k - q, k + q, cs + k);
 
     const double contrast = v(cv::CAP_PROP_CONTRAST) / 50.0;
     const double offset = 128 * (1 - contrast) + (v(cv::CAP_PROP_BRIGHTNESS) - 50) * 2;
@@ -164,8 +159,7 @@ void warpScaleShift(const cv::Mat &src, cv::Mat &dst, const cv::Matx23d &w)
         uchar *out = dst.ptr(y);
         for (int x = 0; x < cols; ++x, out += 3) {
             const std::uint64_t u = std::uint64_t(weight[x]);
-            const std::uint64_t v =
-                (pixel(left[x]) * (256 - u) + pixel(right[x]) * u + 0x0000008000800080ull) >> 8;
+            const std::uint64_t v = (pixel(left[x]) * (256 - u) + pixel(right[x]) * u + 0x0000008000800080ull) >> 8;
             out[0] = uchar(v);
             out[1] = uchar(v >> 16);
             out[2] = uchar(v >> 32);
@@ -184,10 +178,7 @@ bool isIdentity(const cv::Matx34d &m)
 
 }  // namespace
 
-SimulatedCamera::SimulatedCamera()
-    : properties(defaults())
-{
-}
+SimulatedCamera::SimulatedCamera() : properties(defaults()) { }
 
 QString SimulatedCamera::deviceName()
 {
@@ -358,8 +349,7 @@ bool SimulatedCamera::read(cv::Mat &frame)
             props = properties;
     }
 
-    const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)),
-                        int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
+    const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)), int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
     if (!frozen)
         frozenFrame.release();
     else if (frozenFrame.size() == size) {
@@ -381,8 +371,7 @@ bool SimulatedCamera::read(cv::Mat &frame)
     const cv::Point speck(int(size.width * (0.5 + 0.3 * std::cos(n * 0.02))),
                           int(size.height * (0.5 + 0.3 * std::sin(n * 0.031))));
     if (!speckHidden)
-        cv::circle(frame, speck, std::max(2, int(5 * scale)), cv::Scalar(30, 30, 30), cv::FILLED,
-                   cv::LINE_AA);
+        cv::circle(frame, speck, std::max(2, int(5 * scale)), cv::Scalar(30, 30, 30), cv::FILLED, cv::LINE_AA);
     addNoise(frame, n);
     if (frozen)
         frame.copyTo(frozenFrame);
@@ -438,8 +427,8 @@ void SimulatedCamera::renderSpecimen(int width, int height)
         const int tick = px(i % 5 == 0 ? 28 : 14);
         cv::line(base, {x, bar.y}, {x, bar.y - tick}, cv::Scalar(250, 250, 250), px(3));
     }
-    cv::putText(base, "1 mm", bar + cv::Point(barLength + px(16), 0), cv::FONT_HERSHEY_SIMPLEX,
-                1.1 * s, cv::Scalar(250, 250, 250), px(2), cv::LINE_AA);
+    cv::putText(base, "1 mm", bar + cv::Point(barLength + px(16), 0), cv::FONT_HERSHEY_SIMPLEX, 1.1 * s,
+                cv::Scalar(250, 250, 250), px(2), cv::LINE_AA);
     cv::putText(base, "KELTRA SIMULATOR", {px(50), px(80)}, cv::FONT_HERSHEY_SIMPLEX, 1.6 * s,
                 cv::Scalar(240, 240, 240), px(3), cv::LINE_AA);
 
@@ -462,13 +451,11 @@ void SimulatedCamera::renderSpecimen(int width, int height)
             level = base;
         } else {
             cv::Mat small;
-            cv::resize(base, small, cv::Size(std::max(1, width >> k), std::max(1, height >> k)),
-                       0, 0, cv::INTER_AREA);
+            cv::resize(base, small, cv::Size(std::max(1, width >> k), std::max(1, height >> k)), 0, 0, cv::INTER_AREA);
             cv::GaussianBlur(small, small, cv::Size(3, 3), 0);
             cv::resize(small, level, size, 0, 0, cv::INTER_LINEAR);
         }
-        cv::copyMakeBorder(level, blurred[k], blurPad, blurPad, blurPad, blurPad,
-                           cv::BORDER_REFLECT);
+        cv::copyMakeBorder(level, blurred[k], blurPad, blurPad, blurPad, blurPad, cv::BORDER_REFLECT);
     }
 }
 
@@ -527,8 +514,7 @@ int SimulatedCamera::moveLens(int target)
         lens = target;
     } else {
         const double step = speed * std::chrono::duration<double>(now - lensTime).count();
-        lens = target > lens ? std::min(double(target), lens + step)
-                             : std::max(double(target), lens - step);
+        lens = target > lens ? std::min(double(target), lens + step) : std::max(double(target), lens - step);
         if (wasMoving && lens == target)
             swingFrame = 0;  // arrived with this frame
     }
@@ -586,8 +572,7 @@ int SimulatedCamera::focusShownBy(const cv::Mat &frame, int from, int to)
         std::lock_guard<std::mutex> guard(lock);
         props = properties;
     }
-    const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)),
-                        int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
+    const cv::Size size(int(props.at(cv::CAP_PROP_FRAME_WIDTH)), int(props.at(cv::CAP_PROP_FRAME_HEIGHT)));
     if (frame.size() != size || frame.type() != CV_8UC3)
         return -1;
     if (size != specimenSize)
@@ -685,8 +670,7 @@ cv::Matx23d SimulatedCamera::breathingWarp(int focus, cv::Size size)
     const double k = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
     const double cx = 0.5 * (size.width - 1), cy = 0.5 * (size.height - 1);
     // Picture pixel -> specimen pixel.
-    return cv::Matx23d(1 / s, 0, cx - (cx + 0.05 * d * k) / s,
-                       0, 1 / s, cy - (cy - 0.035 * d * k) / s);
+    return cv::Matx23d(1 / s, 0, cx - (cx + 0.05 * d * k) / s, 0, 1 / s, cy - (cy - 0.035 * d * k) / s);
 }
 
 cv::Mat SimulatedCamera::sharpView(int focus, cv::Size size)
@@ -715,10 +699,8 @@ void SimulatedCamera::finish(const std::map<int, double> &props)
     cv::Mat picture = composed;
     const double zoom = 1 + (std::clamp(props.at(cv::CAP_PROP_ZOOM), 1.0, 130.0) - 1) * 3 / 129;
     if (zoom > 1.001) {
-        const cv::Size crop(std::max(1, int(picture.cols / zoom)),
-                            std::max(1, int(picture.rows / zoom)));
-        const cv::Rect roi((picture.cols - crop.width) / 2, (picture.rows - crop.height) / 2,
-                           crop.width, crop.height);
+        const cv::Size crop(std::max(1, int(picture.cols / zoom)), std::max(1, int(picture.rows / zoom)));
+        const cv::Rect roi((picture.cols - crop.width) / 2, (picture.rows - crop.height) / 2, crop.width, crop.height);
         cv::resize(picture(roi), zoomScratch, picture.size(), 0, 0, cv::INTER_LINEAR);
         picture = zoomScratch;
     }

@@ -30,8 +30,8 @@ class SimulatedCamera : public CaptureDevice
 public:
     SimulatedCamera();
 
-    static QString deviceName();  // friendly name in the device list
-    static QString devicePath();  // device path in the device list
+    static QString deviceName();                  // friendly name in the device list
+    static QString devicePath();                  // device path in the device list
     static constexpr double firmwareNumber = 12;  // raw value of the tilt property
     static constexpr int defaultFrameIntervalMs = 33;
     static constexpr double defaultLensSpeed = 500;  // focus units per second
@@ -137,7 +137,7 @@ private:
     cv::Mat frozenFrame;
     std::atomic<int> noise{0};
     cv::Size specimenSize;
-    cv::Mat depth;                  // CV_16U, focus units 0...400
+    cv::Mat depth;  // CV_16U, focus units 0...400
     // Sharp first, CV_8UC3, each with a border of blurPad pixels on every side
     // so that a level can be read at an offset without a bounds check.
     std::vector<cv::Mat> blurred;

@@ -34,10 +34,7 @@ int retryIoctl(int fd, unsigned long request, void *arg)
 class NodeIo : public V4l2ControlIo
 {
 public:
-    explicit NodeIo(int theFd)
-        : fd(theFd)
-    {
-    }
+    explicit NodeIo(int theFd) : fd(theFd) { }
     ~NodeIo() override { ::close(fd); }
 
     bool query(uint32_t control, V4l2Range &range) override
@@ -107,8 +104,7 @@ std::unique_ptr<V4l2ControlIo> openV4l2ControlNode(const QString &node)
 }
 
 V4l2Controls::V4l2Controls(std::unique_ptr<V4l2ControlIo> theIo, const QString &theDevice)
-    : io(std::move(theIo))
-    , device(theDevice)
+    : io(std::move(theIo)), device(theDevice)
 {
 }
 
@@ -144,8 +140,7 @@ void V4l2Controls::load()
 
 void V4l2Controls::reportOnce(const CameraControlRow &row, const char *what)
 {
-    const QString key = device + QLatin1Char('\n') + QLatin1String(row.name) + QLatin1Char('\n')
-                        + QLatin1String(what);
+    const QString key = device + QLatin1Char('\n') + QLatin1String(row.name) + QLatin1Char('\n') + QLatin1String(what);
     {
         std::lock_guard<std::mutex> guard(reportedLock);
         if (reported.contains(key))
@@ -270,10 +265,8 @@ void V4l2Controls::finishFrame(cv::Mat &frame) const
     bool horizontal, vertical;
     {
         std::lock_guard<std::mutex> guard(cacheLock);
-        horizontal = !entries[int(CameraControl::HorizontalFlip)].present
-                     && own[int(CameraControl::HorizontalFlip)];
-        vertical = !entries[int(CameraControl::VerticalFlip)].present
-                   && own[int(CameraControl::VerticalFlip)];
+        horizontal = !entries[int(CameraControl::HorizontalFlip)].present && own[int(CameraControl::HorizontalFlip)];
+        vertical = !entries[int(CameraControl::VerticalFlip)].present && own[int(CameraControl::VerticalFlip)];
     }
     if ((!horizontal && !vertical) || frame.empty())
         return;

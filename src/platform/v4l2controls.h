@@ -59,7 +59,7 @@ private:
         V4l2Range range;
         int32_t value = 0;
     };
-    void write(CameraControl control, int value);  // ioLock held
+    void write(CameraControl control, int value);    // ioLock held
     bool modeIsAutomatic(CameraControl mode) const;  // cacheLock held
     void reportOnce(const CameraControlRow &row, const char *what);
 
@@ -69,7 +69,7 @@ private:
 
     mutable std::mutex cacheLock;  // everything below, held only for copies
     std::array<Entry, cameraControlCount> entries{};
-    std::array<int, cameraControlCount> own{};  // the program's own values
+    std::array<int, cameraControlCount> own{};       // the program's own values
     std::array<bool, cameraControlCount> waiting{};  // a value waits for its mode
     std::array<int, cameraControlCount> waitingValue{};
     mutable cv::Mat flipScratch;  // capture thread only

@@ -65,8 +65,7 @@ QHash<QString, QString> stableLinks(const QString &linkDir)
 {
     QHash<QString, QString> links;
     QDir dir(linkDir);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const QFileInfo link(dir.filePath(entry));
         if (!link.isSymLink())
@@ -116,8 +115,7 @@ bool hasSerialNumber(const QString &sysEntry)
 }  // namespace
 
 V4l2DeviceScanner::V4l2DeviceScanner(const QString &theRoot, V4l2Query theQuery)
-    : root(theRoot)
-    , query(std::move(theQuery))
+    : root(theRoot), query(std::move(theQuery))
 {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
@@ -131,8 +129,7 @@ int V4l2DeviceScanner::scan(std::vector<std::string> &names, std::vector<std::st
     static const QRegularExpression videoNode(QStringLiteral("^video(\\d+)$"));
 
     std::vector<std::pair<int, QString>> found;
-    const QStringList entries =
-        QDir(sysDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(sysDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         const QRegularExpressionMatch m = videoNode.match(entry);
         bool ok = false;
@@ -175,8 +172,7 @@ int V4l2DeviceScanner::scan(std::vector<std::string> &names, std::vector<std::st
     unreadable = present > 0 && answered == 0;
 
     const QHash<QString, QString> byId = stableLinks(base.filePath(QStringLiteral("dev/v4l/by-id")));
-    const QHash<QString, QString> byPath =
-        stableLinks(base.filePath(QStringLiteral("dev/v4l/by-path")));
+    const QHash<QString, QString> byPath = stableLinks(base.filePath(QStringLiteral("dev/v4l/by-path")));
     int count = 0;
     for (const auto &entry : found) {
         auto it = nodes.find(entry.second);
@@ -202,8 +198,8 @@ int V4l2DeviceScanner::scan(std::vector<std::string> &names, std::vector<std::st
     return count;
 }
 
-int enumerateV4l2Devices(const QString &root, std::vector<std::string> &names,
-                         std::vector<std::string> &paths, const V4l2Query &query)
+int enumerateV4l2Devices(const QString &root, std::vector<std::string> &names, std::vector<std::string> &paths,
+                         const V4l2Query &query)
 {
     V4l2DeviceScanner scanner(root, query);
     scanner.setSettleTimeMs(0);

@@ -28,8 +28,7 @@ bool queryV4l2Capabilities(const std::string &node, V4l2Capabilities &caps);
 // video, in node-number order. The path is the stable /dev/v4l/by-id link to the
 // node when there is one, so a replugged camera keeps its identity. Appends to
 // the vectors; returns the number of devices appended. Errors leave devices out.
-int enumerateV4l2Devices(const QString &root, std::vector<std::string> &names,
-                         std::vector<std::string> &paths,
+int enumerateV4l2Devices(const QString &root, std::vector<std::string> &names, std::vector<std::string> &paths,
                          const V4l2Query &query = queryV4l2Capabilities);
 
 // Enumerates like enumerateV4l2Devices, but asks each node for its capabilities
@@ -42,8 +41,7 @@ int enumerateV4l2Devices(const QString &root, std::vector<std::string> &names,
 class V4l2DeviceScanner
 {
 public:
-    explicit V4l2DeviceScanner(const QString &root = QStringLiteral("/"),
-                               V4l2Query query = queryV4l2Capabilities);
+    explicit V4l2DeviceScanner(const QString &root = QStringLiteral("/"), V4l2Query query = queryV4l2Capabilities);
 
     int scan(std::vector<std::string> &names, std::vector<std::string> &paths);
     // The last scan found video nodes, and none of them could be opened (for

@@ -112,19 +112,58 @@ void DrawSettingDialog::chooseColor(QPushButton *swatch, DrawProperty key)
     change(key, color);
 }
 
-void DrawSettingDialog::on_spinBox_valueChanged(int value) { change(PointWidth, value); }
-void DrawSettingDialog::on_spinBox_2_valueChanged(int value) { change(LineWidth, value); }
-void DrawSettingDialog::on_spinBox_3_valueChanged(int value) { change(TextSize, value); }
-void DrawSettingDialog::on_spinBox_4_valueChanged(int value) { change(DrawCrossWidth, value); }
-void DrawSettingDialog::on_doubleSpinBox_valueChanged(double value) { change(RingDistance1, value); }
-void DrawSettingDialog::on_doubleSpinBox_2_valueChanged(double value) { change(RingDistance2, value); }
-void DrawSettingDialog::on_doubleSpinBox_3_valueChanged(double value) { change(LineDistance1, value); }
-void DrawSettingDialog::on_doubleSpinBox_4_valueChanged(double value) { change(LineDistance2, value); }
-void DrawSettingDialog::on_checkBox_clicked(bool checked) { change(Antialiasing, checked); }
-void DrawSettingDialog::on_pushButton_clicked() { chooseColor(ui->pushButton, PointColor); }
-void DrawSettingDialog::on_pushButton_2_clicked() { chooseColor(ui->pushButton_2, LineColor); }
-void DrawSettingDialog::on_pushButton_3_clicked() { chooseColor(ui->pushButton_3, TextColor); }
-void DrawSettingDialog::on_pushButton_5_clicked() { chooseColor(ui->pushButton_5, DrawCrossColor); }
+void DrawSettingDialog::on_spinBox_valueChanged(int value)
+{
+    change(PointWidth, value);
+}
+void DrawSettingDialog::on_spinBox_2_valueChanged(int value)
+{
+    change(LineWidth, value);
+}
+void DrawSettingDialog::on_spinBox_3_valueChanged(int value)
+{
+    change(TextSize, value);
+}
+void DrawSettingDialog::on_spinBox_4_valueChanged(int value)
+{
+    change(DrawCrossWidth, value);
+}
+void DrawSettingDialog::on_doubleSpinBox_valueChanged(double value)
+{
+    change(RingDistance1, value);
+}
+void DrawSettingDialog::on_doubleSpinBox_2_valueChanged(double value)
+{
+    change(RingDistance2, value);
+}
+void DrawSettingDialog::on_doubleSpinBox_3_valueChanged(double value)
+{
+    change(LineDistance1, value);
+}
+void DrawSettingDialog::on_doubleSpinBox_4_valueChanged(double value)
+{
+    change(LineDistance2, value);
+}
+void DrawSettingDialog::on_checkBox_clicked(bool checked)
+{
+    change(Antialiasing, checked);
+}
+void DrawSettingDialog::on_pushButton_clicked()
+{
+    chooseColor(ui->pushButton, PointColor);
+}
+void DrawSettingDialog::on_pushButton_2_clicked()
+{
+    chooseColor(ui->pushButton_2, LineColor);
+}
+void DrawSettingDialog::on_pushButton_3_clicked()
+{
+    chooseColor(ui->pushButton_3, TextColor);
+}
+void DrawSettingDialog::on_pushButton_5_clicked()
+{
+    chooseColor(ui->pushButton_5, DrawCrossColor);
+}
 
 void DrawSettingDialog::on_pushButton_4_clicked()
 {

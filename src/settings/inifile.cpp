@@ -64,8 +64,8 @@ QString escapedName(const QString &name)
         const ushort u = c.unicode();
         if (u == '/')
             raw += QLatin1Char('\\');
-        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-                 || u == '-' || u == '.')
+        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-'
+                 || u == '.')
             raw += c;
         else if (u <= 0xFF)
             raw += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
@@ -163,7 +163,10 @@ QString escapedValue(const QString &value)
         }
         escapeNextIfDigit = false;
         switch (u) {
-        case 0: out += QLatin1String("\\0"); escapeNextIfDigit = true; break;
+        case 0:
+            out += QLatin1String("\\0");
+            escapeNextIfDigit = true;
+            break;
         case '\a': out += QLatin1String("\\a"); break;
         case '\b': out += QLatin1String("\\b"); break;
         case '\f': out += QLatin1String("\\f"); break;
@@ -337,14 +340,10 @@ QString iniFromColor(const QColor &color)
 QString iniFromVariant(const QVariant &value)
 {
     switch (int(value.type())) {
-    case QVariant::Color:
-        return iniFromColor(value.value<QColor>());
-    case QVariant::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QVariant::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    default:
-        return iniFromString(value.toString());
+    case QVariant::Color: return iniFromColor(value.value<QColor>());
+    case QVariant::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QVariant::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default: return iniFromString(value.toString());
     }
 }
 
@@ -419,8 +418,7 @@ QColor iniToColor(const QString &stored)
         // and given back as RGB. Parts a model cannot hold make no colour.
         switch (b[4]) {
         case QColor::Rgb:
-        case QColor::Cmyk:
-            break;
+        case QColor::Cmyk: break;
         case QColor::Hsv:
         case QColor::Hsl:
             if (part(1) != USHRT_MAX && part(1) >= 36000)  // hue in 1/100 degrees, or none
@@ -432,8 +430,7 @@ QColor iniToColor(const QString &stored)
                     return QColor();
             }
             break;
-        default:
-            return QColor();
+        default: return QColor();
         }
         QByteArray stream(reinterpret_cast<const char *>(b + 4), colorVariantBytes - 4);
         QDataStream in(stream);

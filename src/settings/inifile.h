@@ -35,8 +35,7 @@ bool readIniFile(const QString &path, IniFile *file, QString *error = nullptr);
 bool writeIniFile(const QString &path, const IniFile &file, QString *error = nullptr);
 // Reads `path`, lets `change` edit it and writes it back. A file that exists but
 // cannot be read is left alone (false), so that a write never drops its groups.
-bool updateIniFile(const QString &path, const std::function<void(IniFile &)> &change,
-                   QString *error = nullptr);
+bool updateIniFile(const QString &path, const std::function<void(IniFile &)> &change, QString *error = nullptr);
 
 // Stored form of values. Plain text has a leading "@" doubled, as in QSettings.
 QString iniFromString(const QString &text);

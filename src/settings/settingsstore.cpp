@@ -9,9 +9,9 @@ namespace {
 const char *const configFile = "./config.ini";
 
 const char *const drawKeys[DrawPropertyCount] = {
-    "PointWidth",     "PointColor",    "LineWidth",     "LineColor",     "TextSize",
-    "TextColor",      "Antialiasing",  "QuickSavePath", "DrawCrossWidth", "DrawCrossColor",
-    "RingDistance1",  "RingDistance2", "LineDistance1", "LineDistance2",
+    "PointWidth",    "PointColor",    "LineWidth",     "LineColor",      "TextSize",
+    "TextColor",     "Antialiasing",  "QuickSavePath", "DrawCrossWidth", "DrawCrossColor",
+    "RingDistance1", "RingDistance2", "LineDistance1", "LineDistance2",
 };
 
 IniGroup readGroup(const char *group)
@@ -23,8 +23,9 @@ IniGroup readGroup(const char *group)
 
 bool writeValue(const char *group, const QString &key, const QString &stored, QString *error = nullptr)
 {
-    return updateIniFile(QString::fromLatin1(configFile),
-                         [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); }, error);
+    return updateIniFile(
+        QString::fromLatin1(configFile), [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); },
+        error);
 }
 
 // The value of one drawing property, typed and checked; an invalid variant when

@@ -20,7 +20,7 @@ cv::Mat frameToMat(const QImage &frame)
     return m;
 }
 
-} // namespace
+}  // namespace
 
 std::string describeReport(const FrameReport &r)
 {
@@ -34,18 +34,15 @@ std::string describeReport(const FrameReport &r)
     case FrameReport::Outcome::Skipped: name = "skipped"; break;
     }
     char text[160];
-    std::snprintf(text, sizeof text, "%-10s  scale %.5f  shift %+.1f %+.1f  %.0f ms", name, r.scale,
-                  r.shiftX, r.shiftY, r.ms);
+    std::snprintf(text, sizeof text, "%-10s  scale %.5f  shift %+.1f %+.1f  %.0f ms", name, r.scale, r.shiftX, r.shiftY,
+                  r.ms);
     std::string line = text;
     if (!r.reason.empty())
         line += "  (" + r.reason + ")";
     return line;
 }
 
-PicAnalyse::PicAnalyse(QObject *parent)
-    : QThread(parent), frameDir(platformDefaultDir(QStringLiteral("d:/")))
-{
-}
+PicAnalyse::PicAnalyse(QObject *parent) : QThread(parent), frameDir(platformDefaultDir(QStringLiteral("d:/"))) { }
 
 PicAnalyse::~PicAnalyse()
 {
@@ -101,8 +98,8 @@ void PicAnalyse::reset()
     seriesCounts = SeriesCounts();
 }
 
-int64 PicAnalyse::accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame,
-                             const cv::Mat &valid, cv::Mat &output)
+int64 PicAnalyse::accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame, const cv::Mat &valid,
+                             cv::Mat &output)
 {
     return fuser.accumulate(result, bestSaliency, frame, valid, output);
 }

@@ -23,11 +23,11 @@ struct FrameReport {
         Skipped,     // not registered and not predictable, or unusable: not fused
     };
     Outcome outcome = Outcome::None;
-    double scale = 1.0;     // frame against the first frame
-    double shiftX = 0.0;    // where the first frame's centre lies in this frame, pixels
+    double scale = 1.0;   // frame against the first frame
+    double shiftX = 0.0;  // where the first frame's centre lies in this frame, pixels
     double shiftY = 0.0;
-    double ms = 0.0;        // duration of the step
-    std::string reason;     // why a frame was predicted or skipped
+    double ms = 0.0;     // duration of the step
+    std::string reason;  // why a frame was predicted or skipped
 };
 
 // Registration outcomes of the series so far.
@@ -79,8 +79,8 @@ protected:
 
     // Seam for tests: the fusion of a step (ImageFuser::accumulate; returns
     // the number of pixels the frame won).
-    virtual int64 accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame,
-                             const cv::Mat &valid, cv::Mat &output);
+    virtual int64 accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame, const cv::Mat &valid,
+                             cv::Mat &output);
 
 private:
     void step();
@@ -95,8 +95,8 @@ private:
     // race checker can see: it does not see through QThread's own.
     mutable std::mutex handOver;
     QImage resultImage;
-    cv::Mat resultMat;         // resultImage as a matrix, kept between steps
-    cv::Mat best;              // highest saliency of any frame so far, per pixel
+    cv::Mat resultMat;  // resultImage as a matrix, kept between steps
+    cv::Mat best;       // highest saliency of any frame so far, per pixel
     int frameCounter = 0;
     ImageFuser fuser;
     FrameAligner aligner;

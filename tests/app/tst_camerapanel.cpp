@@ -39,17 +39,25 @@
 namespace {
 constexpr int waitMs = 20000;
 
-CameraSetWidget2 *panel(QWidget *w) { return child<CameraSetWidget2>(w, "page_2"); }
-template <typename T = QAbstractButton>
-T *control(QWidget *w, const char *name)
+CameraSetWidget2 *panel(QWidget *w)
+{
+    return child<CameraSetWidget2>(w, "page_2");
+}
+template <typename T = QAbstractButton> T *control(QWidget *w, const char *name)
 {
     T *c = panel(w)->findChild<T *>(name);
     if (!c)
         qFatal("no panel control %s", name);
     return c;
 }
-QSlider *slider(QWidget *w, const char *name) { return control<QSlider>(w, name); }
-bool ticked(QWidget *w, const char *name) { return control<QCheckBox>(w, name)->isChecked(); }
+QSlider *slider(QWidget *w, const char *name)
+{
+    return control<QSlider>(w, name);
+}
+bool ticked(QWidget *w, const char *name)
+{
+    return control<QCheckBox>(w, name)->isChecked();
+}
 
 double cameraValue(int property)
 {
@@ -116,8 +124,8 @@ class TestCameraPanel : public QObject
     void openPanel(QWidget *w)
     {
         child(w, "configManager")->click();
-        for (const char *header : {"pushButton", "pushButton_2", "pushButton_3", "pushButton_4",
-                                   "pushButton_5", "pushButton_6"})
+        for (const char *header :
+             {"pushButton", "pushButton_2", "pushButton_3", "pushButton_4", "pushButton_5", "pushButton_6"})
             control(w, header)->click();
     }
 
@@ -330,16 +338,18 @@ private slots:
         stack->setCurrentIndex(1);
         stack->show();
         panel(&w)->setEnabled(true);  // as with a camera
-        for (const char *header : {"pushButton", "pushButton_2", "pushButton_3", "pushButton_4",
-                                   "pushButton_5", "pushButton_6"})
+        for (const char *header :
+             {"pushButton", "pushButton_2", "pushButton_3", "pushButton_4", "pushButton_5", "pushButton_6"})
             control(&w, header)->click();
         QCOMPARE(control(&w, "pushButton_14")->text(), QString(english ? "Save" : "保存"));
         auto *area = panel(&w)->findChild<QScrollArea *>("scrollArea");
         QTRY_VERIFY(area->widget()->height() > 600);
         // Nothing runs past the visible width, and every text has its room.
         QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
-                     qPrintable(QString("%1 > %2, needs %3").arg(area->widget()->width())
-                                    .arg(area->viewport()->width()).arg(area->widget()->minimumSizeHint().width())));
+                     qPrintable(QString("%1 > %2, needs %3")
+                                    .arg(area->widget()->width())
+                                    .arg(area->viewport()->width())
+                                    .arg(area->widget()->minimumSizeHint().width())));
         for (QWidget *c : area->widget()->findChildren<QWidget *>()) {
             if (!c->isVisible())
                 continue;
@@ -356,8 +366,7 @@ private slots:
             }
             if (text.isEmpty())
                 continue;
-            QVERIFY2(c->fontMetrics().horizontalAdvance(text) <= room,
-                     qPrintable(c->objectName() + ": " + text));
+            QVERIFY2(c->fontMetrics().horizontalAdvance(text) <= room, qPrintable(c->objectName() + ": " + text));
             QVERIFY2(c->geometry().right() < c->parentWidget()->width(), qPrintable(c->objectName()));
         }
     }

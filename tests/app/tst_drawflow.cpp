@@ -391,9 +391,9 @@ private slots:
         doubleClick(page, QPointF(150, 50));
         w.findChild<QAction *>("actionchinese")->trigger();
         QCOMPARE(titles, QStringList({"DrawSetting", "Corss", "Property"}));
-        for (const char *text : {"DrawingLineConfiguration", "PointWidth:", "FontColor:", "CrossLineConfig",
-                                 "CrossColor", "QuickSavePath", "Antialiasing", "HorNum:", "VerNum:", "Show",
-                                 "Hide", "Width", "Color", "Lock", "Delete"})
+        for (const char *text :
+             {"DrawingLineConfiguration", "PointWidth:", "FontColor:", "CrossLineConfig", "CrossColor", "QuickSavePath",
+              "Antialiasing", "HorNum:", "VerNum:", "Show", "Hide", "Width", "Color", "Lock", "Delete"})
             QVERIFY2(texts.contains(text), text);
         // The spacing texts have English too.
         QVERIFY(texts.contains("Concentric circle spacing"));

@@ -54,7 +54,8 @@ private slots:
         QTest::newRow("angle") << "angle" << QStringList{"角度：再点击 4 次", "角度：再点击 3 次", "角度：再点击 2 次"};
         QTest::newRow("line") << "line" << QStringList{"直线：再点击 2 次", "直线：再点击 1 次", "直线：再点击 2 次"};
         QTest::newRow("polygon") << "poly"
-                                 << QStringList{"多边形：最多再点击 10 次，双击结束", "多边形：最多再点击 9 次，双击结束",
+                                 << QStringList{"多边形：最多再点击 10 次，双击结束",
+                                                "多边形：最多再点击 9 次，双击结束",
                                                 "多边形：最多再点击 8 次，双击结束"};
     }
     void statusCountsClicks()
@@ -127,24 +128,42 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("chinese");
         QTest::addColumn<QString>("english");
-        QTest::newRow("Line") << int(ShapeLine) << "直线" << "Line";
-        QTest::newRow("HLine") << int(ShapeHLine) << "水平线" << "Horizontal line";
-        QTest::newRow("VLine") << int(ShapeVLine) << "竖直线" << "Vertical line";
-        QTest::newRow("Par") << int(ShapePar) << "平行线" << "Parallel lines";
-        QTest::newRow("Ver") << int(ShapeVer) << "垂线" << "Perpendicular";
-        QTest::newRow("Ang") << int(ShapeAng) << "角度" << "Angle";
-        QTest::newRow("Rect") << int(ShapeRect) << "矩形" << "Rectangle";
-        QTest::newRow("Arc") << int(ShapeArc) << "弧线" << "Arc";
-        QTest::newRow("Cir") << int(ShapeCir) << "圆" << "Circle";
-        QTest::newRow("Ring") << int(ShapeRing) << "同心圆" << "Concentric circles";
-        QTest::newRow("Poly") << int(ShapePoly) << "多边形" << "Polygon";
-        QTest::newRow("LCir") << int(ShapeLCir) << "线圆" << "Line to circle";
-        QTest::newRow("TCir") << int(ShapeTCir) << "双圆" << "Two circles";
-        QTest::newRow("LText") << int(ShapeLText) << "文字" << "Text";
-        QTest::newRow("LCali") << int(ShapeLCali) << "直线标定" << "Line calibration";
-        QTest::newRow("CCali") << int(ShapeCCali) << "圆标定" << "Circle calibration";
-        QTest::newRow("no tool") << int(ShapeNone) << "" << "";
-        QTest::newRow("hidden button") << int(ShapeVerCircle) << "" << "";
+        QTest::newRow("Line") << int(ShapeLine) << "直线"
+                              << "Line";
+        QTest::newRow("HLine") << int(ShapeHLine) << "水平线"
+                               << "Horizontal line";
+        QTest::newRow("VLine") << int(ShapeVLine) << "竖直线"
+                               << "Vertical line";
+        QTest::newRow("Par") << int(ShapePar) << "平行线"
+                             << "Parallel lines";
+        QTest::newRow("Ver") << int(ShapeVer) << "垂线"
+                             << "Perpendicular";
+        QTest::newRow("Ang") << int(ShapeAng) << "角度"
+                             << "Angle";
+        QTest::newRow("Rect") << int(ShapeRect) << "矩形"
+                              << "Rectangle";
+        QTest::newRow("Arc") << int(ShapeArc) << "弧线"
+                             << "Arc";
+        QTest::newRow("Cir") << int(ShapeCir) << "圆"
+                             << "Circle";
+        QTest::newRow("Ring") << int(ShapeRing) << "同心圆"
+                              << "Concentric circles";
+        QTest::newRow("Poly") << int(ShapePoly) << "多边形"
+                              << "Polygon";
+        QTest::newRow("LCir") << int(ShapeLCir) << "线圆"
+                              << "Line to circle";
+        QTest::newRow("TCir") << int(ShapeTCir) << "双圆"
+                              << "Two circles";
+        QTest::newRow("LText") << int(ShapeLText) << "文字"
+                               << "Text";
+        QTest::newRow("LCali") << int(ShapeLCali) << "直线标定"
+                               << "Line calibration";
+        QTest::newRow("CCali") << int(ShapeCCali) << "圆标定"
+                               << "Circle calibration";
+        QTest::newRow("no tool") << int(ShapeNone) << ""
+                                 << "";
+        QTest::newRow("hidden button") << int(ShapeVerCircle) << ""
+                                       << "";
     }
     void toolNamesInBothLanguages()
     {
@@ -193,8 +212,7 @@ private slots:
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
         for (int i = 1; i <= 3; ++i) {
             const QPoint p = a + (b - a) * i / 3;
-            QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
+            QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &e);
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);

@@ -46,7 +46,10 @@ void invoke(QObject *target, const char *slot)
     QVERIFY(QMetaObject::invokeMethod(target, slot));
 }
 
-QComboBox *combo(QWidget *w, const char *name) { return child<QComboBox>(w, name); }
+QComboBox *combo(QWidget *w, const char *name)
+{
+    return child<QComboBox>(w, name);
+}
 }  // namespace
 
 class TestFeedback : public QObject
@@ -65,14 +68,30 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("save without suffix") << "save" << "shot" << "shot.jpg";
-        QTest::newRow("save as png") << "save" << "shot.png" << "shot.png";
-        QTest::newRow("save with a trailing dot") << "save" << "shot." << "shot.jpg";
-        QTest::newRow("save with a dotted name") << "save" << "run.2026" << "run.2026.jpg";
-        QTest::newRow("screenshot") << "screenshot" << "view" << "view.jpg";
-        QTest::newRow("live save") << "live" << "live" << "live.jpg";
-        QTest::newRow("export") << "export" << "list" << "list.csv";
-        QTest::newRow("export under another suffix") << "export" << "list.txt" << "list.txt";
+        QTest::newRow("save without suffix") << "save"
+                                             << "shot"
+                                             << "shot.jpg";
+        QTest::newRow("save as png") << "save"
+                                     << "shot.png"
+                                     << "shot.png";
+        QTest::newRow("save with a trailing dot") << "save"
+                                                  << "shot."
+                                                  << "shot.jpg";
+        QTest::newRow("save with a dotted name") << "save"
+                                                 << "run.2026"
+                                                 << "run.2026.jpg";
+        QTest::newRow("screenshot") << "screenshot"
+                                    << "view"
+                                    << "view.jpg";
+        QTest::newRow("live save") << "live"
+                                   << "live"
+                                   << "live.jpg";
+        QTest::newRow("export") << "export"
+                                << "list"
+                                << "list.csv";
+        QTest::newRow("export under another suffix") << "export"
+                                                     << "list.txt"
+                                                     << "list.txt";
     }
     void typedNamesGetTheirFormatsSuffix()
     {
@@ -194,9 +213,8 @@ private slots:
         QMetaObject::invokeMethod(tabs(&w), "tabCloseRequested", Q_ARG(int, 0));
         w.close();
         QCOMPARE(w.asked.size(), 4);
-        QCOMPARE(w.askedDefaults,
-                 (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No, QMessageBox::No,
-                                                     QMessageBox::No}));
+        QCOMPARE(w.askedDefaults, (QList<QMessageBox::StandardButton>{QMessageBox::No, QMessageBox::No, QMessageBox::No,
+                                                                      QMessageBox::No}));
         QCOMPARE(list(page)->count(), 2);  // every No kept the work
 
         // Quitting with nothing unsaved loses nothing: Yes stays the default there.

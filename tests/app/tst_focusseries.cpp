@@ -40,21 +40,41 @@ constexpr int focusMode = 32;
 constexpr int resolutionSetting = 128;  // index 4: 640x480
 const QSize frameSize(640, 480);
 
-FusionWidget *panel(QWidget *w) { return child<FusionWidget>(w, "page_4"); }
-QPushButton *startButton(QWidget *w) { return child(panel(w), "pushButton"); }
+FusionWidget *panel(QWidget *w)
+{
+    return child<FusionWidget>(w, "page_4");
+}
+QPushButton *startButton(QWidget *w)
+{
+    return child(panel(w), "pushButton");
+}
 // The panel itself is disabled while a still page is current.
-bool startReady(QWidget *w) { return startButton(w)->isEnabledTo(panel(w)); }
-QString countText(QWidget *w) { return child<QLineEdit>(panel(w), "lineEdit")->text(); }
-CameraSetWidget2 *cameraPanel(QWidget *w) { return child<CameraSetWidget2>(w, "page_2"); }
-template <typename T = QAbstractButton>
-T *control(QWidget *w, const char *name) { return child<T>(cameraPanel(w), name); }
-bool ticked(QWidget *w, const char *name) { return control<QCheckBox>(w, name)->isChecked(); }
+bool startReady(QWidget *w)
+{
+    return startButton(w)->isEnabledTo(panel(w));
+}
+QString countText(QWidget *w)
+{
+    return child<QLineEdit>(panel(w), "lineEdit")->text();
+}
+CameraSetWidget2 *cameraPanel(QWidget *w)
+{
+    return child<CameraSetWidget2>(w, "page_2");
+}
+template <typename T = QAbstractButton> T *control(QWidget *w, const char *name)
+{
+    return child<T>(cameraPanel(w), name);
+}
+bool ticked(QWidget *w, const char *name)
+{
+    return control<QCheckBox>(w, name)->isChecked();
+}
 
 // What one series did, as seen from outside.
 struct Run {
-    QList<int> positions;     // focus of each frame handed to the worker
-    QList<int> lensAt;        // the simulated lens when it was taken
-    QList<int> shown;         // the focus the frame itself shows
+    QList<int> positions;  // focus of each frame handed to the worker
+    QList<int> lensAt;     // the simulated lens when it was taken
+    QList<int> shown;      // the focus the frame itself shows
     QList<QImage> frames;
     QStringList progress;     // texts of the progress field, in order
     bool startBusy = true;    // Start stayed disabled while frames were taken
@@ -105,8 +125,8 @@ class TestFocusSeries : public QObject
     // Sets the panel as a user does (the slider named last moved last) and starts.
     // The lens waits at `park` (the slider moved last when negative); `before`
     // runs just before Start is clicked.
-    void startFromPanel(TestWindow &w, int start, int end, int step, int waitMs, bool endLast,
-                        Run &run, int park = -1, const std::function<void()> &before = {})
+    void startFromPanel(TestWindow &w, int start, int end, int step, int waitMs, bool endLast, Run &run, int park = -1,
+                        const std::function<void()> &before = {})
     {
         child(&w, "compose")->click();
         FusionWidget *p = panel(&w);
@@ -509,8 +529,7 @@ private slots:
         QTRY_VERIFY(w->focusSeries()->page());
         QPointer<ShowWidget> first = w->focusSeries()->page();
         QTabWidget *tabWidget = tabs(w.get());
-        QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
-                                          Q_ARG(int, tabWidget->indexOf(first))));
+        QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested", Q_ARG(int, tabWidget->indexOf(first))));
         QVERIFY(w->asked.contains("提醒|修改尚未保存，确定要退出吗？"));
         QTRY_VERIFY(!first);
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));

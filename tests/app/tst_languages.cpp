@@ -28,8 +28,8 @@ const QStringList chineseFixed = {"断开连接", "连接成功", "显示图片"
 // Words the Chinese interface may show: unit codes, the calibration menu's shape
 // names, the language action, names of formats and devices, untitled tabs, and
 // the device list's button that is never shown.
-const QStringList englishAllowed = {"mm", "um", "mil", "pix", "pixel", "ms", "line", "circle", "English",
-                                    "Keltra", "MJPG", "HZ", "video", "Tab", "flush"};
+const QStringList englishAllowed = {"mm",      "um",     "mil",  "pix", "pixel", "ms",  "line", "circle",
+                                    "English", "Keltra", "MJPG", "HZ",  "video", "Tab", "flush"};
 
 // Every text a user can read on the widget tree: texts, titles, items, tool tips
 // and status tips of widgets and actions, labelled by object name.
@@ -165,13 +165,20 @@ private slots:
         const struct {
             const char *context, *source;
         } texts[] = {
-            {"PageFiles", "已保存：%1"},              {"PageFiles", "已导出：%1"},
-            {"ZorvatPlatform", "已保存标定：%1"},     {"PageFiles", "保存失败：%1\n%2"},
-            {"PageFiles", "导出失败：%1\n%2"},        {"PageFiles", "无法打开图片：%1\n%2"},
-            {"ZorvatPlatform", "相机没有画面"},       {"PageFiles", "合成图片"},
-            {"PageFiles", "可编辑测量"},              {"PageFiles", "提醒"},
-            {"FileStack", "请至少选择两张图片"},      {"PictureIo", "不是 BMP、JPEG 或 PNG 图片"},
-            {"SafeFile", "不是普通文件"},             {"CalibrationStore", "最多保存 %1 个标定"},
+            {"PageFiles", "已保存：%1"},
+            {"PageFiles", "已导出：%1"},
+            {"ZorvatPlatform", "已保存标定：%1"},
+            {"PageFiles", "保存失败：%1\n%2"},
+            {"PageFiles", "导出失败：%1\n%2"},
+            {"PageFiles", "无法打开图片：%1\n%2"},
+            {"ZorvatPlatform", "相机没有画面"},
+            {"PageFiles", "合成图片"},
+            {"PageFiles", "可编辑测量"},
+            {"PageFiles", "提醒"},
+            {"FileStack", "请至少选择两张图片"},
+            {"PictureIo", "不是 BMP、JPEG 或 PNG 图片"},
+            {"SafeFile", "不是普通文件"},
+            {"CalibrationStore", "最多保存 %1 个标定"},
             {"CalibrationWidget", "长度应在0.001到100000之间"},
             {"DeviceWidget", "找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录"},
         };

@@ -38,10 +38,22 @@ namespace {
 // Generous: a loaded machine may be slow to deliver, but nothing here is timed.
 constexpr int waitMs = 20000;
 
-QString status(QWidget *w) { return child<QLabel>(w, "statusLabel1")->text(); }
-QString resolution(QWidget *w) { return child<QLabel>(w, "statusLabel2")->text(); }
-DeviceWidget *devices(QWidget *w) { return child<DeviceWidget>(w, "page_1"); }
-ShowLabel *liveLabel(ShowWidget *page) { return page->display()->showLabel(); }
+QString status(QWidget *w)
+{
+    return child<QLabel>(w, "statusLabel1")->text();
+}
+QString resolution(QWidget *w)
+{
+    return child<QLabel>(w, "statusLabel2")->text();
+}
+DeviceWidget *devices(QWidget *w)
+{
+    return child<DeviceWidget>(w, "page_1");
+}
+ShowLabel *liveLabel(ShowWidget *page)
+{
+    return page->display()->showLabel();
+}
 
 }  // namespace
 
@@ -90,8 +102,7 @@ private slots:
         file.write("[base]\nresolution=3\n");
         file.close();
         auto w = makeWindow();
-        QCOMPARE(child<QComboBox>(child<QWidget>(w.get(), "page_2"), "comboBox_2")->currentText(),
-                 QString("1280*720"));
+        QCOMPARE(child<QComboBox>(child<QWidget>(w.get(), "page_2"), "comboBox_2")->currentText(), QString("1280*720"));
         QVERIFY(chooseSimulator(*w));
         QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1280*720"), waitMs);
         QCOMPARE(w->liveCamera()->frameWidth(), 1280);
@@ -356,8 +367,9 @@ private slots:
         MyCamera *camera = w->liveCamera();
         // Queued: the report outlives the window and its camera.
         QStringList reported;
-        connect(camera, &MyCamera::resolutionChange, this, [&](const QString &text) { reported << text; },
-                Qt::QueuedConnection);
+        connect(
+            camera, &MyCamera::resolutionChange, this, [&](const QString &text) { reported << text; },
+            Qt::QueuedConnection);
         if (streaming) {
             QVERIFY(chooseSimulator(*w));
         } else {

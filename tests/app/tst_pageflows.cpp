@@ -41,9 +41,11 @@
 #include <cmath>
 
 namespace {
-CaliBrateComboBox *calibrations(QWidget *w) { return child<CaliBrateComboBox>(w, "calibrateCombo"); }
-ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(),
-                     const QString &title = "a.png")
+CaliBrateComboBox *calibrations(QWidget *w)
+{
+    return child<CaliBrateComboBox>(w, "calibrateCombo");
+}
+ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, title);
@@ -123,8 +125,7 @@ private slots:
         QFETCH(QByteArray, document);
         QFETCH(int, restored);
         QString error;
-        QVERIFY2(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), document),
-                 qPrintable(error));
+        QVERIFY2(writePicture(grey({400, 300}), pic("a.png"), 100, &error, QByteArray(), document), qPrintable(error));
         TestWindow w;
         w.resize(1400, 800);
         w.show();
@@ -417,10 +418,18 @@ private slots:
         QTest::addColumn<QString>("areaUnit");
         // A circle of radius 50 px at 2.5 um per pixel.
         const double um2 = M_PI * 2500 * 6.25;
-        QTest::newRow("mm") << "mm" << "de_DE" << 0.125 << um2 / 1e6 << "mm" << "mm²";
-        QTest::newRow("um") << "um" << "zh_CN" << 125.0 << um2 << "um" << "um²";
-        QTest::newRow("mil") << "mil" << "en_US" << 125 / 25.4 << um2 / 645.16 << "mil" << "mil²";
-        QTest::newRow("pix") << "pix" << "de_DE" << 50.0 << M_PI * 2500 << "px" << "px²";
+        QTest::newRow("mm") << "mm"
+                            << "de_DE" << 0.125 << um2 / 1e6 << "mm"
+                            << "mm²";
+        QTest::newRow("um") << "um"
+                            << "zh_CN" << 125.0 << um2 << "um"
+                            << "um²";
+        QTest::newRow("mil") << "mil"
+                             << "en_US" << 125 / 25.4 << um2 / 645.16 << "mil"
+                             << "mil²";
+        QTest::newRow("pix") << "pix"
+                             << "de_DE" << 50.0 << M_PI * 2500 << "px"
+                             << "px²";
     }
     void csvColumnsParseBack()
     {
@@ -434,9 +443,10 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         TestWindow w;
-        ShowWidget *page = addStill(w, R"([{"type":9,"point":[{"x":100,"y":50},{"x":150,"y":100},{"x":100,"y":150}],"text":""},
+        ShowWidget *page =
+            addStill(w, R"([{"type":9,"point":[{"x":100,"y":50},{"x":150,"y":100},{"x":100,"y":150}],"text":""},
                                            {"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""}])",
-                                    "r.png");
+                     "r.png");
         w.calibrateChange(2.5);
         child<QComboBox>(&w, "comboBox_2")->setCurrentText(unit);
         QCOMPARE(page->measureScene()->itemList().size(), 2);
@@ -595,7 +605,6 @@ private slots:
         QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
     }
 
-
     // Each row shows the shape's name and its result, not a name cut off.
     void measurementRowsShowTheirResult_data()
     {
@@ -634,7 +643,8 @@ private slots:
         QVERIFY(lines >= 2);
         QVERIFY2(shown.height() >= needed.height() && shown.height() >= lines * rows->fontMetrics().height(),
                  qPrintable(QString("%1 < %2").arg(shown.height()).arg(needed.height())));
-        QVERIFY2(shown.width() >= needed.width(), qPrintable(QString("%1 < %2").arg(shown.width()).arg(needed.width())));
+        QVERIFY2(shown.width() >= needed.width(),
+                 qPrintable(QString("%1 < %2").arg(shown.width()).arg(needed.width())));
     }
 
     // Calibration, unit, resolution and the focus series come back the next

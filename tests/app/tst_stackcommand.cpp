@@ -153,20 +153,20 @@ private slots:
         QTest::newRow("missing input") << QStringList{"--stack", "out.png", "a.png", "gone.png", "c.png"} << 1
                                        << "gone.png";
         QTest::newRow("not a picture") << QStringList{"--stack", "out.png", "a.png", "notes.png"} << 1 << "notes.png";
-        QTest::newRow("a folder as input") << QStringList{"--stack", "out.png", "a.png", "folder.png"} << 1
-                                           << "folder.png";
+        QTest::newRow("a folder as input")
+            << QStringList{"--stack", "out.png", "a.png", "folder.png"} << 1 << "folder.png";
         QTest::newRow("mixed sizes") << QStringList{"--stack", "out.png", "a.png", "b.png", "wide.png"} << 1
                                      << "wide.png is 200x100 pixels, unlike a.png (320x240)";
-        QTest::newRow("output folder missing") << QStringList{"--stack", "nowhere/out.png", "a.png", "b.png"} << 1
-                                               << "nowhere/out.png";
-        QTest::newRow("output under a file") << QStringList{"--stack", "a.png/out.png", "a.png", "b.png"} << 1
-                                             << "a.png/out.png";
-        QTest::newRow("output is a folder") << QStringList{"--stack", "folder.png", "a.png", "b.png"} << 1
-                                            << "folder.png";
+        QTest::newRow("output folder missing")
+            << QStringList{"--stack", "nowhere/out.png", "a.png", "b.png"} << 1 << "nowhere/out.png";
+        QTest::newRow("output under a file")
+            << QStringList{"--stack", "a.png/out.png", "a.png", "b.png"} << 1 << "a.png/out.png";
+        QTest::newRow("output is a folder")
+            << QStringList{"--stack", "folder.png", "a.png", "b.png"} << 1 << "folder.png";
         QTest::newRow("unknown format") << QStringList{"--stack", "out.xyz", "a.png", "b.png"} << 2 << "\"xyz\"";
         QTest::newRow("no suffix") << QStringList{"--stack", "out", "a.png", "b.png"} << 2 << "unknown picture format";
-        QTest::newRow("output is an input") << QStringList{"--stack", "b.png", "a.png", "b.png"} << 2
-                                            << "one of the inputs";
+        QTest::newRow("output is an input")
+            << QStringList{"--stack", "b.png", "a.png", "b.png"} << 2 << "one of the inputs";
         QTest::newRow("unknown option") << QStringList{"--stack", "out.png", "--fast", "a.png", "b.png"} << 2
                                         << "--fast";
     }

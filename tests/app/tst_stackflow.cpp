@@ -206,9 +206,12 @@ private slots:
     {
         QTest::addColumn<QString>("bad");
         QTest::addColumn<QString>("says");
-        QTest::newRow("mixed sizes") << "f2.png" << "提醒|图片尺寸不同：";
-        QTest::newRow("unreadable") << "f2_missing.png" << "提醒|无法打开图片：";
-        QTest::newRow("undecodable") << "f2_broken.png" << "提醒|无法打开图片：";
+        QTest::newRow("mixed sizes") << "f2.png"
+                                     << "提醒|图片尺寸不同：";
+        QTest::newRow("unreadable") << "f2_missing.png"
+                                    << "提醒|无法打开图片：";
+        QTest::newRow("undecodable") << "f2_broken.png"
+                                     << "提醒|无法打开图片：";
         QTest::newRow("one picture") << QString() << "提醒|请至少选择两张图片";
     }
     void failuresTellWhyAndOpenNothing()

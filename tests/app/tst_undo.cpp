@@ -63,7 +63,10 @@ void key(ShowWidget *page, int k, Qt::KeyboardModifiers m)
     QTest::keyClick(page->graphicsView()->viewport(), Qt::Key(k), m);
 }
 
-void undoKey(ShowWidget *page) { key(page, Qt::Key_Z, Qt::ControlModifier); }
+void undoKey(ShowWidget *page)
+{
+    key(page, Qt::Key_Z, Qt::ControlModifier);
+}
 
 // A press, moves with the button held, and a release, as a user drags.
 void dragOn(ShowWidget *page, const QPointF &from, const QPointF &to)
@@ -109,9 +112,12 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("redoKey");
-        QTest::newRow("删除, Ctrl+Shift+Z") << "menu" << "shift";
-        QTest::newRow("Delete key, Ctrl+Y") << "key" << "y";
-        QTest::newRow("删除所有, Ctrl+Y") << "all" << "y";
+        QTest::newRow("删除, Ctrl+Shift+Z") << "menu"
+                                            << "shift";
+        QTest::newRow("Delete key, Ctrl+Y") << "key"
+                                            << "y";
+        QTest::newRow("删除所有, Ctrl+Y") << "all"
+                                          << "y";
     }
     void undoRedoAfterDelete()
     {

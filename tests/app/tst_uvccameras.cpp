@@ -107,8 +107,7 @@ struct Rig {
             out << propertyName(property) + "=" + QString::number(value);
         return out;
     }
-    template <typename T = QWidget>
-    T *widget(const QString &name) const
+    template <typename T = QWidget> T *widget(const QString &name) const
     {
         T *w = panel->findChild<T *>(name);
         if (!w)
@@ -193,8 +192,7 @@ private slots:
             << "webcam" << QStringList{"click:checkBox_3", "wheel:up", "wheel:up"}
             << QStringList{"focus_automatic_continuous=0", "focus_absolute=5", "focus_absolute=10"};
         QTest::newRow("microscope has no focus")
-            << "microscope" << QStringList{"click:checkBox_3", "wheel:up", "click:pushButton_12"}
-            << QStringList{};
+            << "microscope" << QStringList{"click:checkBox_3", "wheel:up", "click:pushButton_12"} << QStringList{};
         QTest::newRow("simulator focus position")
             << "simulator" << QStringList{"click:checkBox_3", "slider:horizontalSlider=123"}
             << QStringList{"autofocus=0", "autofocus=0", "focus=123"};
@@ -203,8 +201,8 @@ private slots:
             << "microscope" << QStringList{"click:checkBox_5", "slider:horizontalSlider_4=-20"}
             << QStringList{"brightness=-20"};
         QTest::newRow("microscope function reset")
-            << "microscope" << QStringList{"slider:horizontalSlider_9=10", "slider:horizontalSlider_10=1",
-                                           "click:pushButton_13"}
+            << "microscope"
+            << QStringList{"slider:horizontalSlider_9=10", "slider:horizontalSlider_10=1", "click:pushButton_13"}
             << QStringList{"contrast=10", "sharpness=1", "contrast=32", "sharpness=3"};
         QTest::newRow("webcam save does not touch sharpness")
             << "webcam" << QStringList{"click:pushButton_14"} << QStringList{};
@@ -257,7 +255,7 @@ private slots:
         QCOMPARE(shutter->minimum(), 1);
         QCOMPARE(shutter->maximum(), 13);
         QVERIFY(microscope.widget<QCheckBox>("checkBox_5")->isChecked());  // aperture priority
-        QVERIFY(!microscope.widget("checkBox_13")->isHidden());           // backlight compensation
+        QVERIFY(!microscope.widget("checkBox_13")->isHidden());            // backlight compensation
         QVERIFY(microscope.widget<QCheckBox>("checkBox_13")->isChecked());
         QVERIFY(!microscope.flow->cameraHasFocus());
     }
@@ -344,7 +342,8 @@ private slots:
         auto w = makeShownWindow();
         const QString path = "/dev/v4l/by-id/usb-fake-microscope-video-index0";
         w->liveCamera()->deviceDetector().setEnumerator([path](QStringList &names, QStringList &paths) {
-            names << "USB 2.0 Camera" << "Keltra_Other";
+            names << "USB 2.0 Camera"
+                  << "Keltra_Other";
             paths << path << "/dev/v4l/by-id/usb-keltra-video-index0";
             return 2;
         });

@@ -32,8 +32,8 @@ ShowWidget *addStill(ZorvatPlatform &w, const QString &title = QString())
     return page;
 }
 
-const char *const toolButtons[] = {"hand", "line", "hline", "vline", "par", "ver", "angle", "rect", "arc",
-                                   "circle", "ring", "poly", "line_circle", "two_circle", "text", "cali"};
+const char *const toolButtons[] = {"hand", "line",   "hline", "vline", "par",         "ver",        "angle", "rect",
+                                   "arc",  "circle", "ring",  "poly",  "line_circle", "two_circle", "text",  "cali"};
 
 // Every form text of the window's widgets and actions, by object name.
 QMap<QString, QString> formTexts(QWidget *window)
@@ -205,9 +205,9 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("type");
         const QList<QPair<const char *, int>> rows = {
-            {"hand", 0}, {"line", 1}, {"hline", 2}, {"vline", 3}, {"par", 4}, {"ver", 5}, {"angle", 6},
-            {"rect", 7}, {"arc", 8}, {"circle", 9}, {"ring", 10}, {"poly", 11}, {"line_circle", 12},
-            {"two_circle", 14}, {"text", 15}, {"cali", 17}};
+            {"hand", 0},         {"line", 1},        {"hline", 2}, {"vline", 3},  {"par", 4},   {"ver", 5},
+            {"angle", 6},        {"rect", 7},        {"arc", 8},   {"circle", 9}, {"ring", 10}, {"poly", 11},
+            {"line_circle", 12}, {"two_circle", 14}, {"text", 15}, {"cali", 17}};
         for (const auto &row : rows)
             QTest::newRow(row.first) << QString(row.first) << row.second;
     }

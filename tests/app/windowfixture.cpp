@@ -51,7 +51,7 @@ QStringList TestWindow::askOpenFileNames(const QString &caption, const QString &
 }
 
 QString TestWindow::askSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                                   QString *selectedFilter)
+                                    QString *selectedFilter)
 {
     fileDialogs << caption + "|" + dir + "|" + filter;
     const int chosen = saveFilterAnswers.isEmpty() ? 0 : saveFilterAnswers.takeFirst();
@@ -116,8 +116,7 @@ ShowWidget *chooseSimulatorIn(TestWindow &w, int waitMs)
         return nullptr;
     QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
     ShowWidget *live = w.livePageShown();
-    if (!live || !QTest::qWaitFor([&] { return !live->display()->showLabel()->shownPixmap().isNull(); },
-                                  waitMs))
+    if (!live || !QTest::qWaitFor([&] { return !live->display()->showLabel()->shownPixmap().isNull(); }, waitMs))
         return nullptr;
     return live;
 }

@@ -17,15 +17,15 @@ class TestWindow : public ZorvatPlatform
 {
 public:
     QMessageBox::StandardButton answer = QMessageBox::Yes;  // to every question
-    QStringList asked;        // "title|text" of every question
-    QList<QMessageBox::StandardButton> askedDefaults;  // the default answer of each question
-    QStringList told;         // "title|text" of every message, camera state boxes too
-    bool realStatusBoxes = false;  // also show the window's own camera state box
-    QStringList openAnswers;  // file dialogs take the next answer; none: cancelled
-    QList<QStringList> openListAnswers;  // the same for multi-selection dialogs
+    QStringList asked;                                      // "title|text" of every question
+    QList<QMessageBox::StandardButton> askedDefaults;       // the default answer of each question
+    QStringList told;                                       // "title|text" of every message, camera state boxes too
+    bool realStatusBoxes = false;                           // also show the window's own camera state box
+    QStringList openAnswers;                                // file dialogs take the next answer; none: cancelled
+    QList<QStringList> openListAnswers;                     // the same for multi-selection dialogs
     QStringList saveAnswers;
     QList<int> saveFilterAnswers;  // filter chosen with each save answer; none: the first
-    QStringList fileDialogs;  // "caption|dir|filter"
+    QStringList fileDialogs;       // "caption|dir|filter"
     QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
     std::function<void(QDialog *)> onDialog;  // modal dialogs are handed here, not run
 
@@ -44,8 +44,7 @@ protected:
 };
 
 // The window's child of that object name; the test ends when there is none.
-template <typename T = QPushButton>
-T *child(QWidget *window, const char *name)
+template <typename T = QPushButton> T *child(QWidget *window, const char *name)
 {
     T *w = window->findChild<T *>(name);
     if (!w)

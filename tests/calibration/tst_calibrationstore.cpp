@@ -81,8 +81,7 @@ private slots:
 
     void roundTripKeepsOrderAndLayout()
     {
-        const QList<CalibrationRecord> list{record("A", 1, UnitMillimetre, 5),
-                                            record("B", 2, UnitMil, 0.254),
+        const QList<CalibrationRecord> list{record("A", 1, UnitMillimetre, 5), record("B", 2, UnitMil, 0.254),
                                             record("C", 500, UnitMicrometre, 2.5)};
         writeCalibrations(list);
         const QList<CalibrationRecord> back = readCalibrations();
@@ -149,8 +148,8 @@ private slots:
         QTest::newRow("zero scale") << QByteArray("name=N\n2\\length=1\n2\\unit=um\n2\\real=0");
         QTest::newRow("unknown unit") << QByteArray("name=N\n2\\length=1\n2\\unit=km\n2\\real=5");
         QTest::newRow("length not a number") << QByteArray("name=N\n2\\length=ten\n2\\unit=um\n2\\real=5");
-        QTest::newRow("name a variant")
-            << QByteArray("name=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n2\\length=1\n2\\unit=um\n2\\real=5");
+        QTest::newRow("name a variant") << QByteArray(
+            "name=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n2\\length=1\n2\\unit=um\n2\\real=5");
     }
     void invalidRecordsAreSkipped()
     {

@@ -77,12 +77,24 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("preview");
         QTest::addColumn<double>("real");
-        QTest::newRow("mm") << "1" << "mm" << "0.005 mm/pixel" << 5.0;
-        QTest::newRow("mil") << "2" << "mil" << "0.01 mil/pixel" << 0.254;
-        QTest::newRow("um") << "500" << "um" << "2.5 um/pixel" << 2.5;
-        QTest::newRow("third") << "1" << "um" << "0.005 um/pixel" << 0.005;
-        QTest::newRow("decimal") << "0.5" << "mm" << "0.0025 mm/pixel" << 2.5;
-        QTest::newRow("smallest") << "0.001" << "mm" << "5e-06 mm/pixel" << 0.005;
+        QTest::newRow("mm") << "1"
+                            << "mm"
+                            << "0.005 mm/pixel" << 5.0;
+        QTest::newRow("mil") << "2"
+                             << "mil"
+                             << "0.01 mil/pixel" << 0.254;
+        QTest::newRow("um") << "500"
+                            << "um"
+                            << "2.5 um/pixel" << 2.5;
+        QTest::newRow("third") << "1"
+                               << "um"
+                               << "0.005 um/pixel" << 0.005;
+        QTest::newRow("decimal") << "0.5"
+                                 << "mm"
+                                 << "0.0025 mm/pixel" << 2.5;
+        QTest::newRow("smallest") << "0.001"
+                                  << "mm"
+                                  << "5e-06 mm/pixel" << 0.005;
     }
     void previewAndScale()
     {
@@ -117,22 +129,64 @@ private slots:
         QTest::addColumn<QString>("length");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty name") << "" << "1" << "mm" << "标定参数不能为空";
-        QTest::newRow("empty length") << "A" << "" << "mm" << "标定参数不能为空";
+        QTest::newRow("empty name") << ""
+                                    << "1"
+                                    << "mm"
+                                    << "标定参数不能为空";
+        QTest::newRow("empty length") << "A"
+                                      << ""
+                                      << "mm"
+                                      << "标定参数不能为空";
         // A zero is typed, not missing: the message says what is wrong with it.
-        QTest::newRow("zero length") << "A" << "0" << "mm" << "长度应在0.001到100000之间";
-        QTest::newRow("zero decimal") << "A" << "0.000" << "mm" << "长度应在0.001到100000之间";
-        QTest::newRow("duplicate") << "A" << "1" << "mm" << "该标定已存在";
-        QTest::newRow("duplicate decimal") << "A" << "1.000" << "mm" << "该标定已存在";
+        QTest::newRow("zero length") << "A"
+                                     << "0"
+                                     << "mm"
+                                     << "长度应在0.001到100000之间";
+        QTest::newRow("zero decimal") << "A"
+                                      << "0.000"
+                                      << "mm"
+                                      << "长度应在0.001到100000之间";
+        QTest::newRow("duplicate") << "A"
+                                   << "1"
+                                   << "mm"
+                                   << "该标定已存在";
+        QTest::newRow("duplicate decimal") << "A"
+                                           << "1.000"
+                                           << "mm"
+                                           << "该标定已存在";
         // Text the field does not accept as complete (it got there without typing).
-        QTest::newRow("over the limit") << "A" << "999999" << "mm" << "长度应在0.001到100000之间";
-        QTest::newRow("too fine") << "A" << "0.0005" << "mm" << "长度应在0.001到100000之间";
-        QTest::newRow("decimal") << "A" << "0.5" << "mm" << "";
-        QTest::newRow("smallest") << "A" << ".001" << "mm" << "";
-        QTest::newRow("the limit") << "A" << "100000" << "mm" << "";
-        QTest::newRow("other length") << "A" << "2" << "mm" << "";
-        QTest::newRow("other unit") << "A" << "1" << "um" << "";
-        QTest::newRow("other name") << "B" << "1" << "mm" << "";
+        QTest::newRow("over the limit") << "A"
+                                        << "999999"
+                                        << "mm"
+                                        << "长度应在0.001到100000之间";
+        QTest::newRow("too fine") << "A"
+                                  << "0.0005"
+                                  << "mm"
+                                  << "长度应在0.001到100000之间";
+        QTest::newRow("decimal") << "A"
+                                 << "0.5"
+                                 << "mm"
+                                 << "";
+        QTest::newRow("smallest") << "A"
+                                  << ".001"
+                                  << "mm"
+                                  << "";
+        QTest::newRow("the limit") << "A"
+                                   << "100000"
+                                   << "mm"
+                                   << "";
+        QTest::newRow("other length") << "A"
+                                      << "2"
+                                      << "mm"
+                                      << "";
+        QTest::newRow("other unit") << "A"
+                                    << "1"
+                                    << "um"
+                                    << "";
+        QTest::newRow("other name") << "B"
+                                    << "1"
+                                    << "mm"
+                                    << "";
     }
     void validation()
     {
@@ -198,13 +252,27 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("length");
-        QTest::newRow("point") << "en_US" << "0.5" << "0.5" << 0.5;
-        QTest::newRow("comma locale, comma") << "de_DE" << "0,5" << "0,5" << 0.5;
-        QTest::newRow("comma locale, point") << "de_DE" << "12.25" << "12.25" << 12.25;
-        QTest::newRow("one point only") << "en_US" << "1.2.3" << "1.23" << 1.23;
-        QTest::newRow("three decimals") << "en_US" << "0.12345" << "0.123" << 0.123;
-        QTest::newRow("group separator") << "en_US" << "1,000" << "1000" << 1000.0;
-        QTest::newRow("chinese") << "zh_CN" << "2.5" << "2.5" << 2.5;
+        QTest::newRow("point") << "en_US"
+                               << "0.5"
+                               << "0.5" << 0.5;
+        QTest::newRow("comma locale, comma") << "de_DE"
+                                             << "0,5"
+                                             << "0,5" << 0.5;
+        QTest::newRow("comma locale, point") << "de_DE"
+                                             << "12.25"
+                                             << "12.25" << 12.25;
+        QTest::newRow("one point only") << "en_US"
+                                        << "1.2.3"
+                                        << "1.23" << 1.23;
+        QTest::newRow("three decimals") << "en_US"
+                                        << "0.12345"
+                                        << "0.123" << 0.123;
+        QTest::newRow("group separator") << "en_US"
+                                         << "1,000"
+                                         << "1000" << 1000.0;
+        QTest::newRow("chinese") << "zh_CN"
+                                 << "2.5"
+                                 << "2.5" << 2.5;
     }
     void decimalLengthIsTyped()
     {
@@ -309,8 +377,7 @@ private slots:
             w.show();
             QTest::mouseClick(f.ok, Qt::LeftButton);
             QCOMPARE(f.error->text(), QStringLiteral("标定参数不能为空"));
-            QCOMPARE(translator.translate("CalibrationWidget", "该标定已存在"),
-                     QStringLiteral("Calibration exist"));
+            QCOMPARE(translator.translate("CalibrationWidget", "该标定已存在"), QStringLiteral("Calibration exist"));
         }
         qApp->removeTranslator(&translator);
     }

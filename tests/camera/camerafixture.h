@@ -23,8 +23,7 @@ public:
                 [this](double v) { events << QString("firmware:%1").arg(v); });
         connect(&camera, &MyCamera::cameraStatusChange, this,
                 [this](bool open) { events << QString("open:%1").arg(int(open)); });
-        connect(&camera, &MyCamera::resolutionChange, this,
-                [this](const QString &text) { events << "res:" + text; });
+        connect(&camera, &MyCamera::resolutionChange, this, [this](const QString &text) { events << "res:" + text; });
         connect(&camera, &MyCamera::cappix, this, [this](const QImage &frame) {
             events << "capture";
             captured << frame;

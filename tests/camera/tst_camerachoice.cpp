@@ -71,10 +71,13 @@ private slots:
         // thread before it can try (and double it) again.
         std::atomic<int> firstBackoff{-1};
         MyCamera *cam = camera.get();
-        const auto watch = connect(cam, &MyCamera::noFrames, cam, [cam, &firstBackoff] {
-            int unset = -1;
-            firstBackoff.compare_exchange_strong(unset, cam->restartBackoff());
-        }, Qt::DirectConnection);
+        const auto watch = connect(
+            cam, &MyCamera::noFrames, cam,
+            [cam, &firstBackoff] {
+                int unset = -1;
+                firstBackoff.compare_exchange_strong(unset, cam->restartBackoff());
+            },
+            Qt::DirectConnection);
         sim->setFramesHeld(true);
         camera->setNoFrameTimeout(30);
         camera->cameraChange(0, SimulatedCamera::devicePath());

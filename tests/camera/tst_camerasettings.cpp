@@ -33,14 +33,13 @@ private slots:
     {
         const CameraSettings s = camera->currentSettings();
         QVERIFY(!s.valid);
-        const int ints[] = {s.brightness, s.contrast, s.hue, s.saturation, s.focus, s.autoFocus,
-                            s.resolution, s.zoom, s.gamma, s.gain, s.sharpness,
-                            s.whiteBalanceRed, s.backlight, s.roll, s.iris, s.exposure};
+        const int ints[] = {s.brightness, s.contrast, s.hue,   s.saturation, s.focus,     s.autoFocus,
+                            s.resolution, s.zoom,     s.gamma, s.gain,       s.sharpness, s.whiteBalanceRed,
+                            s.backlight,  s.roll,     s.iris,  s.exposure};
         for (int v : ints)
             QCOMPARE(v, -1);
-        const int singles[] = {camera->getFocus(), camera->getBrightness(), camera->getGain(),
-                               camera->getExposure(), camera->getGamma(), camera->getRoll(),
-                               camera->getIris()};
+        const int singles[] = {camera->getFocus(), camera->getBrightness(), camera->getGain(), camera->getExposure(),
+                               camera->getGamma(), camera->getRoll(),       camera->getIris()};
         for (int v : singles)
             QCOMPARE(v, -1);
     }

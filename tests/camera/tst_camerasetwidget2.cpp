@@ -24,8 +24,8 @@ using Pairs = QList<Pair>;
 // What the camera reports when a section switches to manual; the same values
 // as its whole record below.
 const QMap<CameraControl, int> cameraValues{
-    {CameraControl::Focus, 120}, {CameraControl::Brightness, 30}, {CameraControl::Gain, 5},
-    {CameraControl::Exposure, -6}, {CameraControl::RedGain, 700}, {CameraControl::GreenGain, 300},
+    {CameraControl::Focus, 120},     {CameraControl::Brightness, 30}, {CameraControl::Gain, 5},
+    {CameraControl::Exposure, -6},   {CameraControl::RedGain, 700},   {CameraControl::GreenGain, 300},
     {CameraControl::BlueGain, 5575},
 };
 
@@ -58,8 +58,7 @@ class TestCameraSetWidget2 : public QObject
     std::unique_ptr<CameraSetWidget2> panel;
     std::unique_ptr<QSignalSpy> sent, blink, success;
 
-    template <typename T = QAbstractButton>
-    T *control(const char *name) const
+    template <typename T = QAbstractButton> T *control(const char *name) const
     {
         T *w = panel->findChild<T *>(name);
         if (!w)
@@ -102,13 +101,13 @@ private slots:
 
     void startsCollapsedAndUnticked()
     {
-        for (const char *name : {"widget", "widget_2", "widget_3", "widget_4", "widget_5", "widget_6",
-                                 "label_22", "horizontalSlider_11", "label_23", "checkBox_13"})
+        for (const char *name : {"widget", "widget_2", "widget_3", "widget_4", "widget_5", "widget_6", "label_22",
+                                 "horizontalSlider_11", "label_23", "checkBox_13"})
             QVERIFY2(control<QWidget>(name)->isHidden(), name);
         for (QCheckBox *box : panel->findChildren<QCheckBox *>())
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
-        for (const char *name : {"checkBox_2", "horizontalSlider_2", "horizontalSlider_3", "spinBox_2",
-                                 "spinBox", "checkBox_11", "label_31"})
+        for (const char *name : {"checkBox_2", "horizontalSlider_2", "horizontalSlider_3", "spinBox_2", "spinBox",
+                                 "checkBox_11", "label_31"})
             QVERIFY2(!control<QWidget>(name)->isEnabled(), name);
         QCOMPARE(label("label_30"), QString("1"));
         // Value labels show their slider's value, also where the range starts at 1.
@@ -144,24 +143,20 @@ private slots:
 
         QTest::newRow("focus reset") << QStringList{"checkBox_3"} << "pushButton_8" << Pairs{{32, 1}};
         // Manual first, so that gain and shutter have something to reset.
-        QTest::newRow("exposure reset")
-            << QStringList{"checkBox_6"} << "pushButton_10"
-            << Pairs{{1, 30}, {8192, 8}, {1, 56}, {1024, 0}, {65536, -13}};
+        QTest::newRow("exposure reset") << QStringList{"checkBox_6"} << "pushButton_10"
+                                        << Pairs{{1, 30}, {8192, 8}, {1, 56}, {1024, 0}, {65536, -13}};
         QTest::newRow("white balance reset")
-            << QStringList() << "pushButton_11"
-            << Pairs{{8192, 4}, {512, 668}, {16384, 269}, {32768, 5570}};
-        QTest::newRow("function reset")
-            << QStringList() << "pushButton_13" << Pairs{{2, 50}, {4, 50}, {8, 50}, {2048, 4}};
-        QTest::newRow("focus area reset")
-            << QStringList{"checkBox_9", "checkBox_4"} << "pushButton_9" << Pairs();
+            << QStringList() << "pushButton_11" << Pairs{{8192, 4}, {512, 668}, {16384, 269}, {32768, 5570}};
+        QTest::newRow("function reset") << QStringList() << "pushButton_13"
+                                        << Pairs{{2, 50}, {4, 50}, {8, 50}, {2048, 4}};
+        QTest::newRow("focus area reset") << QStringList{"checkBox_9", "checkBox_4"} << "pushButton_9" << Pairs();
         // Ticking manual reads the camera's focus before the centre is sent.
-        QTest::newRow("motor centre")
-            << QStringList() << "pushButton_12" << Pairs{{32, 0}, {16, 120}, {16, 200}, {16, 200}};
+        QTest::newRow("motor centre") << QStringList() << "pushButton_12"
+                                      << Pairs{{32, 0}, {16, 120}, {16, 200}, {16, 200}};
         QTest::newRow("save") << QStringList() << "pushButton_14" << Pairs{{2048, 20}};
         QTest::newRow("flip horizontal") << QStringList() << "checkBox_9" << Pairs{{8192, 2}};
         QTest::newRow("flip vertical") << QStringList() << "checkBox_10" << Pairs{{8192, 1}};
-        QTest::newRow("exposure manual")
-            << QStringList() << "checkBox_6" << Pairs{{1024, 5}, {65536, -6}, {8192, 0}};
+        QTest::newRow("exposure manual") << QStringList() << "checkBox_6" << Pairs{{1024, 5}, {65536, -6}, {8192, 0}};
         QTest::newRow("white balance manual")
             << QStringList() << "checkBox_8" << Pairs{{512, 700}, {16384, 300}, {32768, 5570}, {8192, 0}};
         QTest::newRow("focus manual") << QStringList() << "checkBox_3" << Pairs{{32, 0}, {16, 120}};
@@ -171,8 +166,7 @@ private slots:
         QTest::newRow("exposure manual to automatic")
             << QStringList{"checkBox_6"} << "checkBox_5" << Pairs{{1, 30}, {8192, 8}};
         QTest::newRow("white balance automatic to manual")
-            << QStringList{"checkBox_7"} << "checkBox_8"
-            << Pairs{{512, 700}, {16384, 300}, {32768, 5570}, {8192, 0}};
+            << QStringList{"checkBox_7"} << "checkBox_8" << Pairs{{512, 700}, {16384, 300}, {32768, 5570}, {8192, 0}};
         QTest::newRow("white balance manual to automatic")
             << QStringList{"checkBox_8"} << "checkBox_7" << Pairs{{8192, 4}};
     }
@@ -353,7 +347,7 @@ private slots:
 
         sent->clear();
         panel->setFocusManual();
-        panel->setFocusManual();  // already manual: nothing more
+        panel->setFocusManual();                // already manual: nothing more
         QCOMPARE(pairs(), Pairs{Pair(32, 0)});  // the slider is at the camera's focus already
 
         panel->setAutoFocus();

@@ -122,35 +122,27 @@ private slots:
         QTest::addColumn<Writes>("expected");
         QTest::newRow("coalesced within a period")
             << Pairs{{16, 100}, {16, 150}, {1, 30}, {16, 200}}
-            << Writes{{cv::CAP_PROP_BRIGHTNESS, 30}, {cv::CAP_PROP_AUTOFOCUS, 0},
-                      {cv::CAP_PROP_FOCUS, 200}};
+            << Writes{{cv::CAP_PROP_BRIGHTNESS, 30}, {cv::CAP_PROP_AUTOFOCUS, 0}, {cv::CAP_PROP_FOCUS, 200}};
         QTest::newRow("focus and mode: the mode decides")
             << Pairs{{32, 1}, {16, 123}}
-            << Writes{{cv::CAP_PROP_AUTOFOCUS, 0}, {cv::CAP_PROP_FOCUS, 123},
-                      {cv::CAP_PROP_AUTOFOCUS, 1}};
+            << Writes{{cv::CAP_PROP_AUTOFOCUS, 0}, {cv::CAP_PROP_FOCUS, 123}, {cv::CAP_PROP_AUTOFOCUS, 1}};
         QTest::newRow("resolution index 2")
-            << Pairs{{128, 2}}
-            << Writes{{cv::CAP_PROP_FRAME_WIDTH, 3840}, {cv::CAP_PROP_FRAME_HEIGHT, 2160}};
+            << Pairs{{128, 2}} << Writes{{cv::CAP_PROP_FRAME_WIDTH, 3840}, {cv::CAP_PROP_FRAME_HEIGHT, 2160}};
         QTest::newRow("resolution index 7") << Pairs{{128, 7}} << Writes{};
-        QTest::newRow("blue gain of 409") << Pairs{{32768, 4090}}
-                                          << Writes{{cv::CAP_PROP_IRIS, 4090}};
+        QTest::newRow("blue gain of 409") << Pairs{{32768, 4090}} << Writes{{cv::CAP_PROP_IRIS, 4090}};
         QTest::newRow("shutter at 0") << Pairs{{65536, -14}} << Writes{{cv::CAP_PROP_EXPOSURE, -14}};
         QTest::newRow("shutter at 17") << Pairs{{65536, 3}} << Writes{{cv::CAP_PROP_EXPOSURE, 3}};
         QTest::newRow("focus area 17, 15") << Pairs{{64, 4367}} << Writes{{cv::CAP_PROP_PAN, 4367}};
         QTest::newRow("not a type") << Pairs{{3, 1}, {0, 1}, {131072, 1}} << Writes{};
         QTest::newRow("every type, recorded backwards")
-            << Pairs{{65536, -6}, {32768, 5570}, {16384, 269}, {8192, 47}, {2048, 4},
-                     {1024, 7}, {512, 668}, {64, 2056}, {256, 20}, {128, 3}, {32, 0},
-                     {16, 210}, {8, 40}, {4, 30}, {2, 60}, {1, 56}}
-            << Writes{{cv::CAP_PROP_BRIGHTNESS, 56}, {cv::CAP_PROP_CONTRAST, 60},
-                      {cv::CAP_PROP_HUE, 30}, {cv::CAP_PROP_SATURATION, 40},
-                      {cv::CAP_PROP_AUTOFOCUS, 0}, {cv::CAP_PROP_FOCUS, 210},
-                      {cv::CAP_PROP_AUTOFOCUS, 0}, {cv::CAP_PROP_FRAME_WIDTH, 1280},
-                      {cv::CAP_PROP_FRAME_HEIGHT, 720}, {cv::CAP_PROP_ZOOM, 20},
-                      {cv::CAP_PROP_PAN, 2056}, {cv::CAP_PROP_GAMMA, 668},
-                      {cv::CAP_PROP_GAIN, 7}, {cv::CAP_PROP_SHARPNESS, 4},
-                      {cv::CAP_PROP_BACKLIGHT, 47}, {cv::CAP_PROP_ROLL, 269},
-                      {cv::CAP_PROP_IRIS, 5570}, {cv::CAP_PROP_EXPOSURE, -6}};
+            << Pairs{{65536, -6}, {32768, 5570}, {16384, 269}, {8192, 47}, {2048, 4}, {1024, 7}, {512, 668}, {64, 2056},
+                     {256, 20},   {128, 3},      {32, 0},      {16, 210},  {8, 40},   {4, 30},   {2, 60},    {1, 56}}
+            << Writes{{cv::CAP_PROP_BRIGHTNESS, 56}, {cv::CAP_PROP_CONTRAST, 60},      {cv::CAP_PROP_HUE, 30},
+                      {cv::CAP_PROP_SATURATION, 40}, {cv::CAP_PROP_AUTOFOCUS, 0},      {cv::CAP_PROP_FOCUS, 210},
+                      {cv::CAP_PROP_AUTOFOCUS, 0},   {cv::CAP_PROP_FRAME_WIDTH, 1280}, {cv::CAP_PROP_FRAME_HEIGHT, 720},
+                      {cv::CAP_PROP_ZOOM, 20},       {cv::CAP_PROP_PAN, 2056},         {cv::CAP_PROP_GAMMA, 668},
+                      {cv::CAP_PROP_GAIN, 7},        {cv::CAP_PROP_SHARPNESS, 4},      {cv::CAP_PROP_BACKLIGHT, 47},
+                      {cv::CAP_PROP_ROLL, 269},      {cv::CAP_PROP_IRIS, 5570},        {cv::CAP_PROP_EXPOSURE, -6}};
     }
     void writesOnePassInTableOrder()
     {
@@ -160,8 +152,9 @@ private slots:
         controller->setCameraOpen(true);
         // The controller signals from its own thread: recorded queued, in this one.
         QList<QVariantList> applied;
-        connect(controller.get(), &Controller::settingApplied, this,
-                [&applied](int type, int value) { applied.append(QVariantList{type, value}); });
+        connect(controller.get(), &Controller::settingApplied, this, [&applied](int type, int value) {
+            applied.append(QVariantList{type, value});
+        });
         holdAPass();
         for (const auto &change : changes)
             controller->setInfo(change.first, change.second);
@@ -171,10 +164,9 @@ private slots:
         // Each written pair is reported once, with its last value.
         QMap<int, int> last;
         for (const auto &change : changes) {
-            const bool known = std::find(Controller::typeOrder,
-                                         Controller::typeOrder + Controller::typeCount,
-                                         change.first)
-                               != Controller::typeOrder + Controller::typeCount;
+            const bool known =
+                std::find(Controller::typeOrder, Controller::typeOrder + Controller::typeCount, change.first)
+                != Controller::typeOrder + Controller::typeCount;
             if (known)
                 last[change.first] = change.second;
         }

@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!rows()[0]->isSelected());
         change({names[0]}, {paths[0]});
         QVERIFY(rows().isEmpty());  // no offline row
-        list->closeSelected();  // nothing chosen: nothing happens
+        list->closeSelected();      // nothing chosen: nothing happens
         QCOMPARE(closed->size(), 1);
     }
 

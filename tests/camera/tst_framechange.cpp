@@ -63,8 +63,7 @@ private slots:
     {
         const cv::Mat a = texture({1920, 1080});
         cv::Mat moved, noisy, noise(a.size(), CV_16SC3);
-        cv::warpAffine(a, moved, cv::Matx23d(1, 0, 2, 0, 1, 0), a.size(), cv::INTER_LINEAR,
-                       cv::BORDER_REPLICATE);
+        cv::warpAffine(a, moved, cv::Matx23d(1, 0, 2, 0, 1, 0), a.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         cv::randn(noise, 0, 3);
         a.convertTo(noisy, CV_16SC3);
         noisy += noise;
@@ -81,8 +80,7 @@ private slots:
         QTest::addColumn<QList<double>>("changes");
         QTest::addColumn<double>("level");
         QTest::newRow("at rest") << QList<double>{0.1, 0.2, 0.1, 0.15} << 0.2;
-        QTest::newRow("lens moving, then at rest")
-            << QList<double>{3, 4, 5, 4, 0.1, 0.12, 0.11, 2, 3} << 0.12;
+        QTest::newRow("lens moving, then at rest") << QList<double>{3, 4, 5, 4, 0.1, 0.12, 0.11, 2, 3} << 0.12;
         QTest::newRow("a calm pair is too short") << QList<double>{3, 0.1, 0.1, 3, 3, 3} << 3.0;
         QTest::newRow("unknown breaks a stretch") << QList<double>{0.1, -1, 0.1, 0.1, 5, 5, 5} << 5.0;
         QTest::newRow("too few") << QList<double>{0.1, 0.1} << -1.0;

@@ -72,8 +72,7 @@ private slots:
         cv::randu(frame, 0, 255);
         cv::Mat scaled, expected;
         cv::resize(frame, scaled, cv::Size(to.width(), to.height()), 0, 0, cv::INTER_NEAREST_EXACT);
-        const int code = frame.channels() == 1 ? cv::COLOR_GRAY2BGRA
-                         : frame.channels() == 3 ? cv::COLOR_BGR2BGRA : -1;
+        const int code = frame.channels() == 1 ? cv::COLOR_GRAY2BGRA : frame.channels() == 3 ? cv::COLOR_BGR2BGRA : -1;
         if (code >= 0)
             cv::cvtColor(scaled, expected, code);
         else

@@ -81,8 +81,7 @@ private slots:
         // The stream was asked for in MJPG at the current size.
         const auto writes = sim->writes();
         QVERIFY(std::find(writes.begin(), writes.end(),
-                          std::make_pair(int(cv::CAP_PROP_FOURCC),
-                                         double(CaptureDevice::fourcc('M', 'J', 'P', 'G'))))
+                          std::make_pair(int(cv::CAP_PROP_FOURCC), double(CaptureDevice::fourcc('M', 'J', 'P', 'G'))))
                 != writes.end());
     }
 

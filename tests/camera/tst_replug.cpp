@@ -46,16 +46,13 @@ private slots:
         list.show();
         connect(camera.get(), &MyCamera::detect, &list, &DeviceWidget::deviceChange);
         connect(&list, &DeviceWidget::cameraWork, camera.get(),
-                [&camera](int index, const QString &, const QString &path) {
-                    camera->cameraChange(index, path);
-                });
+                [&camera](int index, const QString &, const QString &path) { camera->cameraChange(index, path); });
         connect(&list, &DeviceWidget::cameraClose, camera.get(), [&camera] { camera->stopCamera(); });
 
         // The simulated camera shows up in the list; the user picks it.
         QTRY_COMPARE(list.deviceRows().size(), 1);
         QCOMPARE(list.deviceRows().first()->name(), QString("Keltra_Simulator"));
-        QTest::mouseClick(list.deviceRows().first()->findChild<QWidget *>("radioButton"),
-                          Qt::LeftButton);
+        QTest::mouseClick(list.deviceRows().first()->findChild<QWidget *>("radioButton"), Qt::LeftButton);
         QTRY_VERIFY(log.frames >= 2);
 
         double memoryAfterWarmUp = 0;

@@ -69,8 +69,7 @@ private slots:
             QCOMPARE(list->otherCamerasLabel()->text(), notice);
         QCOMPARE(readShowAllCameras(), all);
         // Numbered in display order.
-        QCOMPARE(list->deviceRows().last()->findChild<QLabel *>("label")->text(),
-                 QString::number(rows.size()));
+        QCOMPARE(list->deviceRows().last()->findChild<QLabel *>("label")->text(), QString::number(rows.size()));
     }
 
     void noNoticeWithoutOtherCameras()

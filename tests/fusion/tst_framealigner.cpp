@@ -43,7 +43,7 @@ QString pcbDir()
     return QStringLiteral(ZORVAT_TEST_DATA "/pcb");
 }
 
-} // namespace
+}  // namespace
 
 class TestFrameAligner : public QObject
 {

@@ -21,7 +21,7 @@ cv::Mat randomImage(int rows, int cols, int seed)
     return m;
 }
 
-} // namespace
+}  // namespace
 
 class TestFuseImages : public QObject
 {
@@ -34,8 +34,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("cols");
         QTest::addColumn<int>("kind");
-        const QList<QSize> sizes{{11, 11}, {12, 11}, {15, 16}, {16, 15}, {31, 17}, {57, 101},
-                                 {121, 160}, {257, 333}};
+        const QList<QSize> sizes{{11, 11}, {12, 11}, {15, 16}, {16, 15}, {31, 17}, {57, 101}, {121, 160}, {257, 333}};
         for (const QSize &s : sizes) {
             for (int kind = 0; kind < 3; ++kind) {
                 const char *names[] = {"random", "focus", "mixed"};
@@ -80,7 +79,7 @@ private slots:
         compareWithLiteral({randomImage(17, 29, 1), randomImage(17, 29, 2)});
         for (const cv::Mat &m : {randomImage(1, 1, 3), randomImage(2, 5, 4), randomImage(31, 77, 5)})
             QCOMPARE(imageSharpness(m), literal::imageSharpness(m));
-        fusionkernels::useAvx2(true); // back to what the CPU offers
+        fusionkernels::useAvx2(true);  // back to what the CPU offers
     }
 
     void matchesLiteralForThreeImages()

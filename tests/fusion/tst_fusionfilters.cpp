@@ -18,12 +18,10 @@ private slots:
         QTest::addColumn<int>("k");
         QTest::addColumn<std::vector<float>>("expected");
         QTest::newRow("k=3") << std::vector<float>{3, 1, 2, 5, 4} << 3 << std::vector<float>{3, 5, 5};
-        QTest::newRow("window longer than input") << std::vector<float>{3, 1, 2, 5, 4} << 6
-                                                  << std::vector<float>{};
+        QTest::newRow("window longer than input") << std::vector<float>{3, 1, 2, 5, 4} << 6 << std::vector<float>{};
         QTest::newRow("whole input") << std::vector<float>{3, 1, 2, 5, 4} << 5 << std::vector<float>{5};
         QTest::newRow("k=1") << std::vector<float>{2, 0, 7} << 1 << std::vector<float>{2, 0, 7};
-        QTest::newRow("maximum leaves") << std::vector<float>{9, 1, 1, 1, 2} << 3
-                                        << std::vector<float>{9, 1, 2};
+        QTest::newRow("maximum leaves") << std::vector<float>{9, 1, 1, 1, 2} << 3 << std::vector<float>{9, 1, 2};
         QTest::newRow("floor at -1") << std::vector<float>{-5, -3, -0.5f, -4} << 2
                                      << std::vector<float>{-1, -0.5f, -0.5f};
     }
@@ -42,7 +40,7 @@ private slots:
         for (int round = 0; round < 200; ++round) {
             std::vector<float> v(size_t(rng.uniform(1, 60)));
             for (float &x : v)
-                x = float(rng.uniform(-3, 6)); // many ties and values below -1
+                x = float(rng.uniform(-3, 6));  // many ties and values below -1
             const int k = rng.uniform(1, 15);
             QCOMPARE(::slidingWindowMax(v, k), literal::slidingWindowMax(v, k));
         }
@@ -111,10 +109,7 @@ private slots:
         QCOMPARE(imageSharpness(image), literal::imageSharpness(image));
     }
 
-    void flatImageHasNoSharpness()
-    {
-        QCOMPARE(imageSharpness(cv::Mat(30, 40, CV_8UC3, cv::Scalar(90, 90, 90))), 0.0);
-    }
+    void flatImageHasNoSharpness() { QCOMPARE(imageSharpness(cv::Mat(30, 40, CV_8UC3, cv::Scalar(90, 90, 90))), 0.0); }
 
     void sharpnessOfStepEdge()
     {

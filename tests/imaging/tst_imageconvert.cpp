@@ -58,7 +58,7 @@ private slots:
         QImage image(3, 2, QImage::Format_Indexed8);
         image.setColorCount(256);
         for (int i = 0; i < 256; ++i)
-            image.setColor(i, qRgb(255 - i, 0, 0)); // the table must not matter
+            image.setColor(i, qRgb(255 - i, 0, 0));  // the table must not matter
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 image.setPixel(x, y, uint(10 * y + x));

@@ -63,10 +63,7 @@ struct SceneView {
             click(p);
         }
     }
-    void paint()
-    {
-        view.viewport()->repaint();
-    }
+    void paint() { view.viewport()->repaint(); }
 };
 
 // Builds a model as clicks do: first point, then each further point is

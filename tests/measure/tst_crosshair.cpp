@@ -69,8 +69,7 @@ private slots:
             QVERIFY(c->isVisible());
             QCOMPARE(c->line(), direction == GraphicsCross::Horizontal ? QLineF(0, 0, 640, 0) : QLineF(0, 0, 0, 400));
         }
-        QCOMPARE(direction == GraphicsCross::Horizontal ? sv.scene.horizontalCount() : sv.scene.verticalCount(),
-                 count);
+        QCOMPARE(direction == GraphicsCross::Horizontal ? sv.scene.horizontalCount() : sv.scene.verticalCount(), count);
     }
 
     void countChangeKeepsTheOtherDirection()

@@ -41,10 +41,9 @@ private slots:
         QTest::addColumn<QPointF>("by");
         QTest::addColumn<QPointF>("moved");
         QTest::newRow("left edge") << QPointF(5, 100) << QPointF(105, 100) << QPointF(-20, 0) << QPointF(-5, 0);
-        QTest::newRow("both ends at the edge") << QPointF(5, 100) << QPointF(5, 200) << QPointF(-20, 0)
-                                               << QPointF(-5, 0);
-        QTest::newRow("bottom right") << QPointF(600, 300) << QPointF(630, 470) << QPointF(30, 30)
-                                      << QPointF(10, 10);
+        QTest::newRow("both ends at the edge")
+            << QPointF(5, 100) << QPointF(5, 200) << QPointF(-20, 0) << QPointF(-5, 0);
+        QTest::newRow("bottom right") << QPointF(600, 300) << QPointF(630, 470) << QPointF(30, 30) << QPointF(10, 10);
         QTest::newRow("inside") << QPointF(100, 100) << QPointF(200, 150) << QPointF(20, -30) << QPointF(20, -30);
     }
     void wholeShapeStopsAtEdge()
@@ -160,8 +159,7 @@ private slots:
         QCOMPARE(h->pos(), expected);
         // The shape and its result followed at once, before any repaint.
         QVERIFY(updated.count() > 0);
-        QCOMPARE(b->plainText(),
-                 QStringLiteral("Len = %1px").arg(QLineF(b->pointList()[0]->pos(), expected).length()));
+        QCOMPARE(b->plainText(), QStringLiteral("Len = %1px").arg(QLineF(b->pointList()[0]->pos(), expected).length()));
     }
 
     void labelKeepsUserOffset()

@@ -68,12 +68,12 @@ private slots:
         QTest::addColumn<QPointF>("placed");
         QTest::addColumn<QString>("label");
         QTest::newRow("picture") << QRectF(0, 0, 640, 480) << QPointF(110, 20) << QPointF(110, 20) << "Len = 100px";
-        QTest::newRow("end beyond the picture") << QRectF(0, 0, 640, 480) << QPointF(700, 20) << QPointF(640, 20)
-                                                << "Len = 630px";
+        QTest::newRow("end beyond the picture")
+            << QRectF(0, 0, 640, 480) << QPointF(700, 20) << QPointF(640, 20) << "Len = 630px";
         // Read before the page has laid out its picture: the points land as written.
         QTest::newRow("no scene rectangle yet") << QRectF() << QPointF(110, 20) << QPointF(110, 20) << "Len = 100px";
-        QTest::newRow("no scene rectangle, far end") << QRectF() << QPointF(700, 20) << QPointF(700, 20)
-                                                     << "Len = 690px";
+        QTest::newRow("no scene rectangle, far end")
+            << QRectF() << QPointF(700, 20) << QPointF(700, 20) << "Len = 690px";
     }
     void lineRecord()
     {
@@ -101,7 +101,8 @@ private slots:
     {
         MainScene s;
         s.setSceneRect(0, 0, 640, 480);
-        s.fromJson(R"([{"type":11,"point":[{"x":100,"y":100},{"x":200,"y":100},{"x":200,"y":200},{"x":100,"y":200}]}])");
+        s.fromJson(
+            R"([{"type":11,"point":[{"x":100,"y":100},{"x":200,"y":100},{"x":200,"y":200},{"x":100,"y":200}]}])");
         QCOMPARE(s.itemList().size(), 1);
         QCOMPARE(s.itemList().first()->pointCount(), 4);
         QCOMPARE(s.itemList().first()->plainText(), QStringLiteral("CLen = 400px\nArea = 10000px"));
@@ -144,13 +145,13 @@ private slots:
         const QByteArray line = R"({"type":1,"point":[{"x":10,"y":10},{"x":40,"y":50}]})";
         QTest::newRow("unknown types skipped")
             << QByteArray("[{\"type\":13,\"point\":[{\"x\":1,\"y\":1}]},{\"type\":0,\"point\":[{\"x\":1,\"y\":1}]},"
-                          "{\"type\":99,\"point\":[{\"x\":1,\"y\":1}]}," + line + "]")
+                          "{\"type\":99,\"point\":[{\"x\":1,\"y\":1}]},"
+                          + line + "]")
             << QList<int>{1} << QStringList{"Len = 50px"};
-        QTest::newRow("missing type") << QByteArray(R"([{"point":[{"x":1,"y":1}]},)" + line + "]")
-                                      << QList<int>{1} << QStringList{"Len = 50px"};
+        QTest::newRow("missing type") << QByteArray(R"([{"point":[{"x":1,"y":1}]},)" + line + "]") << QList<int>{1}
+                                      << QStringList{"Len = 50px"};
         QTest::newRow("missing coordinates read 0")
-            << QByteArray(R"([{"type":1,"point":[{"y":30},{"x":40}]}])") << QList<int>{1}
-            << QStringList{"Len = 50px"};
+            << QByteArray(R"([{"type":1,"point":[{"y":30},{"x":40}]}])") << QList<int>{1} << QStringList{"Len = 50px"};
         QTest::newRow("missing points") << QByteArray(R"([{"type":1},{"type":9,"point":[]}])") << QList<int>{}
                                         << QStringList{};
         QTest::newRow("missing text") << QByteArray(R"([{"type":15,"point":[{"x":1,"y":1},{"x":9,"y":9}]}])")
@@ -161,10 +162,9 @@ private slots:
         QTest::newRow("not json") << QByteArray("[{\"type\":1,") << QList<int>{} << QStringList{};
         QTest::newRow("not an array") << QByteArray(line) << QList<int>{} << QStringList{};
         QTest::newRow("garbage bytes") << QByteArray("\x00\xff\x13garbage", 10) << QList<int>{} << QStringList{};
-        QTest::newRow("elements not objects") << QByteArray("[1, \"x\", null, []]") << QList<int>{}
-                                              << QStringList{};
-        QTest::newRow("overflowing number") << QByteArray(R"([{"type":1,"point":[{"x":1e999,"y":1},{"x":9,"y":9}]}])")
-                                            << QList<int>{} << QStringList{};
+        QTest::newRow("elements not objects") << QByteArray("[1, \"x\", null, []]") << QList<int>{} << QStringList{};
+        QTest::newRow("overflowing number")
+            << QByteArray(R"([{"type":1,"point":[{"x":1e999,"y":1},{"x":9,"y":9}]}])") << QList<int>{} << QStringList{};
     }
     void readerSkipsAndDefaults()
     {

@@ -101,9 +101,11 @@ private slots:
     {
         LabelPage page(UnitPixel);
         GraphicsText &t = *page.label;
-        QVERIFY(t.setValues({{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
+        QVERIFY(t.setValues(
+            {{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
         QCOMPARE(t.toPlainText(), QStringLiteral("A = 2px\nB = 3px"));
-        QVERIFY(!t.setValues({{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
+        QVERIFY(!t.setValues(
+            {{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
     }
 
     void unitAndScaleRebuildFromLatestValues()
@@ -143,7 +145,8 @@ private slots:
         QFETCH(QString, expected);
         LabelPage page(UnitMicrometre, 2.0);
         GraphicsText &t = *page.label;
-        t.setValues({{QStringLiteral("Len = %1%2\n"), 100, false, false}, {QStringLiteral("Area = %1%2"), 10000, true, false}});
+        t.setValues(
+            {{QStringLiteral("Len = %1%2\n"), 100, false, false}, {QStringLiteral("Area = %1%2"), 10000, true, false}});
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um\nArea = 40000um"));
         page.scene.setUnit(unit);
         t.rebuild();

@@ -188,8 +188,7 @@ private slots:
         QTest::newRow("Line") << 1 << QList<QPointF>{{10, 20}, {110, 20}} << "Len = 200px";
         QTest::newRow("Rect") << 7 << QList<QPointF>{{100, 100}, {200, 150}}
                               << "Wid = 200px\nHei = 100px\nCLen = 600px\nArea = 20000px";
-        QTest::newRow("Cir") << 9 << circle
-                             << "R = 20px\nCLen = 125.664px\nArea = 1256.64px";
+        QTest::newRow("Cir") << 9 << circle << "R = 20px\nCLen = 125.664px\nArea = 1256.64px";
         QTest::newRow("Ring") << 10 << circle << "R1 = 20px\nCLen1 = 125.664px\nArea1 = 1256.64px\n";
         QTest::newRow("LCir") << 12 << (QList<QPointF>(circle) << QPointF(430, 140))
                               << "R = 20px\nCLen = 125.664px\nArea = 1256.64px\nLen = 100px";

@@ -13,7 +13,7 @@ using Points = QList<QPointF>;
 Q_DECLARE_METATYPE(Points)
 
 namespace {
-const Points circleA{{100, 110}, {110, 100}, {100, 90}};  // centre (100, 100), r 10
+const Points circleA{{100, 110}, {110, 100}, {100, 90}};   // centre (100, 100), r 10
 const Points circleB{{300, 310}, {310, 300}, {300, 290}};  // centre (300, 300), r 10
 const Points collinear{{100, 100}, {200, 200}, {300, 300}};
 const QString a10 = QStringLiteral("R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px");
@@ -53,13 +53,13 @@ private slots:
                                 << "Len = 200um\nDis = 20um";
         QTest::newRow("Ver") << 5 << Points{{100, 100}, {200, 100}, {150, 160}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
                              << "Len = 100px\nDis = 60px";
-        QTest::newRow("Ver beyond the end") << 5 << Points{{100, 100}, {200, 100}, {250, 130}} << 1 << 1.0 << 1.0
-                                            << 0.0 << 0.0 << "Len = 100px\nDis = 30px";
+        QTest::newRow("Ver beyond the end") << 5 << Points{{100, 100}, {200, 100}, {250, 130}} << 1 << 1.0 << 1.0 << 0.0
+                                            << 0.0 << "Len = 100px\nDis = 30px";
         const Points right{{100, 100}, {200, 100}, {300, 300}, {300, 200}};
         QTest::newRow("Ang 90") << 6 << right << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "Ang = 90\u00b0";
         // The angle between the rays, whichever line comes first: 90, not 270.
-        QTest::newRow("Ang swapped 90") << 6 << Points{right[2], right[3], right[0], right[1]} << 1 << 1.0 << 1.0
-                                        << 0.0 << 0.0 << "Ang = 90\u00b0";
+        QTest::newRow("Ang swapped 90") << 6 << Points{right[2], right[3], right[0], right[1]} << 1 << 1.0 << 1.0 << 0.0
+                                        << 0.0 << "Ang = 90\u00b0";
         // Second ray along (3, -4) on screen: atan(4/3) = 53.1301 degrees from the
         // first, in either order (counter-clockwise it would be 306.87).
         const Points acute{{100, 100}, {200, 100}, {100, 100}, {130, 60}};
@@ -109,17 +109,16 @@ private slots:
         // A fourth point on the centre after a rescale by 0.7: the centre comes out
         // 4.02e-14 away, far below 1e-9 of the 2828 px diagonal: Len = 0. R is
         // 28.000000000000014, shown 28; 2 pi 28 = 175.929; pi 28^2 = 2463.01.
-        QTest::newRow("LCir point on centre") << 12
-                                              << Points{{130 * 0.7, 170 * 0.7}, {170 * 0.7, 130 * 0.7},
-                                                        {130 * 0.7, 90 * 0.7}, {130 * 0.7, 130 * 0.7}}
-                                              << 1 << 1.0 << 1.0 << 0.0 << 0.0
-                                              << "R = 28px\nCLen = 175.929px\nArea = 2463.01px\nLen = 0px";
+        QTest::newRow("LCir point on centre")
+            << 12
+            << Points{{130 * 0.7, 170 * 0.7}, {170 * 0.7, 130 * 0.7}, {130 * 0.7, 90 * 0.7}, {130 * 0.7, 130 * 0.7}}
+            << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "R = 28px\nCLen = 175.929px\nArea = 2463.01px\nLen = 0px";
         // Small but real results stay: 0.001 px is 3.5e-7 of the diagonal.
         QTest::newRow("Line short") << 1 << Points{{10, 10}, {10.001, 10}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
                                     << "Len = 0.001px";
         QTest::newRow("Cir collinear") << 9 << collinear << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "";
-        QTest::newRow("Ring no distances") << 10 << circleA << 4 << 1.0 << 1.0 << 0.0 << 0.0
-                                           << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n";
+        QTest::newRow("Ring no distances")
+            << 10 << circleA << 4 << 1.0 << 1.0 << 0.0 << 0.0 << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n";
         QTest::newRow("Ring two inner") << 10 << circleA << 4 << 1.0 << 1.0 << 2.0 << 5.0
                                         << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n"
                                            "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um\n"
@@ -127,11 +126,11 @@ private slots:
         QTest::newRow("Ring inner beyond centre") << 10 << circleA << 4 << 1.0 << 1.0 << 2.0 << 15.0
                                                   << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n"
                                                      "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um\n";
-        QTest::newRow("Ring px has no inner") << 10 << circleA << 1 << 1.0 << 1.0 << 2.0 << 5.0
-                                              << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n";
+        QTest::newRow("Ring px has no inner")
+            << 10 << circleA << 1 << 1.0 << 1.0 << 2.0 << 5.0 << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n";
         QTest::newRow("Ring collinear") << 10 << collinear << 4 << 1.0 << 1.0 << 2.0 << 5.0 << "";
-        QTest::newRow("Poly") << 11 << Points{{100, 100}, {200, 100}, {200, 200}, {100, 200}} << 1 << 1.0 << 1.0
-                              << 0.0 << 0.0 << "CLen = 400px\nArea = 10000px";
+        QTest::newRow("Poly") << 11 << Points{{100, 100}, {200, 100}, {200, 200}, {100, 200}} << 1 << 1.0 << 1.0 << 0.0
+                              << 0.0 << "CLen = 400px\nArea = 10000px";
         QTest::newRow("Poly mm") << 11 << Points{{0, 0}, {1000, 0}, {0, 1000}} << 3 << 1.0 << 1.0 << 0.0 << 0.0
                                  << QStringLiteral("CLen = %1mm\nArea = 0.5mm").arg(2 + std::sqrt(2.0), 0, 'g', 6);
         QTest::newRow("LCir") << 12 << (Points(circleA) << QPointF(130, 140)) << 1 << 1.0 << 1.0 << 0.0 << 0.0
@@ -141,8 +140,8 @@ private slots:
         QTest::newRow("TCir") << 14 << (Points(circleA) + circleB) << 1 << 1.0 << 1.0 << 0.0 << 0.0
                               << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n"
                                  "R2 = 10px\nCLen2 = 62.8319px\nArea2 = 314.159px\nDis = 282.843px";
-        QTest::newRow("TCir last two equal") << 14 << (Points(circleA) << circleB[0] << circleB[1] << circleB[1])
-                                             << 1 << 1.0 << 1.0 << 0.0 << 0.0 << a10;
+        QTest::newRow("TCir last two equal") << 14 << (Points(circleA) << circleB[0] << circleB[1] << circleB[1]) << 1
+                                             << 1.0 << 1.0 << 0.0 << 0.0 << a10;
         QTest::newRow("TCir second collinear") << 14 << (Points(circleA) + Points{{300, 300}, {310, 310}, {320, 320}})
                                                << 1 << 1.0 << 1.0 << 0.0 << 0.0 << a10;
         QTest::newRow("TCir first collinear") << 14 << (collinear + circleB) << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "";
@@ -221,8 +220,8 @@ private slots:
         QTest::addColumn<Points>("targets");
         QTest::addColumn<QString>("expected");
         const Points par{{100, 100}, {200, 100}, {180, 110}};
-        QTest::newRow("Par first line along and across") << 4 << par << QList<int>{0, 1}
-                                                         << Points{{130, 105}, {230, 105}} << "Len = 100px\nDis = 5px";
+        QTest::newRow("Par first line along and across")
+            << 4 << par << QList<int>{0, 1} << Points{{130, 105}, {230, 105}} << "Len = 100px\nDis = 5px";
         QTest::newRow("Par copy moved") << 4 << par << QList<int>{2} << Points{{120, 130}} << "Len = 100px\nDis = 30px";
         QTest::newRow("Ver first line moved") << 5 << Points{{100, 100}, {200, 100}, {150, 160}} << QList<int>{0, 1}
                                               << Points{{100, 130}, {200, 130}} << "Len = 100px\nDis = 30px";

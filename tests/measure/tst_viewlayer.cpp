@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(shownAt(sv.view, 150, 30), QColor(Qt::green));
         QCoreApplication::processEvents();
         // Outside its shapes the overlay paints nothing, so only their part is compared.
-        const QRect shapes = sv.view.mapFromScene(sv.scene.itemsBoundingRect()).boundingRect()
-                                 & sv.view.viewport()->rect();
+        const QRect shapes =
+            sv.view.mapFromScene(sv.scene.itemsBoundingRect()).boundingRect() & sv.view.viewport()->rect();
         const QImage partial = sv.view.viewport()->grab().toImage().copy(shapes);
         // Drawn again as a whole, the picture is the same.
         sv.view.setOverlayCache(false);

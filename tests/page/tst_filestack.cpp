@@ -187,8 +187,8 @@ private slots:
             QVERIFY(!seen.outcomes.contains(FrameReport::Outcome::Fused));
             QVERIFY(c.registered > 0);
         } else {
-            QCOMPARE(seen.outcomes.mid(1), (QList<FrameReport::Outcome>{FrameReport::Outcome::Fused,
-                                                                        FrameReport::Outcome::Fused}));
+            QCOMPARE(seen.outcomes.mid(1),
+                     (QList<FrameReport::Outcome>{FrameReport::Outcome::Fused, FrameReport::Outcome::Fused}));
             QCOMPARE(c.registered + c.predicted + c.skipped, 0);
         }
     }

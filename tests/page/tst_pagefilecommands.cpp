@@ -20,7 +20,7 @@ namespace {
 class Answers : public UserAnswers
 {
 public:
-    Answers() : UserAnswers(nullptr) {}
+    Answers() : UserAnswers(nullptr) { }
     QStringList openAnswers;  // the next answer each; none: cancelled
     QStringList dialogs;      // "caption|dir|filter"
     QStringList told;         // "title|text"
@@ -100,7 +100,8 @@ private slots:
         }
         QCOMPARE(f.answers.told.size(), !opened && !chosen.isEmpty() ? 1 : 0);
         if (!f.answers.told.isEmpty())
-            QVERIFY2(f.answers.told.first().startsWith("提醒|无法打开图片：" + QDir::toNativeSeparators(path("pics/notes.png"))),
+            QVERIFY2(f.answers.told.first().startsWith("提醒|无法打开图片："
+                                                       + QDir::toNativeSeparators(path("pics/notes.png"))),
                      qPrintable(f.answers.told.first()));
 
         f.files.open();  // cancelled

@@ -56,8 +56,7 @@ private slots:
         QFETCH(QByteArray, document);
         QFETCH(int, restored);
         QString error;
-        QVERIFY2(writePicture(grey({400, 300}), path("a.png"), 100, &error, QByteArray(), document),
-                 qPrintable(error));
+        QVERIFY2(writePicture(grey({400, 300}), path("a.png"), 100, &error, QByteArray(), document), qPrintable(error));
 
         ShowWidget page(nullptr, false);
         setDisplayArea(&page, 800, 600);

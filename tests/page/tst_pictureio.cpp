@@ -58,8 +58,7 @@ private slots:
 
     void trailerLayout()
     {
-        const QByteArray expected = QByteArray::fromHex("00000003") + "abc"
-                                    + QByteArray::fromHex("00000003001FF8D8");
+        const QByteArray expected = QByteArray::fromHex("00000003") + "abc" + QByteArray::fromHex("00000003001FF8D8");
         QCOMPARE(measurementTrailer("abc"), expected);
     }
 
@@ -96,18 +95,15 @@ private slots:
         QTest::newRow("absent") << body << QByteArray();
         QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("shorter than 8 bytes") << QByteArray("\x00\x1f\xf8\xd8", 4) << QByteArray();
-        QTest::newRow("wrong magic") << body + measurementTrailer(doc).chopped(4) + be32(0x001FF8D9)
-                                     << QByteArray();
+        QTest::newRow("wrong magic") << body + measurementTrailer(doc).chopped(4) + be32(0x001FF8D9) << QByteArray();
         QTest::newRow("n = 2") << body + be32(2) + "[]" + be32(2) + magic << QByteArray();
         QTest::newRow("n = 0") << body + be32(0) + be32(0) + magic << QByteArray();
         QTest::newRow("truncated") << measurementTrailer(doc).mid(3) << QByteArray();
         QTest::newRow("n larger than the file") << body + be32(0x7fffffff) + magic << QByteArray();
         QTest::newRow("n negative") << body + be32(0x80000000) + magic << QByteArray();
         QTest::newRow("n = -12") << body + be32(quint32(-12)) + magic << QByteArray();
-        QTest::newRow("prefix disagrees") << body + be32(50) + doc + be32(doc.size()) + magic
-                                          << QByteArray();
-        QTest::newRow("null array prefix") << body + be32(0xffffffff) + doc + be32(doc.size()) + magic
-                                           << QByteArray();
+        QTest::newRow("prefix disagrees") << body + be32(50) + doc + be32(doc.size()) + magic << QByteArray();
+        QTest::newRow("null array prefix") << body + be32(0xffffffff) + doc + be32(doc.size()) + magic << QByteArray();
     }
     void trailerCases()
     {
@@ -132,15 +128,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QStringList() << "capture00000.jpg";
         QTest::newRow("7 and x") << QStringList({"capture00007.jpg", "x.jpg"}) << "capture00008.jpg";
-        QTest::newRow("largest counts") << QStringList({"capture00012.jpg", "capture00003.jpg"})
-                                        << "capture00013.jpg";
-        QTest::newRow("other pictures ignored") << QStringList({"capture00007.png", "capture0007.jpg"})
-                                                << "capture00000.jpg";
+        QTest::newRow("largest counts") << QStringList({"capture00012.jpg", "capture00003.jpg"}) << "capture00013.jpg";
+        QTest::newRow("other pictures ignored")
+            << QStringList({"capture00007.png", "capture0007.jpg"}) << "capture00000.jpg";
         QTest::newRow("any 16-character name") << QStringList({"holiday00041.jpg"}) << "capture00042.jpg";
-        QTest::newRow("not a number counts as 0") << QStringList({"captureabcde.jpg"})
-                                                  << "capture00001.jpg";
-        QTest::newRow("negative counts as 0") << QStringList({"capture-0005.jpg"})
-                                              << "capture00001.jpg";
+        QTest::newRow("not a number counts as 0") << QStringList({"captureabcde.jpg"}) << "capture00001.jpg";
+        QTest::newRow("negative counts as 0") << QStringList({"capture-0005.jpg"}) << "capture00001.jpg";
         QTest::newRow("six digits") << QStringList({"capture99999.jpg"}) << "";
     }
     void nextCaptureName()
@@ -157,8 +150,10 @@ private slots:
     {
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("chosen folder") << "E:/shots" << "E:/shots/20190715_140509_123.jpg";
-        QTest::newRow("default with slash") << "D:/" << "D://20190715_140509_123.jpg";
+        QTest::newRow("chosen folder") << "E:/shots"
+                                       << "E:/shots/20190715_140509_123.jpg";
+        QTest::newRow("default with slash") << "D:/"
+                                            << "D://20190715_140509_123.jpg";
     }
     void quickSaveName()
     {
@@ -248,13 +243,12 @@ private slots:
                                           << header + "1,Line,\"L: 10.5px\"\n2,Cir,\"R: 5px; S: 78.5px²\"\n";
         QTest::newRow("quotes doubled") << QList<CsvRow>({{"LText", "say \"hi\""}})
                                         << header + "1,LText,\"say \"\"hi\"\"\"\n";
-        QTest::newRow("comma kept inside quotes") << QList<CsvRow>({{"Ang", "a, b"}})
-                                                  << header + "1,Ang,\"a, b\"\n";
+        QTest::newRow("comma kept inside quotes") << QList<CsvRow>({{"Ang", "a, b"}}) << header + "1,Ang,\"a, b\"\n";
         QTest::newRow("values after the label")
-            << QList<CsvRow>({{"Line", "Len = 1.5mm", {{"Len", 1.5, "mm"}}},
-                              {"Cir", "R = 2um\nArea = 12.5664um\n",
-                               {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
-                              {"LText", "note", {}}})
+            << QList<CsvRow>(
+                   {{"Line", "Len = 1.5mm", {{"Len", 1.5, "mm"}}},
+                    {"Cir", "R = 2um\nArea = 12.5664um\n", {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
+                    {"LText", "note", {}}})
             << "No.,Type,Label,Name 1,Value 1,Unit 1,Name 2,Value 2,Unit 2\n"
                "1,Line,\"Len = 1.5mm\",\"Len\",1.5,\"mm\"\n"
                "2,Cir,\"R = 2um; Area = 12.5664um\",\"R\",2,\"um\",\"Area\",12.566370614359172,\"um²\"\n"

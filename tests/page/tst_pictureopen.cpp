@@ -205,8 +205,8 @@ private slots:
         QString error;
         const QString red = dir.filePath("red.src"), blue = dir.filePath("blue.src");
         QVERIFY(writePicture(filled(qRgb(255, 0, 0)), red, 100, &error, "png", "[{\"type\":1,\"red\":1}]"));
-        QVERIFY(writePicture(filled(qRgb(0, 0, 255)), blue, 100, &error, "png",
-                             "[{\"type\":1,\"blue\":1},{\"type\":2}]"));
+        QVERIFY(
+            writePicture(filled(qRgb(0, 0, 255)), blue, 100, &error, "png", "[{\"type\":1,\"blue\":1},{\"type\":2}]"));
         const QString target = dir.filePath("swapped.png");
         QVERIFY(QFile::copy(red, target));
         std::atomic<bool> stop{false};

@@ -87,19 +87,18 @@ private slots:
         once = connect(scene, &MainScene::restoreProgress, page, [&] {
             disconnect(once);
             QTimer::singleShot(0, page, [&] {
-            if (action == "delete all")
-                page->delAllItem();
-            else if (action == "undo")
-                page->undo();
-            else if (action == "delete, undo") {
-                list(page)->setCurrentRow(0);
-                page->delItem();
-                page->undo();
-            }
-            else if (action == "delete one")
-                page->delItem();
-            else
-                page->deleteLater();
+                if (action == "delete all")
+                    page->delAllItem();
+                else if (action == "undo")
+                    page->undo();
+                else if (action == "delete, undo") {
+                    list(page)->setCurrentRow(0);
+                    page->delItem();
+                    page->undo();
+                } else if (action == "delete one")
+                    page->delItem();
+                else
+                    page->deleteLater();
             });
         });
         scene->fromJson(document(count));

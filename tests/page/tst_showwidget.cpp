@@ -98,10 +98,8 @@ private slots:
         QCOMPARE(page.graphicsView()->geometry(), QRect(QPoint(0, 0), content));
         QCOMPARE(page.graphicsView()->parentWidget(), page.display()->showLabel());
         QCOMPARE(page.measureScene()->sceneRect(), QRectF(QPointF(0, 0), content));
-        QCOMPARE(page.display()->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff,
-                 content.width() > area.width());
-        QCOMPARE(page.display()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff,
-                 content.height() > area.height());
+        QCOMPARE(page.display()->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, content.width() > area.width());
+        QCOMPARE(page.display()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, content.height() > area.height());
     }
 
     // The live page's grid is stored, the window resized, the program started
@@ -554,8 +552,9 @@ private slots:
         v->setValue(v->maximum());
         const QSize shown = view->viewport()->size();
         const QPointF last = view->mapToScene(QPoint(shown.width(), shown.height()));
-        QVERIFY2(last.x() >= image.width() - 1 && last.y() >= image.height() - 1,
-                 qPrintable(QString("%1,%2 of %3x%4").arg(last.x()).arg(last.y()).arg(image.width()).arg(image.height())));
+        QVERIFY2(
+            last.x() >= image.width() - 1 && last.y() >= image.height() - 1,
+            qPrintable(QString("%1,%2 of %3x%4").arg(last.x()).arg(last.y()).arg(image.width()).arg(image.height())));
         // Bars only where the picture does not fit.
         QCOMPARE(view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, h->maximum() > 0);
         QCOMPARE(view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, v->maximum() > 0);
@@ -572,8 +571,7 @@ private slots:
         QTest::newRow("height") << QSize(4000, 3000) << 2 << 800.0 / 3000;
         QTest::newRow("100 %") << QSize(4000, 3000) << 3 << 1.0;
         QTest::newRow("a small picture is not enlarged") << QSize(400, 300) << 0 << 1.0;
-        QTest::newRow("wide picture, height; the width then scrolls")
-            << QSize(6000, 1000) << 2 << (800 - bar) / 1000;
+        QTest::newRow("wide picture, height; the width then scrolls") << QSize(6000, 1000) << 2 << (800 - bar) / 1000;
     }
     void fitModesOnStillPages()
     {
@@ -608,8 +606,9 @@ private slots:
         QVERIFY2(page.grabView(path, &error), qPrintable(error));
         const QImage shot(path);
         QCOMPARE(shot.size(), page.graphicsView()->viewport()->size());
-        for (const QPoint &p : {QPoint(shot.width() - 1, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 1),
-                                QPoint(shot.width() - 1, shot.height() - 1)})
+        for (const QPoint &p :
+             {QPoint(shot.width() - 1, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 1),
+              QPoint(shot.width() - 1, shot.height() - 1)})
             QVERIFY2(isNearRed(shot, p.x(), p.y()), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
     }
 

@@ -31,8 +31,8 @@ struct Panel {
           setEnd(w.findChild<QPushButton *>("pushButton_3")),
           start(w.findChild<QPushButton *>("pushButton"))
     {
-        if (!(startSlider && endSlider && startText && endText && step && wait && count && progress
-              && setStart && setEnd && start))
+        if (!(startSlider && endSlider && startText && endText && step && wait && count && progress && setStart
+              && setEnd && start))
             qFatal("fusion panel form incomplete");
     }
     QSlider *startSlider, *endSlider;

@@ -282,8 +282,8 @@ private slots:
     void breathingScalesAFifthEndToEnd()
     {
         for (const cv::Size size : {cv::Size(640, 480), cv::Size(1920, 1080), cv::Size(4000, 3000)}) {
-            const double ratio = SimulatedCamera::breathingWarp(0, size)(0, 0)
-                                 / SimulatedCamera::breathingWarp(400, size)(0, 0);
+            const double ratio =
+                SimulatedCamera::breathingWarp(0, size)(0, 0) / SimulatedCamera::breathingWarp(400, size)(0, 0);
             QVERIFY2(ratio >= 1.2, qPrintable(QString::number(ratio)));
         }
         const cv::Size size(640, 480);
@@ -348,12 +348,15 @@ private slots:
         QCOMPARE(cv::norm(cv::Mat(w), cv::Mat(cv::Matx23d(1, 0, 0, 0, 1, 0))), 0.0);
         SimulatedCamera plain, breathing;
         breathing.setBreathing(true);
-        QCOMPARE(cv::norm(plain.sharpView(200, cv::Size(320, 240)),
-                          breathing.sharpView(200, cv::Size(320, 240)), cv::NORM_INF), 0.0);
-        QVERIFY(cv::norm(plain.sharpView(300, cv::Size(320, 240)),
-                         breathing.sharpView(300, cv::Size(320, 240)), cv::NORM_INF) > 0);
-        QVERIFY(cv::norm(plain.sharpView(200, cv::Size(320, 240)),
-                         plain.sharpView(300, cv::Size(320, 240)), cv::NORM_INF) == 0);
+        QCOMPARE(cv::norm(plain.sharpView(200, cv::Size(320, 240)), breathing.sharpView(200, cv::Size(320, 240)),
+                          cv::NORM_INF),
+                 0.0);
+        QVERIFY(cv::norm(plain.sharpView(300, cv::Size(320, 240)), breathing.sharpView(300, cv::Size(320, 240)),
+                         cv::NORM_INF)
+                > 0);
+        QVERIFY(
+            cv::norm(plain.sharpView(200, cv::Size(320, 240)), plain.sharpView(300, cv::Size(320, 240)), cv::NORM_INF)
+            == 0);
     }
 
     void pictureSettingsChangeThePicture_data()

@@ -33,10 +33,7 @@ std::shared_ptr<FakeUvcNode> node(const QString &camera)
 class Forward : public V4l2ControlIo
 {
 public:
-    explicit Forward(std::shared_ptr<FakeUvcNode> theNode)
-        : node(std::move(theNode))
-    {
-    }
+    explicit Forward(std::shared_ptr<FakeUvcNode> theNode) : node(std::move(theNode)) { }
     bool query(uint32_t c, V4l2Range &r) override { return node->query(c, r); }
     bool get(uint32_t c, int32_t &v) override { return node->get(c, v); }
     bool set(uint32_t c, int32_t v) override { return node->set(c, v); }
@@ -95,26 +92,21 @@ private slots:
         QTest::newRow("exposure 8 s") << exposure << exposureId << 3.0 << 80000.0;
         QTest::newRow("exposure 1/128 s") << exposure << exposureId << -7.0 << 78.125;
         QTest::newRow("exposure 1/16384 s") << exposure << exposureId << -14.0 << 10000.0 / 16384;
-        QTest::newRow("blue gain") << int(CameraControl::BlueGain) << uint(V4L2_CID_BLUE_BALANCE) << 5570.0
-                                   << 557.0;
-        QTest::newRow("red gain") << int(CameraControl::RedGain) << uint(V4L2_CID_RED_BALANCE) << 668.0
-                                  << 668.0;
-        QTest::newRow("colour temperature") << int(CameraControl::ColourTemperature)
-                                            << uint(V4L2_CID_WHITE_BALANCE_TEMPERATURE) << 4600.0 << 4600.0;
-        QTest::newRow("manual exposure") << int(CameraControl::AutoExposure) << uint(V4L2_CID_EXPOSURE_AUTO)
-                                         << 0.0 << 1.0;
-        QTest::newRow("automatic exposure") << int(CameraControl::AutoExposure)
-                                            << uint(V4L2_CID_EXPOSURE_AUTO) << 1.0 << 3.0;
-        QTest::newRow("automatic white balance") << int(CameraControl::AutoWhiteBalance)
-                                                 << uint(V4L2_CID_AUTO_WHITE_BALANCE) << 1.0 << 1.0;
-        QTest::newRow("horizontal flip") << int(CameraControl::HorizontalFlip) << uint(V4L2_CID_HFLIP) << 1.0
+        QTest::newRow("blue gain") << int(CameraControl::BlueGain) << uint(V4L2_CID_BLUE_BALANCE) << 5570.0 << 557.0;
+        QTest::newRow("red gain") << int(CameraControl::RedGain) << uint(V4L2_CID_RED_BALANCE) << 668.0 << 668.0;
+        QTest::newRow("colour temperature")
+            << int(CameraControl::ColourTemperature) << uint(V4L2_CID_WHITE_BALANCE_TEMPERATURE) << 4600.0 << 4600.0;
+        QTest::newRow("manual exposure") << int(CameraControl::AutoExposure) << uint(V4L2_CID_EXPOSURE_AUTO) << 0.0
                                          << 1.0;
-        QTest::newRow("backlight compensation") << int(CameraControl::Backlight)
-                                                << uint(V4L2_CID_BACKLIGHT_COMPENSATION) << 1.0 << 1.0;
-        QTest::newRow("automatic focus") << int(CameraControl::AutoFocus) << uint(V4L2_CID_FOCUS_AUTO) << 0.0
-                                         << 0.0;
-        QTest::newRow("brightness") << int(CameraControl::Brightness) << uint(V4L2_CID_BRIGHTNESS) << -20.0
-                                    << -20.0;
+        QTest::newRow("automatic exposure")
+            << int(CameraControl::AutoExposure) << uint(V4L2_CID_EXPOSURE_AUTO) << 1.0 << 3.0;
+        QTest::newRow("automatic white balance")
+            << int(CameraControl::AutoWhiteBalance) << uint(V4L2_CID_AUTO_WHITE_BALANCE) << 1.0 << 1.0;
+        QTest::newRow("horizontal flip") << int(CameraControl::HorizontalFlip) << uint(V4L2_CID_HFLIP) << 1.0 << 1.0;
+        QTest::newRow("backlight compensation")
+            << int(CameraControl::Backlight) << uint(V4L2_CID_BACKLIGHT_COMPENSATION) << 1.0 << 1.0;
+        QTest::newRow("automatic focus") << int(CameraControl::AutoFocus) << uint(V4L2_CID_FOCUS_AUTO) << 0.0 << 0.0;
+        QTest::newRow("brightness") << int(CameraControl::Brightness) << uint(V4L2_CID_BRIGHTNESS) << -20.0 << -20.0;
     }
     void convertsUnits()
     {
@@ -190,9 +182,8 @@ private slots:
         QTest::newRow("mode before value, whatever the pair order")
             << "microscope" << Pairs{{65536, -6}, {8192, 4 | 16}}
             << QStringList{"auto_exposure=1", "exposure_time_absolute=156"};
-        QTest::newRow("back to automatic exposure")
-            << "microscope" << Pairs{{8192, 4 | 16}, {8192, 8 | 4 | 16}}
-            << QStringList{"auto_exposure=1", "auto_exposure=3"};
+        QTest::newRow("back to automatic exposure") << "microscope" << Pairs{{8192, 4 | 16}, {8192, 8 | 4 | 16}}
+                                                    << QStringList{"auto_exposure=1", "auto_exposure=3"};
         QTest::newRow("microscope manual white balance by temperature")
             << "microscope" << Pairs{{4096, 5200}, {8192, 8 | 16}}
             << QStringList{"white_balance_automatic=0", "white_balance_temperature=5200"};
@@ -200,25 +191,22 @@ private slots:
             << "microscope" << Pairs{{512, 668}, {16384, 269}, {32768, 5570}, {8192, 8 | 16}}
             << QStringList{"white_balance_automatic=0"};
         QTest::newRow("webcam flips") << "webcam" << Pairs{{8192, 8 | 4 | 2 | 1}} << QStringList{};
-        QTest::newRow("microscope backlight off") << "microscope" << Pairs{{8192, 8 | 4}}
-                                                  << QStringList{"backlight_compensation=0"};
-        QTest::newRow("webcam backlight on") << "webcam" << Pairs{{8192, 8 | 4 | 16}}
-                                             << QStringList{"backlight_compensation=1"};
-        QTest::newRow("large area is the program's own") << "webcam" << Pairs{{8192, 8 | 4 | 32}}
-                                                         << QStringList{};
+        QTest::newRow("microscope backlight off")
+            << "microscope" << Pairs{{8192, 8 | 4}} << QStringList{"backlight_compensation=0"};
+        QTest::newRow("webcam backlight on")
+            << "webcam" << Pairs{{8192, 8 | 4 | 16}} << QStringList{"backlight_compensation=1"};
+        QTest::newRow("large area is the program's own") << "webcam" << Pairs{{8192, 8 | 4 | 32}} << QStringList{};
         QTest::newRow("webcam focus position")
-            << "webcam" << Pairs{{16, 123}}
-            << QStringList{"focus_automatic_continuous=0", "focus_absolute=125"};
+            << "webcam" << Pairs{{16, 123}} << QStringList{"focus_automatic_continuous=0", "focus_absolute=125"};
         QTest::newRow("webcam focus position then automatic")
             << "webcam" << Pairs{{16, 100}, {32, 1}}
-            << QStringList{"focus_automatic_continuous=0", "focus_absolute=100",
-                           "focus_automatic_continuous=1"};
+            << QStringList{"focus_automatic_continuous=0", "focus_absolute=100", "focus_automatic_continuous=1"};
         QTest::newRow("microscope has no focus") << "microscope" << Pairs{{16, 100}, {32, 0}} << QStringList{};
         QTest::newRow("signed brightness")
             << "microscope" << Pairs{{1, -20}, {2, 70}, {4, 30}, {8, 0}, {2048, 20}}
             << QStringList{"brightness=-20", "contrast=64", "hue=30", "saturation=0", "sharpness=6"};
-        QTest::newRow("webcam zoom and gain") << "webcam" << Pairs{{256, 130}, {1024, 300}}
-                                              << QStringList{"zoom_absolute=130", "gain=255"};
+        QTest::newRow("webcam zoom and gain")
+            << "webcam" << Pairs{{256, 130}, {1024, 300}} << QStringList{"zoom_absolute=130", "gain=255"};
         QTest::newRow("focus area is no pan") << "webcam" << Pairs{{64, 4367}} << QStringList{};
         QTest::newRow("gamma is never a gain") << "microscope" << Pairs{{512, 4096}} << QStringList{};
     }
@@ -268,18 +256,38 @@ private slots:
     {
         QTest::addColumn<QString>("camera");
         QTest::addColumn<QStringList>("present");
-        QTest::newRow("microscope")
-            << "microscope"
-            << QStringList{"brightness", "contrast", "hue", "saturation", "sharpness", "automatic exposure",
-                           "gain", "exposure", "backlight compensation", "automatic white balance",
-                           "white balance temperature", "horizontal flip", "vertical flip",
-                           "large focus area"};
-        QTest::newRow("webcam")
-            << "webcam"
-            << QStringList{"brightness", "contrast", "saturation", "sharpness", "zoom", "automatic focus",
-                           "focus", "automatic exposure", "gain", "exposure", "backlight compensation",
-                           "automatic white balance", "white balance temperature", "horizontal flip",
-                           "vertical flip", "large focus area"};
+        QTest::newRow("microscope") << "microscope"
+                                    << QStringList{"brightness",
+                                                   "contrast",
+                                                   "hue",
+                                                   "saturation",
+                                                   "sharpness",
+                                                   "automatic exposure",
+                                                   "gain",
+                                                   "exposure",
+                                                   "backlight compensation",
+                                                   "automatic white balance",
+                                                   "white balance temperature",
+                                                   "horizontal flip",
+                                                   "vertical flip",
+                                                   "large focus area"};
+        QTest::newRow("webcam") << "webcam"
+                                << QStringList{"brightness",
+                                               "contrast",
+                                               "saturation",
+                                               "sharpness",
+                                               "zoom",
+                                               "automatic focus",
+                                               "focus",
+                                               "automatic exposure",
+                                               "gain",
+                                               "exposure",
+                                               "backlight compensation",
+                                               "automatic white balance",
+                                               "white balance temperature",
+                                               "horizontal flip",
+                                               "vertical flip",
+                                               "large focus area"};
     }
     void controlsOfEachCamera()
     {

@@ -51,8 +51,7 @@ public:
             f.open(QIODevice::WriteOnly);
             f.write(serial + "\n");
         }
-        QFile::link(usb + "/" + port + ":1.0",
-                    dir.filePath(QString("sys/class/video4linux/video%1/device").arg(n)));
+        QFile::link(usb + "/" + port + ":1.0", dir.filePath(QString("sys/class/video4linux/video%1/device").arg(n)));
     }
     // Unplug and plug in again: udev makes a new /dev entry.
     void renewNode(int n)
@@ -111,8 +110,8 @@ private slots:
         QTest::addColumn<uint>("capabilities");
         QTest::addColumn<uint>("deviceCaps");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("node caps say capture") << uint(V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_DEVICE_CAPS)
-                                               << uint(V4L2_CAP_VIDEO_CAPTURE) << true;
+        QTest::newRow("node caps say capture")
+            << uint(V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_DEVICE_CAPS) << uint(V4L2_CAP_VIDEO_CAPTURE) << true;
         QTest::newRow("metadata node of a camera")
             << uint(V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_META_CAPTURE | V4L2_CAP_DEVICE_CAPS)
             << uint(V4L2_CAP_META_CAPTURE) << false;
@@ -149,8 +148,8 @@ private slots:
 
         QCOMPARE(count, 3);
         QCOMPARE(names, (std::vector<std::string>{"Integrated Webcam", "Keltra_M200", "Keltra_M400"}));
-        const std::string link = QFile::encodeName(
-            tree.dir.filePath("dev/v4l/by-id/usb-Keltra_M200_123-video-index0")).toStdString();
+        const std::string link =
+            QFile::encodeName(tree.dir.filePath("dev/v4l/by-id/usb-Keltra_M200_123-video-index0")).toStdString();
         QCOMPARE(paths, (std::vector<std::string>{QFile::encodeName(tree.node(0)).toStdString(), link,
                                                   QFile::encodeName(tree.node(10)).toStdString()}));
     }
@@ -207,9 +206,9 @@ private slots:
         tree.addPathLink("pci-0000:00:14.0-usb-0:2:1.0-video-index0", "../../video2");
         std::vector<std::string> names, paths;
         QCOMPARE(enumerateV4l2Devices(tree.root(), names, paths, tree.query()), 2);
-        QCOMPARE(paths, (std::vector<std::string>{
-                            tree.encoded("dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0"),
-                            tree.encoded("dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index0")}));
+        QCOMPARE(paths,
+                 (std::vector<std::string>{tree.encoded("dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0"),
+                                           tree.encoded("dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index0")}));
     }
 
     void cameraWithSerialKeepsItsByIdName()
@@ -221,8 +220,8 @@ private slots:
         tree.addPathLink("pci-0000:00:14.0-usb-0:1:1.0-video-index0", "../../video0");
         std::vector<std::string> names, paths;
         QCOMPARE(enumerateV4l2Devices(tree.root(), names, paths, tree.query()), 1);
-        QCOMPARE(paths, std::vector<std::string>{
-                            tree.encoded("dev/v4l/by-id/usb-Keltra_M200_K2019-0042-video-index0")});
+        QCOMPARE(paths,
+                 std::vector<std::string>{tree.encoded("dev/v4l/by-id/usb-Keltra_M200_K2019-0042-video-index0")});
     }
 
     // udev makes the links a moment after the node: the camera is not listed under

@@ -105,9 +105,12 @@ private slots:
         QTest::addColumn<QString>("spin");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("shown");
-        QTest::newRow("point width 5") << QByteArray("[draw]\nPointWidth=5\n") << "spinBox" << "PointWidth" << 3;
-        QTest::newRow("point width 2") << QByteArray("[draw]\nPointWidth=2\n") << "spinBox" << "PointWidth" << 2;
-        QTest::newRow("text size 40") << QByteArray("[draw]\nTextSize=40\n") << "spinBox_3" << "TextSize" << 32;
+        QTest::newRow("point width 5") << QByteArray("[draw]\nPointWidth=5\n") << "spinBox"
+                                       << "PointWidth" << 3;
+        QTest::newRow("point width 2") << QByteArray("[draw]\nPointWidth=2\n") << "spinBox"
+                                       << "PointWidth" << 2;
+        QTest::newRow("text size 40") << QByteArray("[draw]\nTextSize=40\n") << "spinBox_3"
+                                      << "TextSize" << 32;
         QTest::newRow("cross width -4") << QByteArray("[draw]\nDrawCrossWidth=-4\nLineWidth=2\n") << "spinBox_4"
                                         << "DrawCrossWidth" << -4;
     }

@@ -53,8 +53,8 @@ private slots:
         QTest::newRow("unknown type id") << QByteArray("[draw]\nTextColor=@Variant(\\0\\0\\x10\\0)\n");
         QTest::newRow("colour with a bad colour model")
             << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x7f\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n");
-        QTest::newRow("hsv colour with a hue beyond the circle")
-            << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x2\\xff\\xff\\xa0\\0\\xff\\xff\\xff\\xff\\0\\0)\n");
+        QTest::newRow("hsv colour with a hue beyond the circle") << QByteArray(
+            "[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x2\\xff\\xff\\xa0\\0\\xff\\xff\\xff\\xff\\0\\0)\n");
         QTest::newRow("extended colour that is no number")
             << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x5\\x7c\\x1\\x3c\\0\\0\\0\\0\\0\\0\\0)\n");
         QTest::newRow("truncated colour") << QByteArray("[draw]\nPointColor=@Variant(\\0\\0\\0\\x43\\x1\\xff)\n");
@@ -64,7 +64,7 @@ private slots:
         QTest::newRow("nul bytes and garbage") << QByteArray("[dr\0aw]\n\0=\0\n\xff\xfe[=]\n==\n[", 22);
         QTest::newRow("colour as a rect") << QByteArray("[draw]\nPointColor=@Rect(1 2 3 4)\n");
         QTest::newRow("numbers that are not") << QByteArray("[draw]\nLineWidth=1e999\nRingDistance1=nan\n"
-                                                             "RingDistance2=inf\nAntialiasing=maybe\n");
+                                                            "RingDistance2=inf\nAntialiasing=maybe\n");
         QTest::newRow("too large") << QByteArray("[draw]\nLineWidth=3\n") + QByteArray(int(maxIniFileBytes), ';');
     }
     void hostileConfigGivesDefaults()
@@ -114,7 +114,8 @@ private slots:
         QTest::newRow("quotes and backslashes") << QStringLiteral("say \"hi\" \\ there");
         QTest::newRow("blanks at the ends") << QStringLiteral("  padded  ");
         QTest::newRow("leading at") << QStringLiteral("@Variant(not really)");
-        QTest::newRow("controls and digits") << QStringLiteral("\t1\n\0012\x7f" "3");
+        QTest::newRow("controls and digits") << QStringLiteral("\t1\n\0012\x7f"
+                                                               "3");
     }
     void valuesQSettingsReadBack()
     {

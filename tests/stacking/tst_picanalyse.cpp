@@ -30,8 +30,7 @@ public:
     }
 
 protected:
-    int64 accumulate(const cv::Mat &result, cv::Mat &, const cv::Mat &frame, const cv::Mat &,
-                     cv::Mat &output) override
+    int64 accumulate(const cv::Mat &result, cv::Mat &, const cv::Mat &frame, const cv::Mat &, cv::Mat &output) override
     {
         {
             // Written in the worker's thread, read in the test's.
@@ -66,7 +65,7 @@ bool runStep(PicAnalyse &worker, const QImage &frame)
     return worker.wait(30000);
 }
 
-} // namespace
+}  // namespace
 
 class TestPicAnalyse : public QObject
 {
@@ -127,8 +126,8 @@ private slots:
         QVERIFY(runStep(worker, matToImage(leftSharp)));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(runStep(worker, matToImage(softer)));
-            QCOMPARE(cv::norm(imageToMat(worker.result()).colRange(0, 60), leftSharp.colRange(0, 60),
-                              cv::NORM_INF), 0.0);
+            QCOMPARE(cv::norm(imageToMat(worker.result()).colRange(0, 60), leftSharp.colRange(0, 60), cv::NORM_INF),
+                     0.0);
         }
         QVERIFY(runStep(worker, matToImage(rightSharp)));
         const cv::Mat result = imageToMat(worker.result());
@@ -199,7 +198,7 @@ private slots:
     {
         auto *worker = new PicAnalyse;
         worker->setInput(taggedFrame(1));
-        delete worker; // must not crash while the step sleeps
+        delete worker;  // must not crash while the step sleeps
     }
 
 private:

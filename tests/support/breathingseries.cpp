@@ -43,8 +43,7 @@ cv::Matx23d trueWarp(cv::Size size, int referenceFocus, int focus)
 double cornerError(cv::Size size, const cv::Matx23d &a, const cv::Matx23d &b)
 {
     double worst = 0;
-    for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(size.width - 1, 0),
-                                cv::Point2d(0, size.height - 1),
+    for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(size.width - 1, 0), cv::Point2d(0, size.height - 1),
                                 cv::Point2d(size.width - 1, size.height - 1)}) {
         const cv::Vec3d h(p.x, p.y, 1);
         worst = std::max(worst, cv::norm(a * h - b * h));
@@ -78,7 +77,7 @@ cv::Rect inner(const cv::Mat &m)
     return cv::Rect(m.cols / 10, m.rows / 10, m.cols * 8 / 10, m.rows * 8 / 10);
 }
 
-} // namespace
+}  // namespace
 
 double correlation(const cv::Mat &a, const cv::Mat &b)
 {
@@ -116,8 +115,8 @@ RegionDetail regionDetail(const cv::Mat &image, const cv::Mat &truth)
         cv::Scalar mean, dev;
         cv::meanStdDev(la(r), mean, dev);
         d.deviation[i] = dev[0];
-        const cv::Rect around = (r + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach))
-                                & cv::Rect(0, 0, truth.cols, truth.rows);
+        const cv::Rect around =
+            (r + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(0, 0, truth.cols, truth.rows);
         cv::Mat score;
         cv::matchTemplate(lb(around), ca(r), score, cv::TM_CCOEFF_NORMED);
         double best = 0;
@@ -153,8 +152,7 @@ SeriesQuality compareBreathingSeries(cv::Size size)
     for (size_t i = 0; i < series[0].alignments.size(); ++i) {
         const FrameAlignment &a = series[0].alignments[i];
         const cv::Matx23d geometry = trueWarp(size, seriesFirst, series[0].focus[i]);
-        q.largestMotion = std::max(q.largestMotion,
-                                   cornerError(size, cv::Matx23d(1, 0, 0, 0, 1, 0), geometry));
+        q.largestMotion = std::max(q.largestMotion, cornerError(size, cv::Matx23d(1, 0, 0, 0, 1, 0), geometry));
         ++q.frames;
         q.predicted += a.kind == FrameAlignment::Kind::Predicted;
         if (a.kind != FrameAlignment::Kind::Registered) {
@@ -187,8 +185,7 @@ std::string SeriesQuality::text() const
                   "reached %.1f px; correlation with the sharp specimen aligned %.3f unaligned %.3f, "
                   "of the fine detail %.3f and %.3f, of the edges in the poorest region %.3f and %.3f; "
                   "sharpness aligned %.2f unaligned %.2f, specimen %.2f",
-                  registered, frames, predicted, worstScaleError, largestMotion, correlation[0],
-                  correlation[1], detail[0], detail[1], poorestRegion[0], poorestRegion[1], sharpness[0],
-                  sharpness[1], truthSharpness);
+                  registered, frames, predicted, worstScaleError, largestMotion, correlation[0], correlation[1],
+                  detail[0], detail[1], poorestRegion[0], poorestRegion[1], sharpness[0], sharpness[1], truthSharpness);
     return line;
 }

@@ -35,8 +35,7 @@ struct Series {
 };
 constexpr int seriesFirst = 40, seriesLast = 380, seriesStep = 20;
 // Runs the focus-series worker over first...last (step may be negative).
-Series fuseSeries(Microscope &scope, bool align, int first = seriesFirst, int last = seriesLast,
-                  int step = seriesStep);
+Series fuseSeries(Microscope &scope, bool align, int first = seriesFirst, int last = seriesLast, int step = seriesStep);
 
 // Fine detail per region of a 4 x 4 grid, inside a margin of a tenth: the
 // deviation of the Laplacian, and the correlation of its edges (Laplacian of a
@@ -55,11 +54,11 @@ struct SeriesQuality {
     // not compared: blurred detail moves with the focus as a whole, which no
     // registration can tell from a drift of the stage.
     double worstScaleError = 0;
-    double largestMotion = 0;  // of a frame against the first one, px
+    double largestMotion = 0;                                       // of a frame against the first one, px
     double correlation[2] = {}, detail[2] = {}, sharpness[2] = {};  // aligned, unaligned
     double poorestRegion[2] = {};  // lowest edge correlation of a region (regionDetail)
     double truthSharpness = 0;
-    bool allApplied = true;    // every registered frame was warped
+    bool allApplied = true;            // every registered frame was warped
     std::vector<std::string> reasons;  // of the frames not registered
     std::string text() const;
 };

@@ -26,7 +26,7 @@ public:
     bool read(cv::Mat &frame) override;
     bool set(int, double) override { return false; }
     double get(int) const override { return 0; }
-    void release() override {}
+    void release() override { }
 
     std::atomic<int> opens{0};
 };

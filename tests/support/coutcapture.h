@@ -8,7 +8,7 @@
 class CoutCapture
 {
 public:
-    CoutCapture() : old(std::cout.rdbuf(buffer.rdbuf())) {}
+    CoutCapture() : old(std::cout.rdbuf(buffer.rdbuf())) { }
     ~CoutCapture() { std::cout.rdbuf(old); }
     CoutCapture(const CoutCapture &) = delete;
     CoutCapture &operator=(const CoutCapture &) = delete;

@@ -25,8 +25,7 @@ std::shared_ptr<FakeUvcNode> FakeUvcNode::fromListing(const QString &path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return nullptr;
     auto node = std::make_shared<FakeUvcNode>();
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*(\\w+) 0x([0-9a-f]{8}) \\((\\w+)\\)\\s*:(.*)$"));
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\w+) 0x([0-9a-f]{8}) \\((\\w+)\\)\\s*:(.*)$"));
     static const QRegularExpression item(QStringLiteral("^\\s+(\\d+): "));
     static const QRegularExpression field(QStringLiteral("(\\w+)=(-?\\w+)"));
     Control *last = nullptr;
@@ -193,10 +192,7 @@ namespace {
 class SharedIo : public V4l2ControlIo
 {
 public:
-    explicit SharedIo(std::shared_ptr<FakeUvcNode> theNode)
-        : node(std::move(theNode))
-    {
-    }
+    explicit SharedIo(std::shared_ptr<FakeUvcNode> theNode) : node(std::move(theNode)) { }
     bool query(uint32_t control, V4l2Range &range) override { return node->query(control, range); }
     bool get(uint32_t control, int32_t &value) override { return node->get(control, value); }
     bool set(uint32_t control, int32_t value) override { return node->set(control, value); }
@@ -206,10 +202,7 @@ private:
 };
 }  // namespace
 
-FakeUvcCamera::FakeUvcCamera(std::shared_ptr<FakeUvcNode> node)
-    : fake(std::move(node))
-{
-}
+FakeUvcCamera::FakeUvcCamera(std::shared_ptr<FakeUvcNode> node) : fake(std::move(node)) { }
 
 bool FakeUvcCamera::open(int, const QString &path)
 {

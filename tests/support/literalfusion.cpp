@@ -75,8 +75,8 @@ static double seconds(int64 since)
     return double(cv::getTickCount() - since) / cv::getTickFrequency();
 }
 
-void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output,
-                std::vector<cv::Mat> *decisions, std::vector<cv::Mat> *weights)
+void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output, std::vector<cv::Mat> *decisions,
+                std::vector<cv::Mat> *weights)
 {
     const int64 start = cv::getTickCount();
     const int n = int(images.size());
@@ -166,4 +166,4 @@ void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output,
     std::cout << "lastF-running time " << seconds(t) << " sec.";
 }
 
-} // namespace literal
+}  // namespace literal

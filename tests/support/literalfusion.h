@@ -14,8 +14,7 @@ double imageSharpness(const cv::Mat &image);
 
 // When `decisions` is given it receives the decision maps P (one CV_32F 0/1
 // map per image); when `weights` is given, the normalised weight maps.
-void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output,
-                std::vector<cv::Mat> *decisions = nullptr,
+void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output, std::vector<cv::Mat> *decisions = nullptr,
                 std::vector<cv::Mat> *weights = nullptr);
 
-} // namespace literal
+}  // namespace literal

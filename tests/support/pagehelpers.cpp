@@ -16,8 +16,8 @@ namespace {
 bool wheel(QWidget *target, const QPoint &angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QPoint pos(5, 5);
-    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);
     return event.isAccepted();

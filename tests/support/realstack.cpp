@@ -97,7 +97,7 @@ double ncc(const cv::Mat &a, const cv::Mat &b)
     return da.dot(db) / (double(a.total()) * sa[0] * sb[0]);
 }
 
-} // namespace
+}  // namespace
 
 DetailAgreement detailAgreement(const cv::Mat &result, const cv::Mat &reference)
 {

@@ -23,7 +23,7 @@ struct StackRun {
 StackRun runStack(const std::vector<cv::Mat> &frames, bool align);
 
 struct DetailAgreement {
-    double low = 0;     // 10th percentile over the tiles
+    double low = 0;  // 10th percentile over the tiles
     double median = 0;
     int tiles = 0;
     bool registered = false;  // the result could be brought into the reference's geometry

@@ -53,8 +53,7 @@ bool SmallDisk::fill()
     bool full = false;
     // Smaller and smaller writes take the last bytes too.
     for (int size = block.size(); size >= 1; size /= 2) {
-        while (::write(fd, block.constData(), size_t(size)) == size) {
-        }
+        while (::write(fd, block.constData(), size_t(size)) == size) { }
         full = errno == ENOSPC;
     }
     ::close(fd);
@@ -64,7 +63,6 @@ bool SmallDisk::fill()
 bool SmallDisk::makeReadOnly()
 {
     return mounted
-           && ::mount("tmpfs", QFile::encodeName(dir->path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                      nullptr)
+           && ::mount("tmpfs", QFile::encodeName(dir->path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
                   == 0;
 }

@@ -81,7 +81,7 @@ bool writeReport(const Report &report)
     return out.commit();
 }
 
-} // namespace
+}  // namespace
 
 // Arguments that name a test class run that class; arguments that name a test
 // function go to the class that has it; classes neither named nor having a named
@@ -96,9 +96,9 @@ int main(int argc, char **argv)
     // nothing; run serially, every hand-over is then one the checker can judge.
     cv::setNumThreads(0);
 #endif
-    static const QList<QByteArray> withValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay",
-                                                "-mousedelay", "-iterations", "-median",
-                                                "-minimumvalue", "-minimumtotal"};
+    static const QList<QByteArray> withValue = {"-o",        "-maxwarnings",  "-eventdelay",
+                                                "-keydelay", "-mousedelay",   "-iterations",
+                                                "-median",   "-minimumvalue", "-minimumtotal"};
     std::vector<QByteArray> options, names;
     options.emplace_back(argv[0]);
     for (int i = 1; i < argc; ++i) {

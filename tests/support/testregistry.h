@@ -14,7 +14,7 @@ struct Registrar {
 };
 }  // namespace testregistry
 
-#define ZORVAT_TEST(Class) \
+#define ZORVAT_TEST(Class)                                                                                             \
     static testregistry::Registrar zorvatRegistrar_##Class([] { return static_cast<QObject *>(new Class); });
 
 // Waits end as soon as their condition holds; the long bound only keeps a loaded
