@@ -49,13 +49,7 @@ int displayUnitCode(const QString &text)
 }  // namespace
 
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
-    : QMainWindow(parent),
-      UserAnswers(this),
-      ui(new Ui::ZorvatPlatformClass),
-      camera(nullptr),
-      itemMenu(new QMenu(this)),
-      picAnalyse(nullptr),
-      drawFlow(nullptr)
+    : QMainWindow(parent), UserAnswers(this), ui(new Ui::ZorvatPlatformClass), itemMenu(new QMenu(this))
 {
     ui->setupUi(this);
     // After the form: the pages in its tabs go before the settings they read.

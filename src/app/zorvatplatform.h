@@ -119,10 +119,10 @@ private:
     ShowWidget *newStillPage(const QString &title = QString());
 
     Ui::ZorvatPlatformClass *ui;
-    MyCamera *camera;
+    MyCamera *camera = nullptr;
     CameraPanelFlow *panelFlow = nullptr;
     QMenu *itemMenu;
-    PicAnalyse *picAnalyse;
+    PicAnalyse *picAnalyse = nullptr;
     ShowWidget *livePage = nullptr;
     FocusSeries *series = nullptr;
     StackFlow *stacking = nullptr;
@@ -135,7 +135,7 @@ private:
     bool connectionTold = false;  // "连接成功" was shown for this opening
     MeasureStatus *measureStatus = nullptr;
     RememberedChoices *choices = nullptr;
-    DrawFlow *drawFlow;
+    DrawFlow *drawFlow = nullptr;
     PageFiles *files = nullptr;
     ZoomChoice *zoomChoice = nullptr;
     ToolbarState *toolbar = nullptr;
