@@ -4,9 +4,17 @@
 #include "platform/cameracapture.h"
 
 #include <QApplication>
+#if defined(__SANITIZE_THREAD__)
+#include <opencv2/core/utility.hpp>
+#endif
 
 int main(int argc, char *argv[])
 {
+#if defined(__SANITIZE_THREAD__)
+    // As in the test programs: OpenCV's pool hands work over inside libtbb, where
+    // the race checker sees nothing; serially every hand-over is one it can judge.
+    cv::setNumThreads(0);
+#endif
     // A stack from the command line needs no window and no display: no GUI
     // application, so no platform plugin is loaded.
     if (isStackCommand(argc, argv)) {

@@ -95,6 +95,9 @@ int main(int argc, char **argv)
     // OpenCV's pool hands work over inside libtbb, where the race checker sees
     // nothing; run serially, every hand-over is then one the checker can judge.
     cv::setNumThreads(0);
+    // The program the tests start (`zorvat --stack`) gets the same suppressions.
+    if (qEnvironmentVariableIsEmpty("TSAN_OPTIONS"))
+        qputenv("TSAN_OPTIONS", "suppressions=" ZORVAT_TSAN_SUPP_FILE);
 #endif
     static const QList<QByteArray> withValue = {"-o",        "-maxwarnings",  "-eventdelay",
                                                 "-keydelay", "-mousedelay",   "-iterations",
