@@ -86,7 +86,7 @@ void BM_AlignedStep(benchmark::State &state)
         const auto t1 = Clock::now();
         cv::Mat aligned = f.second, valid;
         if (a.applied) {
-            FrameAligner::apply(f.second, a.warp, f.first, aligned);
+            FrameAligner::apply(f.second, a.warp, aligned);
             valid = FrameAligner::coverage(a.warp, aligned.size(), 10);
         }
         const auto t2 = Clock::now();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -651,13 +652,14 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     return a;
 }
 
-void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill, cv::Mat &out)
+void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, cv::Mat &out)
 {
-    CV_Assert(fill.size() == frame.size() && fill.type() == frame.type());
-    cv::Mat result = fill.clone();
-    // The warp maps result pixels into the frame; what it leaves uncovered keeps `fill`.
-    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                   cv::BORDER_TRANSPARENT);
+    // Cubic: bilinear at a half-pixel shift halves the finest detail. What
+    // the frame does not cover repeats its edge (never a mirrored copy of the
+    // picture); coverage() tells the caller where that is.
+    cv::Mat result;
+    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(), (getenv("ZV_LANCZOS") ? cv::INTER_LANCZOS4 : cv::INTER_CUBIC) | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
     out = result;
 }
 

@@ -79,9 +79,8 @@ public:
     // bounds of one step; not found when too few features agree.
     FrameAlignment estimate(const FrameFeatures &from, const FrameFeatures &to) const;
 
-    // `frame` resampled into the first frame's geometry with one warp; pixels
-    // the frame does not cover are taken from `fill` (same size and type).
-    static void apply(const cv::Mat &frame, const cv::Matx23d &warp, const cv::Mat &fill, cv::Mat &out);
+    // `frame` resampled into the first frame's geometry with one warp.
+    static void apply(const cv::Mat &frame, const cv::Matx23d &warp, cv::Mat &out);
     // Where the warped frame is its own picture, away from the border it
     // leaves uncovered by `margin` pixels (CV_8U, 255 there; 0 elsewhere).
     static cv::Mat coverage(const cv::Matx23d &warp, cv::Size size, int margin);

@@ -1,17 +1,58 @@
 #include "page/filestack.h"
 
+#include "fusion/framealigner.h"
+#include "imaging/imageconvert.h"
 #include "page/pictureio.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace {
 QString sizeText(const QSize &s)
 {
     return QStringLiteral("%1×%2").arg(s.width()).arg(s.height());
+}
+
+// A reduced copy for a quick look (JPEG decodes at a fraction of the work);
+// the file's header has been checked already.
+cv::Mat reducedPicture(const QString &path, int width)
+{
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > width)
+        reader.setScaledSize(QSize(width, std::max(1, int(std::lround(double(full.height()) * width / full.width())))));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return cv::Mat();
+    return imageToMat(picture.convertToFormat(QImage::Format_RGB888));
+}
+
+// How much the picture grows from the first file to the last (log of the
+// scale, summed over a few neighbour steps; 0 when none could be measured).
+// Most lenses magnify as they focus nearer, so this tells the series' direction.
+double growthAlong(const QStringList &files)
+{
+    const int n = files.size();
+    std::set<int> firsts = {0, n / 2 - 1, n - 2};
+    FrameAligner aligner;
+    double growth = 0;
+    for (int i : firsts) {
+        if (i < 0 || i + 1 >= n)
+            continue;
+        const cv::Mat a = reducedPicture(files.at(i), 960), b = reducedPicture(files.at(i + 1), 960);
+        if (a.empty() || b.empty() || a.size() != b.size())
+            continue;
+        const FrameAlignment step = aligner.estimate(aligner.describe(a), aligner.describe(b));
+        if (step.found && step.scale > 0)
+            growth += std::log(step.scale);
+    }
+    return growth;
 }
 }  // namespace
 
@@ -99,6 +140,12 @@ bool FileStack::start(const QStringList &paths, bool alignFrames)
         else if (s != size)
             return refuse(Failure::MixedSizes, path, sizeReason(s), s);
     }
+
+    // The result takes the geometry of the first frame fused: the most
+    // magnified one, so that no frame's detail is shrunk away. Both orders of
+    // the same files are then fused alike.
+    if (alignFrames && growthAlong(order) > minGrowth)
+        std::reverse(order.begin(), order.end());
 
     QImage first;
     Failure f = Failure::None;

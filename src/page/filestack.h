@@ -27,6 +27,10 @@ public:
     explicit FileStack(QObject *parent = nullptr);
     ~FileStack() override;
 
+    // A series that grows less than this (log of the scale from the first
+    // file to the last) is fused in name order.
+    static constexpr double minGrowth = 0.002;
+
     // Plain sorting by file name (code-point order, so "img10" comes before
     // "img2", as `ls` sorts in the C locale); the folder decides only between
     // equal names.
@@ -41,7 +45,9 @@ public:
     void cancel();
     bool isRunning() const { return running; }
 
-    // The files in the order they are fused.
+    // The files in the order they are fused: name order, or its reverse when
+    // registering a series whose picture grows along it (the most magnified
+    // frame gives the geometry).
     QStringList files() const { return order; }
     QSize pictureSize() const { return size; }
     // The fused picture after a successful run; null otherwise.

@@ -90,7 +90,6 @@ void PicAnalyse::reset()
     resultImage = QImage();
     resultMat.release();
     frameCounter = 0;
-    best.release();
     fuser.clear();
     aligner.clear();
     alignment = FrameAlignment();
@@ -98,10 +97,18 @@ void PicAnalyse::reset()
     seriesCounts = SeriesCounts();
 }
 
-int64 PicAnalyse::accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame, const cv::Mat &valid,
-                             cv::Mat &output)
+int64 PicAnalyse::fuseFrame(const cv::Mat &frame, const cv::Mat &valid)
 {
-    return fuser.accumulate(result, bestSaliency, frame, valid, output);
+    if (fuser.empty()) {
+        fuser.start(frame);
+        return int64(frame.total());
+    }
+    return fuser.add(frame, valid);
+}
+
+void PicAnalyse::composeResult(cv::Mat &out)
+{
+    fuser.compose(out);
 }
 
 FrameAlignment PicAnalyse::align(const cv::Mat &frame)
@@ -141,9 +148,10 @@ void PicAnalyse::step()
         resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
         resultMat = frameToMat(frame);
-        best.release();
-        if (!resultMat.empty())
-            fuser.saliency(resultMat, best);
+        if (!resultMat.empty()) {
+            resultMat = resultMat.clone();
+            fuseFrame(resultMat, cv::Mat());
+        }
         return;
     }
 
@@ -181,22 +189,19 @@ void PicAnalyse::step()
         qDebug("focus series: frame %d %s", frameCounter - 1, describeReport(report).c_str());
         if (a.applied) {
             cv::Mat aligned;
-            FrameAligner::apply(b, a.warp, resultMat, aligned);
+            FrameAligner::apply(b, a.warp, aligned);
             b = aligned;
-            // Near the border the warp left to the result, the frame's own
-            // sharpness is not known.
-            valid = FrameAligner::coverage(a.warp, b.size(), saliencyReach);
+            valid = FrameAligner::coverage(a.warp, b.size(), 0);
         }
     }
 
-    if (best.size() != resultMat.size()) {
-        best.release();
-        fuser.saliency(resultMat, best);
-    }
-    cv::Mat fused;
-    if (accumulate(resultMat, best, b, valid, fused) > 0 && fused.data != resultMat.data) {
-        resultMat = fused;
-        resultImage = matToImage(fused);
+    if (fuseFrame(b, valid) > 0) {
+        cv::Mat fused;
+        composeResult(fused);
+        if (!fused.empty() && fused.data != resultMat.data) {
+            resultMat = fused;
+            resultImage = matToImage(fused);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "fusion/framealigner.h"
-#include "fusion/imagefuser.h"
+#include "fusion/pyramidfuser.h"
 
 #include <QImage>
 #include <QString>
@@ -77,17 +77,16 @@ public:
 protected:
     void run() override;
 
-    // Seam for tests: the fusion of a step (ImageFuser::accumulate; returns
-    // the number of pixels the frame won).
-    virtual int64 accumulate(const cv::Mat &result, cv::Mat &bestSaliency, const cv::Mat &frame, const cv::Mat &valid,
-                             cv::Mat &output);
+    // Seams for tests: the fusion of a step (the frame fused into the running
+    // result where it is sharper than every frame before; returns the pixels it
+    // won), and the running result put together.
+    virtual int64 fuseFrame(const cv::Mat &frame, const cv::Mat &valid);
+    virtual void composeResult(cv::Mat &out);
 
 private:
     void step();
     FrameAlignment align(const cv::Mat &frame);
     void skip(const std::string &reason);
-    // How far a pixel's saliency reaches: an 11 x 11 maximum, then an 11 x 11 blur.
-    static constexpr int saliencyReach = 10;
 
     QImage inputImage;
     // Held by a step while it runs and by the calls from the GUI thread. They
@@ -96,9 +95,8 @@ private:
     mutable std::mutex handOver;
     QImage resultImage;
     cv::Mat resultMat;  // resultImage as a matrix, kept between steps
-    cv::Mat best;       // highest saliency of any frame so far, per pixel
     int frameCounter = 0;
-    ImageFuser fuser;
+    PyramidFuser fuser;
     FrameAligner aligner;
     FrameAlignment alignment;
     FrameReport report;

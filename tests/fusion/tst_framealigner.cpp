@@ -264,23 +264,42 @@ private slots:
         QCOMPARE(cv::norm(cv::Mat(again.warp), cv::Mat(a.warp), cv::NORM_INF), 0.0);
     }
 
-    // The border a warp leaves uncovered keeps the fill; the rest is the frame
-    // moved by the warp. The coverage says which is which, with a margin.
-    void warpFillsUncoveredBorderFromResult()
+    // A whole-pixel shift moves the frame exactly; the border it leaves
+    // uncovered repeats the frame's edge column, never a mirrored copy of the
+    // picture. The coverage says which is which, with a margin.
+    void warpRepeatsTheEdgeWhereUncovered()
     {
         cv::Mat frame(40, 60, CV_8UC3);
         cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
-        const cv::Mat fill(frame.size(), CV_8UC3, cv::Scalar(7, 8, 9));
         cv::Mat out;
-        // Reference pixel x comes from frame pixel x + 5: the right 5 columns are
-        // uncovered (and the last row, whose interpolation would reach beyond).
+        // Reference pixel x comes from frame pixel x + 5: the right 5 columns are uncovered.
         const cv::Matx23d warp(1, 0, 5, 0, 1, 0);
-        FrameAligner::apply(frame, warp, fill, out);
-        QCOMPARE(cv::norm(out(cv::Rect(0, 0, 54, 39)), frame(cv::Rect(5, 0, 54, 39)), cv::NORM_INF), 0.0);
-        QCOMPARE(cv::norm(out.colRange(55, 60), fill.colRange(55, 60), cv::NORM_INF), 0.0);
+        FrameAligner::apply(frame, warp, out);
+        QCOMPARE(cv::norm(out(cv::Rect(0, 0, 55, 40)), frame(cv::Rect(5, 0, 55, 40)), cv::NORM_INF), 0.0);
+        for (int x = 55; x < 60; ++x)
+            QCOMPARE(cv::norm(out.col(x), frame.col(59), cv::NORM_INF), 0.0);
         const cv::Mat inside = FrameAligner::coverage(warp, frame.size(), 3);
         QCOMPARE(cv::countNonZero(inside.colRange(0, 52)), 52 * 40);
         QCOMPARE(cv::countNonZero(inside.colRange(52, 60)), 0);
+    }
+
+    // A half-pixel shift keeps most of the finest detail: a bilinear warp
+    // would halve it.
+    void halfPixelShiftKeepsFineDetail()
+    {
+        cv::Mat frame(64, 64, CV_8UC3);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                frame.at<cv::Vec3b>(y, x) = cv::Vec3b::all(uchar(128 + 60 * std::sin(x * 1.8) * std::sin(y * 1.8)));
+        cv::Mat out;
+        FrameAligner::apply(frame, cv::Matx23d(1, 0, 0.5, 0, 1, 0.5), out);
+        const auto detail = [](const cv::Mat &m) {
+            cv::Mat g, l;
+            cv::cvtColor(m(cv::Rect(8, 8, 48, 48)), g, cv::COLOR_BGR2GRAY);
+            cv::Laplacian(g, l, CV_32F);
+            return cv::norm(l);
+        };
+        QVERIFY2(detail(out) > 0.6 * detail(frame), qPrintable(QString::number(detail(out) / detail(frame))));
     }
 
 private:

@@ -1,0 +1,204 @@
+#include "fusion/pyramidfuser.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Coefficients are kept as 16-bit integers in eighths of a grey level: exact
+// enough for 8-bit frames, half the memory of floats.
+constexpr double kFixed = 8.0;
+// The sharpness window at each level, in that level's pixels.
+static int knob(const char *n, int d) { const char *v = getenv(n); return v ? atoi(v) : d; }
+static const int kWindow = knob("ZV_W", 5);
+static const int kWindow0 = knob("ZV_W0", 5);
+static const int kOwn = knob("ZV_OWN", 0);  // levels < kOwn decide by their own energy
+static const float kTau = float(knob("ZV_TAU", 0)) / 10.0f;
+static const int kTauLevels = knob("ZV_TAUL", 1);
+// The coarsest band about this many pixels on the picture's shorter side.
+constexpr int kCoarsest = 8;
+constexpr int kMaxLevels = 8;
+
+// Runs body(y0, y1) over row bands on all cores.
+template <class Body> void forRows(int rows, const Body &body)
+{
+    const int strips = std::max(1, std::min(rows / 8, 4 * std::max(1, cv::getNumThreads())));
+    cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range &r) {
+        for (int s = r.start; s < r.end; ++s) {
+            const int y0 = int(int64(rows) * s / strips), y1 = int(int64(rows) * (s + 1) / strips);
+            if (y1 > y0)
+                body(y0, y1);
+        }
+    });
+}
+
+// Energy of the finest band: the sum over the colours of the squared coefficients.
+void bandEnergy(const cv::Mat &band, cv::Mat &energy)
+{
+    energy.create(band.size(), CV_32F);
+    forRows(band.rows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const short *c = band.ptr<short>(y);
+            float *e = energy.ptr<float>(y);
+            for (int x = 0; x < band.cols; ++x) {
+                const int b = c[3 * x], g = c[3 * x + 1], r = c[3 * x + 2];
+                e[x] = float(b * b + g * g + r * r);
+            }
+        }
+    });
+}
+
+// Where the frame's own picture reaches at a level: the mask brought to the
+// level's size and kept away from its edge by the filters' reach.
+cv::Mat validAt(const cv::Mat &valid, cv::Size size)
+{
+    cv::Mat v;
+    cv::resize(valid, v, size, 0, 0, cv::INTER_NEAREST);
+    cv::erode(v, v, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)), cv::Point(-1, -1), 1,
+              cv::BORDER_CONSTANT, cv::Scalar(255));
+    return v;
+}
+
+}  // namespace
+
+int PyramidFuser::levelsFor(cv::Size size)
+{
+    int levels = 0;
+    int side = std::min(size.width, size.height);
+    while (levels < kMaxLevels && side / 2 >= kCoarsest) {
+        side = (side + 1) / 2;
+        ++levels;
+    }
+    return levels;
+}
+
+void PyramidFuser::clear()
+{
+    bands.clear();
+    common.release();
+    scratch = Analysis();
+}
+
+void PyramidFuser::analyse(const cv::Mat &frame, Analysis &a) const
+{
+    const int n = levelsFor(frame.size());
+    a.coeffs.resize(size_t(n) + 1);
+    a.sharpness.resize(size_t(n) + 1);
+    // Gaussian levels first, each band then the difference to the coarser level.
+    frame.convertTo(a.coeffs[0], CV_16SC3, kFixed);
+    for (int k = 0; k < n; ++k)
+        cv::pyrDown(a.coeffs[size_t(k)], a.coeffs[size_t(k) + 1]);
+    cv::Mat up;
+    for (int k = 0; k < n; ++k) {
+        cv::pyrUp(a.coeffs[size_t(k) + 1], up, a.coeffs[size_t(k)].size());
+        cv::subtract(a.coeffs[size_t(k)], up, a.coeffs[size_t(k)]);
+    }
+    // Sharpness: the finest band's energy, averaged over windows that widen
+    // with the level.
+    cv::Mat energy;
+    bandEnergy(a.coeffs[0], energy);
+    cv::boxFilter(energy, a.sharpness[0], -1, cv::Size(kWindow0, kWindow0), cv::Point(-1, -1), true,
+                  cv::BORDER_REFLECT);
+    for (int k = 0; k < n; ++k) {
+        cv::pyrDown(a.sharpness[size_t(k)], energy, a.coeffs[size_t(k) + 1].size());
+        cv::boxFilter(energy, a.sharpness[size_t(k) + 1], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
+                      cv::BORDER_REFLECT);
+    }
+    for (int k = 1; k < std::min(n, kOwn); ++k) {
+        bandEnergy(a.coeffs[size_t(k)], energy);
+        cv::boxFilter(energy, a.sharpness[size_t(k)], -1, cv::Size(kWindow0, kWindow0), cv::Point(-1, -1), true,
+                      cv::BORDER_REFLECT);
+    }
+}
+
+void PyramidFuser::start(const cv::Mat &first)
+{
+    CV_Assert(first.type() == CV_8UC3 && !first.empty());
+    clear();
+    Analysis a;
+    analyse(first, a);
+    bands.resize(a.coeffs.size());
+    for (size_t k = 0; k < bands.size(); ++k) {
+        bands[k].coeffs = a.coeffs[k];
+        bands[k].best = a.sharpness[k];
+    }
+    common = cv::Mat(first.size(), CV_8U, cv::Scalar(255));
+}
+
+int64 PyramidFuser::add(const cv::Mat &frame, const cv::Mat &valid)
+{
+    CV_Assert(!empty() && frame.type() == CV_8UC3 && frame.size() == size());
+    CV_Assert(valid.empty() || (valid.type() == CV_8U && valid.size() == frame.size()));
+    analyse(frame, scratch);
+    std::atomic<int64> won{0};
+    for (size_t k = 0; k < bands.size(); ++k) {
+        Band &band = bands[k];
+        const cv::Mat &coeffs = scratch.coeffs[k];
+        const cv::Mat &sharp = scratch.sharpness[k];
+        const cv::Mat v = valid.empty() ? cv::Mat() : validAt(valid, coeffs.size());
+        const bool finest = k == 0;
+        forRows(coeffs.rows, [&](int y0, int y1) {
+            int64 count = 0;
+            for (int y = y0; y < y1; ++y) {
+                const float *s = sharp.ptr<float>(y);
+                float *b = band.best.ptr<float>(y);
+                const short *c = coeffs.ptr<short>(y);
+                short *out = band.coeffs.ptr<short>(y);
+                const uchar *inside = v.empty() ? nullptr : v.ptr<uchar>(y);
+                const bool tau = kTau > 0 && int(k) < kTauLevels;
+                for (int x = 0; x < coeffs.cols; ++x) {
+                    if (tau && (!inside || inside[x])) {
+                        const float lo = std::min(s[x], b[x]), hi = std::max(s[x], b[x]);
+                        bool take;
+                        if (lo * kTau >= hi) {
+                            const int e0 = int(out[3 * x]) * out[3 * x] + int(out[3 * x + 1]) * out[3 * x + 1] + int(out[3 * x + 2]) * out[3 * x + 2];
+                            const int e1 = int(c[3 * x]) * c[3 * x] + int(c[3 * x + 1]) * c[3 * x + 1] + int(c[3 * x + 2]) * c[3 * x + 2];
+                            take = e1 > e0;
+                        } else {
+                            take = s[x] > b[x];
+                        }
+                        b[x] = hi;
+                        if (take) {
+                            out[3 * x] = c[3 * x];
+                            out[3 * x + 1] = c[3 * x + 1];
+                            out[3 * x + 2] = c[3 * x + 2];
+                            ++count;
+                        }
+                        continue;
+                    }
+                    if (s[x] > b[x] && (!inside || inside[x])) {
+                        b[x] = s[x];
+                        out[3 * x] = c[3 * x];
+                        out[3 * x + 1] = c[3 * x + 1];
+                        out[3 * x + 2] = c[3 * x + 2];
+                        ++count;
+                    }
+                }
+            }
+            if (finest)
+                won += count;
+        });
+    }
+    if (!valid.empty())
+        cv::bitwise_and(common, valid, common);
+    return won.load();
+}
+
+void PyramidFuser::compose(cv::Mat &out) const
+{
+    if (empty()) {
+        out.release();
+        return;
+    }
+    cv::Mat g = bands.back().coeffs, up;
+    for (int k = int(bands.size()) - 2; k >= 0; --k) {
+        cv::pyrUp(g, up, bands[size_t(k)].coeffs.size());
+        cv::add(bands[size_t(k)].coeffs, up, up);
+        g = up.clone();
+    }
+    g.convertTo(out, CV_8UC3, 1.0 / kFixed);
+}
