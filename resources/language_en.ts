@@ -380,6 +380,10 @@
         <source>对齐：%1 帧，预测 %2 帧，跳过 %3 帧</source>
         <translation>Aligned %1, predicted %2, skipped %3 frames</translation>
     </message>
+    <message>
+        <source>（不到一半的帧完成对齐，结果可能有重影）</source>
+        <translation> (fewer than half the frames aligned: the picture may show doubled edges)</translation>
+    </message>
 </context>
 <context>
     <name>FocusSeries</name>
@@ -566,6 +570,14 @@
     <message>
         <source>自动对齐</source>
         <translation>Align frames</translation>
+    </message>
+    <message>
+        <source>裁剪到共同区域</source>
+        <translation>Crop to common area</translation>
+    </message>
+    <message>
+        <source>对齐后，只保留每一帧都拍到的区域（边缘只有部分帧覆盖）</source>
+        <translation>After aligning, keep only the area every frame shows (the edges are covered by some frames only)</translation>
     </message>
     <message>
         <source>开始</source>
@@ -892,6 +904,14 @@
 </context>
 <context>
     <name>FileStack</name>
+    <message>
+        <source>图片不完整（文件在图片结束前中断）</source>
+        <translation>the picture is incomplete (the file ends before the picture does)</translation>
+    </message>
+    <message>
+        <source>图片是空白的（整张图片没有任何细节）</source>
+        <translation>the picture is blank (no detail anywhere)</translation>
+    </message>
     <message>
         <source>%1 像素，第一张图片 %2 为 %3 像素</source>
         <translation>%1 pixels, the first picture %2 has %3 pixels</translation>

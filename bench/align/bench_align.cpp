@@ -10,11 +10,15 @@
 //                                 without registration, against its clean
 //                                 reference (expected.jpg), and a breathing
 //                                 series of the simulated microscope
+//   bench_align --defaults W H STEP  the breathing simulator's series over its
+//                                 focus travel at that size and step, both
+//                                 directions: the poorest region's edges
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/framealigner.h"
 #include "fusion/fusion.h"
 #include "fusion/imagefuser.h"
+#include "fusion/pyramidfuser.h"
 #include "realstack.h"
 #include "../support/fusionstep.h"
 
@@ -23,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -148,6 +153,59 @@ int quality()
     return 0;
 }
 
+// The breathing simulator's series at one size, step and direction: the
+// poorest region's edge correlation with the specimen (doubled edges score low).
+int defaults(int width, int height, int step)
+{
+    CoutCapture quiet;
+    const cv::Size size(width, height);
+    for (const bool reverse : {false, true}) {
+        Microscope scope(true, size);
+        const int first = reverse ? 400 : 0, last = reverse ? 0 : 400, sign = reverse ? -1 : 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        Series s = fuseSeries(scope, true, first, last, step * sign);
+        if (std::getenv("TRUEWARP")) {
+            Microscope again(true, size);
+            PyramidFuser fuser;
+            for (int f = first; sign > 0 ? f <= last : f >= last; f += step * sign) {
+                cv::Mat frame = again.frame(f), moved;
+                if (f == first) {
+                    fuser.start(frame);
+                    continue;
+                }
+                FrameAligner::apply(frame, trueWarp(size, first, f), moved);
+                fuser.add(moved, FrameAligner::coverage(trueWarp(size, first, f), size, 0));
+            }
+            fuser.compose(s.result);
+        }
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const RegionDetail r = regionDetail(s.result, scope.sim.sharpView(first, size));
+        if (const char *save = std::getenv("SAVE")) {
+            cv::imwrite(std::string(save) + (reverse ? "_rev.png" : "_fwd.png"), s.result);
+            cv::imwrite(std::string(save) + (reverse ? "_rev_truth.png" : "_fwd_truth.png"), scope.sim.sharpView(first, size));
+            for (int i = 0; i < 16; ++i)
+                std::fprintf(stderr, "region %d %.3f\n", i, r.correlation[i]);
+        }
+        int reg = 0, pred = 0, skip = 0;
+        if (std::getenv("VERBOSE"))
+            for (size_t i = 0; i < s.alignments.size(); ++i) {
+                const FrameAlignment &a = s.alignments[i];
+                const cv::Matx23d t = trueWarp(size, first, s.focus[i]);
+                std::fprintf(stderr, "  focus %d kind %d scale %.4f true %.4f corner error %.1f %s\n", s.focus[i], int(a.kind),
+                             a.scale, std::hypot(t(0, 0), t(1, 0)), cornerError(size, a.warp, t), a.reason.c_str());
+            }
+        for (const FrameAlignment &a : s.alignments) {
+            reg += a.kind == FrameAlignment::Kind::Registered;
+            pred += a.kind == FrameAlignment::Kind::Predicted;
+            skip += a.kind == FrameAlignment::Kind::Skipped;
+        }
+        std::fprintf(stderr, "%dx%d step %d %s: poorest region %.3f (registered %d, predicted %d, skipped %d, %.1f s)\n",
+                     width, height, step, reverse ? "far to near" : "near to far",
+                     *std::min_element(std::begin(r.correlation), std::end(r.correlation)), reg, pred, skip, secs);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -158,6 +216,8 @@ int main(int argc, char **argv)
             stackDir = QString::fromLocal8Bit(argv[i + 1]);
     }
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--defaults") == 0 && i + 3 < argc)
+            return defaults(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
         if (std::strcmp(argv[i], "--quality") == 0) {
             if (i + 1 < argc && argv[i + 1][0] != '-')
                 stackDir = QString::fromLocal8Bit(argv[i + 1]);

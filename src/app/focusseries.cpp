@@ -307,6 +307,12 @@ void FocusSeries::analyseOver()
                "predicted %d, skipped %d",
                spent.frames, plannedFrames(), spent.unsettled, accounted, c.registered, c.predicted, c.skipped);
         const bool complete = !stopping && spent.frames == plannedFrames() && accounted == spent.frames;
+        if (resultPage && worker->alignFrames && panel && panel->cropToCommonArea()) {
+            const QImage all = worker->result();
+            const QRect common = worker->commonArea();
+            if (!common.isEmpty() && common != all.rect())
+                resultPage->setPixmap(QPixmap::fromImage(all.copy(common)));
+        }
         // A stop says why in the status row; a complete registered series says how it went.
         summaryText = complete && worker->alignFrames ? alignmentSummary(c) : QString();
         if (!summaryText.isEmpty())

@@ -4,6 +4,8 @@
 #include "platform/cameracapture.h"
 
 #include <QApplication>
+
+#include <cstdio>
 #if defined(__SANITIZE_THREAD__)
 #include <opencv2/core/utility.hpp>
 #endif
@@ -15,6 +17,10 @@ int main(int argc, char *argv[])
     // the race checker sees nothing; serially every hand-over is one it can judge.
     cv::setNumThreads(0);
 #endif
+    if (isHelpCommand(argc, argv)) {
+        std::fputs(commandLineHelp(), stdout);
+        return 0;
+    }
     // A stack from the command line needs no window and no display: no GUI
     // application, so no platform plugin is loaded.
     if (isStackCommand(argc, argv)) {

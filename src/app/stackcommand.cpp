@@ -18,8 +18,9 @@ namespace {
 constexpr int exitWritten = 0;
 constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
+constexpr int exitPoorlyRegistered = 3;
 
-const char *const usage = "usage: zorvat --stack OUT.png IN1 IN2 ... [--no-align]";
+const char *const usage = "usage: zorvat --stack OUT.png IN1 IN2 ... [--no-align] [--crop]";
 
 void say(FILE *to, const QString &line)
 {
@@ -125,6 +126,38 @@ int reportFailure(const FileStack &stack)
 }
 }  // namespace
 
+const char *commandLineHelp()
+{
+    return "usage: zorvat [--simulated-camera [--breathing-lens]]\n"
+           "       zorvat --stack OUT IN1 IN2 ... [--no-align] [--crop]\n"
+           "       zorvat --help\n"
+           "\n"
+           "Without --stack, opens the window; --simulated-camera lists a simulated\n"
+           "microscope camera, --breathing-lens gives it a lens whose picture grows\n"
+           "and drifts with the focus.\n"
+           "\n"
+           "--stack OUT IN...  focus-stacks the pictures IN (BMP, JPEG or PNG of one\n"
+           "                   size, at least two) into OUT (png, jpg, bmp or tif by its\n"
+           "                   suffix), without a window or a display. Each frame is\n"
+           "                   registered to its neighbour; the result has the geometry\n"
+           "                   of the most magnified end of the series.\n"
+           "  --no-align       fuse the pictures as they come, in name order\n"
+           "  --crop           crop the result to the area every frame covers\n"
+           "\n"
+           "Exit codes: 0 written; 1 an input cannot be read (missing, truncated,\n"
+           "blank, of another size) or the output cannot be written (nothing is\n"
+           "written then); 2 a wrong command line; 3 written, but fewer than half\n"
+           "of the frames could be registered.\n";
+}
+
+bool isHelpCommand(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    return false;
+}
+
 bool isStackCommand(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -138,6 +171,7 @@ int runStackCommand(const QStringList &arguments)
     QString out;
     QStringList inputs;
     bool align = true;
+    bool crop = false;
     bool haveOut = false;
     bool options = true;
     for (int i = 1; i < arguments.size(); ++i) {
@@ -155,6 +189,8 @@ int runStackCommand(const QStringList &arguments)
             align = false;
         } else if (options && a == QLatin1String("--align")) {
             align = true;
+        } else if (options && a == QLatin1String("--crop")) {
+            crop = true;
         } else if (options && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return fail(exitUsage, QStringLiteral("unknown option %1\n%2").arg(a, usage));
         } else {
@@ -181,6 +217,7 @@ int runStackCommand(const QStringList &arguments)
     bool ok = false;
     {
         QuietCout quiet;
+        stack.cropToCommonArea = crop;
         if (!stack.start(inputs, align))
             return reportFailure(stack);
         QEventLoop loop;
@@ -193,18 +230,27 @@ int runStackCommand(const QStringList &arguments)
     if (!ok)
         return reportFailure(stack);
 
+    // The picture first: whatever happens to the output stream later (a reader
+    // that went away), it is written.
     const SeriesCounts counts = stack.counts();
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    const int quality = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? 100 : -1;
+    QString error;
+    if (!writePicture(stack.result(), out, quality, &error))
+        return fail(exitFailed, QStringLiteral("cannot write %1: %2").arg(out, error));
     say(stdout, QStringLiteral("%1 frames: registered %2, predicted %3, skipped %4%5")
                     .arg(stack.files().size())
                     .arg(counts.registered)
                     .arg(counts.predicted)
                     .arg(counts.skipped)
                     .arg(align ? QString() : QStringLiteral(" (alignment off)")));
-    const QString suffix = QFileInfo(out).suffix().toLower();
-    const int quality = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? 100 : -1;
-    QString error;
-    if (!writePicture(stack.result(), out, quality, &error))
-        return fail(exitFailed, QStringLiteral("cannot write %1: %2").arg(out, error));
     say(stdout, QStringLiteral("wrote %1 (%2)").arg(out, sizeText(stack.result().size())));
+    if (align && stack.poorlyRegistered()) {
+        say(stderr, QStringLiteral("zorvat: only %1 of the %2 frames after the first could be registered: "
+                                   "the picture may show doubled edges")
+                        .arg(counts.registered)
+                        .arg(stack.files().size() - 1));
+        return exitPoorlyRegistered;
+    }
     return exitWritten;
 }

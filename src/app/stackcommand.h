@@ -8,8 +8,14 @@
 // which the worker writes to std::cout, go to a null buffer while the job
 // runs, and the lines are written through C stdio. Errors go to standard error.
 // Exit codes: 0 written, 1 an input or the output failed, 2 a wrong command line
-// (too few inputs, unknown output format, unknown option).
+// (too few inputs, unknown output format, unknown option), 3 written but fewer
+// than half the frames registered. `--crop` crops to the area every frame covers.
 #include <QStringList>
+
+// The text `zorvat --help` prints.
+const char *commandLineHelp();
+// True when the command line asks for the help text.
+bool isHelpCommand(int argc, char **argv);
 
 // True when the command line asks for a stack; main() then makes no widgets.
 bool isStackCommand(int argc, char **argv);

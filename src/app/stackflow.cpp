@@ -23,6 +23,11 @@ void StackFlow::setAlignment(std::function<bool()> align)
     alignFrames = std::move(align);
 }
 
+void StackFlow::setCropping(std::function<bool()> crop)
+{
+    cropToCommonArea = std::move(crop);
+}
+
 void StackFlow::setPageFactory(std::function<ShowWidget *()> make)
 {
     makePage = std::move(make);
@@ -40,6 +45,7 @@ void StackFlow::run()
     const QStringList files = askFiles();
     if (files.isEmpty())
         return;
+    stack.cropToCommonArea = cropToCommonArea && cropToCommonArea();
     if (!stack.start(files, !alignFrames || alignFrames())) {
         emit failed(stack.errorText());
         return;

@@ -24,6 +24,8 @@ public:
     void setFileAsker(std::function<QStringList()> ask);
     // Whether frames are registered, as the focus series does ("自动对齐").
     void setAlignment(std::function<bool()> align);
+    // Whether the result is cropped to the area every frame covers.
+    void setCropping(std::function<bool()> crop);
     // Makes the result page (a new tab of the window).
     void setPageFactory(std::function<ShowWidget *()> make);
 
@@ -50,6 +52,7 @@ private:
     FileStack stack;
     std::function<QStringList()> askFiles;
     std::function<bool()> alignFrames;
+    std::function<bool()> cropToCommonArea;
     std::function<ShowWidget *()> makePage;
     QPointer<QProgressDialog> progress;
     bool cancelled = false;

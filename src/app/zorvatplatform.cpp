@@ -154,6 +154,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] { return files->askStackFiles(); });
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
+    stacking->setCropping([this] { return ui->page_4->cropToCommonArea(); });
     stacking->setPageFactory([this] { return newStillPage(); });
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(

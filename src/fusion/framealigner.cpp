@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -427,6 +426,7 @@ FrameAlignment FrameAligner::estimate(const FrameFeatures &from, const FrameFeat
     }
     a.found = true;
     a.kind = Kind::Registered;
+    a.fittedScale = scale;
     // A step that is not told apart from the points' scatter is no step.
     const double corners = cornerShift(full, size);
     if (significant(reduced, p, q, inlier, from.factor, corners))
@@ -658,7 +658,7 @@ void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, cv::Mat 
     // the frame does not cover repeats its edge (never a mirrored copy of the
     // picture); coverage() tells the caller where that is.
     cv::Mat result;
-    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(), (getenv("ZV_LANCZOS") ? cv::INTER_LANCZOS4 : cv::INTER_CUBIC) | cv::WARP_INVERSE_MAP,
+    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
                    cv::BORDER_REPLICATE);
     out = result;
 }

@@ -21,6 +21,7 @@ struct FrameAlignment {
     bool refined = false;                              // the running result corrected the estimate
     cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // first-frame pixel -> frame pixel
     double scale = 1.0;                                // against the first frame
+    double fittedScale = 1.0;  // estimate(): the step's scale as fitted, even when too small to apply
     cv::Point2d centre;  // where the first frame's centre lies in this frame, minus the centre
     double shift = 0.0;  // largest displacement of a frame corner, pixels
     int points = 0;      // matches between the frame and its neighbour

@@ -13,12 +13,7 @@ namespace {
 // enough for 8-bit frames, half the memory of floats.
 constexpr double kFixed = 8.0;
 // The sharpness window at each level, in that level's pixels.
-static int knob(const char *n, int d) { const char *v = getenv(n); return v ? atoi(v) : d; }
-static const int kWindow = knob("ZV_W", 5);
-static const int kWindow0 = knob("ZV_W0", 5);
-static const int kOwn = knob("ZV_OWN", 0);  // levels < kOwn decide by their own energy
-static const float kTau = float(knob("ZV_TAU", 0)) / 10.0f;
-static const int kTauLevels = knob("ZV_TAUL", 1);
+static const int kWindow = getenv("ZV_W") ? atoi(getenv("ZV_W")) : 5;
 // The coarsest band about this many pixels on the picture's shorter side.
 constexpr int kCoarsest = 8;
 constexpr int kMaxLevels = 8;
@@ -101,16 +96,11 @@ void PyramidFuser::analyse(const cv::Mat &frame, Analysis &a) const
     // with the level.
     cv::Mat energy;
     bandEnergy(a.coeffs[0], energy);
-    cv::boxFilter(energy, a.sharpness[0], -1, cv::Size(kWindow0, kWindow0), cv::Point(-1, -1), true,
+    cv::boxFilter(energy, a.sharpness[0], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
                   cv::BORDER_REFLECT);
     for (int k = 0; k < n; ++k) {
         cv::pyrDown(a.sharpness[size_t(k)], energy, a.coeffs[size_t(k) + 1].size());
         cv::boxFilter(energy, a.sharpness[size_t(k) + 1], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
-                      cv::BORDER_REFLECT);
-    }
-    for (int k = 1; k < std::min(n, kOwn); ++k) {
-        bandEnergy(a.coeffs[size_t(k)], energy);
-        cv::boxFilter(energy, a.sharpness[size_t(k)], -1, cv::Size(kWindow0, kWindow0), cv::Point(-1, -1), true,
                       cv::BORDER_REFLECT);
     }
 }
@@ -149,27 +139,7 @@ int64 PyramidFuser::add(const cv::Mat &frame, const cv::Mat &valid)
                 const short *c = coeffs.ptr<short>(y);
                 short *out = band.coeffs.ptr<short>(y);
                 const uchar *inside = v.empty() ? nullptr : v.ptr<uchar>(y);
-                const bool tau = kTau > 0 && int(k) < kTauLevels;
                 for (int x = 0; x < coeffs.cols; ++x) {
-                    if (tau && (!inside || inside[x])) {
-                        const float lo = std::min(s[x], b[x]), hi = std::max(s[x], b[x]);
-                        bool take;
-                        if (lo * kTau >= hi) {
-                            const int e0 = int(out[3 * x]) * out[3 * x] + int(out[3 * x + 1]) * out[3 * x + 1] + int(out[3 * x + 2]) * out[3 * x + 2];
-                            const int e1 = int(c[3 * x]) * c[3 * x] + int(c[3 * x + 1]) * c[3 * x + 1] + int(c[3 * x + 2]) * c[3 * x + 2];
-                            take = e1 > e0;
-                        } else {
-                            take = s[x] > b[x];
-                        }
-                        b[x] = hi;
-                        if (take) {
-                            out[3 * x] = c[3 * x];
-                            out[3 * x + 1] = c[3 * x + 1];
-                            out[3 * x + 2] = c[3 * x + 2];
-                            ++count;
-                        }
-                        continue;
-                    }
                     if (s[x] > b[x] && (!inside || inside[x])) {
                         b[x] = s[x];
                         out[3 * x] = c[3 * x];
@@ -201,4 +171,35 @@ void PyramidFuser::compose(cv::Mat &out) const
         g = up.clone();
     }
     g.convertTo(out, CV_8UC3, 1.0 / kFixed);
+}
+
+cv::Rect PyramidFuser::commonRect() const
+{
+    if (common.empty())
+        return cv::Rect();
+    // The area is convex (an intersection of warped frames): shrinking the
+    // side with the most uncovered pixels first keeps the most of it.
+    cv::Rect r = cv::boundingRect(common);
+    const auto uncovered = [&](const cv::Rect &line) { return int(line.area()) - cv::countNonZero(common(line)); };
+    while (r.width > 0 && r.height > 0) {
+        const int top = uncovered(cv::Rect(r.x, r.y, r.width, 1));
+        const int bottom = uncovered(cv::Rect(r.x, r.y + r.height - 1, r.width, 1));
+        const int left = uncovered(cv::Rect(r.x, r.y, 1, r.height));
+        const int right = uncovered(cv::Rect(r.x + r.width - 1, r.y, 1, r.height));
+        const int worst = std::max({top, bottom, left, right});
+        if (worst == 0)
+            break;
+        if (worst == top) {
+            ++r.y;
+            --r.height;
+        } else if (worst == bottom) {
+            --r.height;
+        } else if (worst == left) {
+            ++r.x;
+            --r.width;
+        } else {
+            --r.width;
+        }
+    }
+    return r;
 }

@@ -30,6 +30,9 @@ public:
     // Where frames other than the first covered the picture: nonzero where every
     // frame added so far showed its own picture (CV_8U).
     const cv::Mat &commonArea() const { return common; }
+    // The largest upright rectangle, about, inside the common area: what a
+    // crop to the common area keeps.
+    cv::Rect commonRect() const;
 
     bool empty() const { return bands.empty(); }
     cv::Size size() const { return empty() ? cv::Size() : bands[0].coeffs.size(); }

@@ -19,6 +19,29 @@ QString sizeText(const QSize &s)
     return QStringLiteral("%1×%2").arg(s.width()).arg(s.height());
 }
 
+QString truncatedReason()
+{
+    return QCoreApplication::translate("FileStack", "图片不完整（文件在图片结束前中断）");
+}
+
+// A picture of one colour (a lens cap, a dead sensor, a file of zeros): its
+// reduced copy's grey levels hardly vary. Averaging takes the noise out.
+bool isBlank(const QImage &picture)
+{
+    const QImage small = picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0, sum2 = 0;
+    for (int y = 0; y < small.height(); ++y) {
+        const uchar *row = small.constScanLine(y);
+        for (int x = 0; x < small.width(); ++x) {
+            sum += row[x];
+            sum2 += double(row[x]) * row[x];
+        }
+    }
+    const double n = double(small.width()) * small.height();
+    return n == 0 || sum2 / n - (sum / n) * (sum / n) < 1.0;
+}
+
 // A reduced copy for a quick look (JPEG decodes at a fraction of the work);
 // the file's header has been checked already.
 cv::Mat reducedPicture(const QString &path, int width)
@@ -33,15 +56,20 @@ cv::Mat reducedPicture(const QString &path, int width)
     return imageToMat(picture.convertToFormat(QImage::Format_RGB888));
 }
 
-// How much the picture grows from the first file to the last (log of the
-// scale, summed over a few neighbour steps; 0 when none could be measured).
-// Most lenses magnify as they focus nearer, so this tells the series' direction.
+// How much the picture grows from the first file to the last: the log of the
+// scale of a few neighbour steps spread over the series, as fitted even where
+// a single step is too small to apply. Lenses magnify as they focus nearer or
+// farther, so this tells which end of the series is the most magnified.
 double growthAlong(const QStringList &files)
 {
     const int n = files.size();
-    std::set<int> firsts = {0, n / 2 - 1, n - 2};
+    constexpr int probes = 8;
+    std::set<int> firsts;
+    for (int p = 0; p < probes; ++p)
+        firsts.insert(int(std::lround(double(n - 2) * p / (probes - 1))));
     FrameAligner aligner;
     double growth = 0;
+    int measured = 0;
     for (int i : firsts) {
         if (i < 0 || i + 1 >= n)
             continue;
@@ -49,10 +77,13 @@ double growthAlong(const QStringList &files)
         if (a.empty() || b.empty() || a.size() != b.size())
             continue;
         const FrameAlignment step = aligner.estimate(aligner.describe(a), aligner.describe(b));
-        if (step.found && step.scale > 0)
-            growth += std::log(step.scale);
+        if (step.found && step.fittedScale > 0) {
+            growth += std::log(step.fittedScale);
+            ++measured;
+        }
     }
-    return growth;
+    // Per step measured, times the steps of the series.
+    return measured ? growth / measured * (n - 1) : 0.0;
 }
 }  // namespace
 
@@ -102,6 +133,16 @@ bool FileStack::open(int index, QImage *picture, Failure *f, QString *reason, QS
         *f = Failure::Unreadable;
         return false;
     }
+    if (!file.complete) {
+        *f = Failure::Unreadable;
+        *reason = truncatedReason();
+        return false;
+    }
+    if (isBlank(file.picture)) {
+        *f = Failure::Unreadable;
+        *reason = QCoreApplication::translate("FileStack", "图片是空白的（整张图片没有任何细节）");
+        return false;
+    }
     // The file may have been replaced since its header was checked.
     if (file.picture.size() != size) {
         *f = Failure::MixedSizes;
@@ -133,8 +174,11 @@ bool FileStack::start(const QStringList &paths, bool alignFrames)
     for (const QString &path : order) {
         QSize s;
         QString reason;
-        if (!readPictureSize(path, &s, &reason))
+        bool complete = true;
+        if (!readPictureSize(path, &s, &reason, &complete))
             return refuse(Failure::Unreadable, path, reason);
+        if (!complete)
+            return refuse(Failure::Unreadable, path, truncatedReason());
         if (!size.isValid())
             size = s;
         else if (s != size)
@@ -198,6 +242,11 @@ void FileStack::stepDone()
     }
     if (index + 1 >= order.size()) {
         fused = worker.result();
+        if (cropToCommonArea) {
+            const QRect common = worker.commonArea();
+            if (!common.isEmpty() && common != fused.rect())
+                fused = fused.copy(common);
+        }
         end(Failure::None);
         return;
     }

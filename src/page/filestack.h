@@ -56,6 +56,13 @@ public:
     QImage takeResult();
     // Registration outcomes of the last run.
     SeriesCounts counts() const { return seriesCounts; }
+    // Fewer than half the frames after the first were registered (predicted
+    // and skipped ones are not): the result may show doubled edges.
+    bool poorlyRegistered() const { return 2 * seriesCounts.registered < order.size() - 1; }
+
+    // When set before start(), the result is cropped to the area every fused
+    // frame covers.
+    bool cropToCommonArea = false;
 
     Failure failure() const { return failed; }
     QString failedFile() const { return failedPath; }

@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 void setError(QString *error, const QString &text)
 {
@@ -84,6 +86,50 @@ QByteArray pictureFormatOf(const QByteArray &bytes)
     return QByteArray();
 }
 
+bool pictureIsComplete(const QByteArray &bytes)
+{
+    const QByteArray format = pictureFormatOf(bytes);
+    const qint64 n = bytes.size();
+    const auto byte = [&](qint64 i) { return uchar(bytes.at(int(i))); };
+    if (format == "png")
+        return bytes.indexOf(QByteArrayLiteral("IEND\xAE\x42\x60\x82")) >= 0;
+    if (format == "bmp") {
+        if (n < 6)
+            return false;
+        const qint64 declared = qint64(byte(2)) | qint64(byte(3)) << 8 | qint64(byte(4)) << 16 | qint64(byte(5)) << 24;
+        return declared == 0 || declared <= n;
+    }
+    if (format != "jpeg")
+        return false;
+    // Segments up to the first scan; its entropy-coded data never holds 0xFF
+    // 0xD9 (an 0xFF there is followed by 0x00 or a restart marker).
+    qint64 i = 2;
+    while (i + 1 < n) {
+        if (byte(i) != 0xFF)
+            return false;
+        const uchar marker = byte(i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9)
+            return true;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n)
+            return false;
+        const qint64 length = qint64(byte(i + 2)) << 8 | byte(i + 3);
+        if (length < 2)
+            return false;
+        if (marker == 0xDA)
+            return bytes.indexOf(QByteArrayLiteral("\xFF\xD9"), int(std::min(n, i + 2 + length))) >= 0;
+        i += 2 + length;
+    }
+    return false;
+}
+
 namespace {
 // The content type and the header's size of `bytes`, within the pixel limits;
 // `reader` is left ready to decode.
@@ -132,6 +178,7 @@ bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *erro
     if (file) {
         file->picture = std::move(picture);
         file->measurements = readMeasurementTrailer(&buffer);
+        file->complete = pictureIsComplete(bytes);
     }
     return true;
 }
@@ -144,14 +191,18 @@ bool readPictureFile(const QString &path, PictureFile *file, QString *error)
     return decodePictureFile(bytes, file, error);
 }
 
-bool readPictureSize(const QString &path, QSize *size, QString *error)
+bool readPictureSize(const QString &path, QSize *size, QString *error, bool *complete)
 {
     QByteArray bytes;
     if (!readRegularFile(path, maxPictureFileBytes, &bytes, error))
         return false;
     QBuffer buffer;
     QImageReader reader;
-    return checkPictureHeader(bytes, buffer, reader, size, error);
+    if (!checkPictureHeader(bytes, buffer, reader, size, error))
+        return false;
+    if (complete)
+        *complete = pictureIsComplete(bytes);
+    return true;
 }
 
 QString nextCaptureName(const QString &dir)

@@ -37,18 +37,26 @@ constexpr qint64 maxPictureFileBytes = 256 * 1024 * 1024;
 struct PictureFile {
     QImage picture;
     QByteArray measurements;  // empty when the file carries none
+    // False when the file ends before its picture does (an interrupted copy):
+    // the decoder fills the missing part with grey.
+    bool complete = true;
 };
 
 // "bmp", "jpeg" or "png" by the first bytes of `bytes`; empty for anything else.
 QByteArray pictureFormatOf(const QByteArray &bytes);
+// Whether the picture in `bytes` ends as its format says it must: a JPEG's
+// end-of-image marker after its first scan, a PNG's IEND chunk, a BMP's full
+// length. Any bytes are safe to pass.
+bool pictureIsComplete(const QByteArray &bytes);
 // Decodes the bytes of a picture file: BMP, JPEG or PNG by content, no larger than
 // maxPicturePixels by its header. False with the reason for the user otherwise.
 bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *error = nullptr);
 // One read of `path` (a regular file of at most maxPictureFileBytes), decoded as above.
 bool readPictureFile(const QString &path, PictureFile *file, QString *error = nullptr);
 // The size `path` would open with, from its header, under the checks of
-// readPictureFile but without decoding the pixels.
-bool readPictureSize(const QString &path, QSize *size, QString *error = nullptr);
+// readPictureFile but without decoding the pixels; `complete` tells whether
+// the file holds the whole picture (pictureIsComplete).
+bool readPictureSize(const QString &path, QSize *size, QString *error = nullptr, bool *complete = nullptr);
 
 // "captureNNNNN.jpg", one more than the largest such number in `dir` (0 when none);
 // empty when the number would need more than five digits.

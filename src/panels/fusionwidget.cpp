@@ -16,6 +16,12 @@ FusionWidget::FusionWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Fusion
         if (!writeAlignFrames(on, &error))
             qWarning() << "focus series: the align setting was not stored:" << error;
     });
+    ui->cropBox->setChecked(readCropToCommonArea());
+    connect(ui->cropBox, &QCheckBox::toggled, this, [](bool on) {
+        QString error;
+        if (!writeCropToCommonArea(on, &error))
+            qWarning() << "focus series: the crop setting was not stored:" << error;
+    });
 }
 
 FusionWidget::~FusionWidget() = default;
@@ -87,6 +93,11 @@ void FusionWidget::setProgress(int n)
 bool FusionWidget::alignFrames() const
 {
     return ui->alignBox->isChecked();
+}
+
+bool FusionWidget::cropToCommonArea() const
+{
+    return ui->alignBox->isChecked() && ui->cropBox->isChecked();
 }
 
 void FusionWidget::updateCaptureCount()

@@ -38,6 +38,9 @@ public:
     void setProgress(int n);
     // "自动对齐": whether the series registers its frames; remembered in the settings.
     bool alignFrames() const;
+    // "裁剪到共同区域": whether a registered series' result keeps only the area
+    // every frame covered; remembered in the settings.
+    bool cropToCommonArea() const;
     void updateCaptureCount();
     void retranslate();
 

@@ -134,6 +134,20 @@ bool writeAlignFrames(bool on, QString *error)
     return writeValue("base", QStringLiteral("alignFrames"), iniFromVariant(QVariant(on)), error);
 }
 
+bool readCropToCommonArea()
+{
+    const IniGroup base = readGroup("base");
+    bool on = false;
+    if (!iniToBool(base.value(QStringLiteral("cropToCommonArea")), &on))
+        return false;
+    return on;
+}
+
+bool writeCropToCommonArea(bool on, QString *error)
+{
+    return writeValue("base", QStringLiteral("cropToCommonArea"), iniFromVariant(QVariant(on)), error);
+}
+
 bool readShowAllCameras()
 {
     const IniGroup base = readGroup("base");

@@ -31,6 +31,9 @@ bool writeFilePath(const QString &dir, QString *error = nullptr);
 // key is missing or not a boolean.
 bool readAlignFrames();
 bool writeAlignFrames(bool on, QString *error = nullptr);
+// "裁剪到共同区域": crop a registered stack to the area every frame covers (off by default).
+bool readCropToCommonArea();
+bool writeCropToCommonArea(bool on, QString *error = nullptr);
 
 // Whether the device list shows cameras of every make (base/showAllCameras);
 // false when the key is missing or not a boolean.

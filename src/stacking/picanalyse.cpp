@@ -66,6 +66,13 @@ QImage PicAnalyse::result() const
     return resultImage;
 }
 
+QRect PicAnalyse::commonArea() const
+{
+    std::lock_guard<std::mutex> lock(handOver);
+    const cv::Rect r = fuser.commonRect();
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
 FrameAlignment PicAnalyse::lastAlignment() const
 {
     std::lock_guard<std::mutex> lock(handOver);

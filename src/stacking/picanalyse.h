@@ -3,6 +3,7 @@
 #include "fusion/pyramidfuser.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QThread>
 
@@ -58,6 +59,10 @@ public:
     void setInput(const QImage &frame);
     // The running fused result; null before the first frame of a series.
     QImage result() const;
+    // The part of the result every fused frame covered (registered frames
+    // leave a border uncovered when they are more magnified than the first
+    // or drifted); the whole result when none did.
+    QRect commonArea() const;
     // Starts a new series; saveFrames keeps its value.
     void reset();
 

@@ -91,6 +91,17 @@ private slots:
         text.write("not a picture");
         text.close();
         QVERIFY(QDir(dir->path()).mkdir("folder.png"));
+        // A lens cap: one colour. A copy cut short: the JPEG ends in its scan.
+        QImage blank(pictureSize, QImage::Format_RGB32);
+        blank.fill(QColor(40, 40, 40));
+        QVERIFY(blank.save(path("blank.png")));
+        writeFrame("whole.jpg", 1);
+        QFile whole(path("whole.jpg"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile cut(path("cut.jpg"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() * 2 / 3));
     }
     void cleanup() { dir.reset(); }
 
@@ -99,23 +110,28 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<bool>("align");
-        QTest::newRow("png") << "out.png" << QByteArray("png") << true;
-        QTest::newRow("jpg, unaligned") << "out.jpg" << QByteArray("jpeg") << false;
-        QTest::newRow("bmp") << "out.BMP" << QByteArray("bmp") << true;
+        // These frames are too small and soft to register: the picture is
+        // written, and exit code 3 says that few frames were registered.
+        QTest::addColumn<int>("code");
+        QTest::newRow("png") << "out.png" << QByteArray("png") << true << 3;
+        QTest::newRow("jpg, unaligned") << "out.jpg" << QByteArray("jpeg") << false << 0;
+        QTest::newRow("bmp") << "out.BMP" << QByteArray("bmp") << true << 3;
         if (QImageWriter::supportedImageFormats().contains("tif"))
-            QTest::newRow("tif") << "out.tif" << QByteArray("tiff") << true;
+            QTest::newRow("tif") << "out.tif" << QByteArray("tiff") << true << 3;
     }
     void writesTheFusedPicture()
     {
         QFETCH(QString, output);
         QFETCH(QByteArray, format);
         QFETCH(bool, align);
+        QFETCH(int, code);
         // Out of order on the command line.
         QStringList args{"--stack", output, "c.png", "a.png", "b.png"};
         if (!align)
             args << "--no-align";
         const Run r = zorvat(dir->path(), args);
-        QVERIFY2(r.code == 0, qPrintable(describe(r)));
+        QVERIFY2(r.code == code, qPrintable(describe(r)));
+        QCOMPARE(r.err.contains("could be registered"), code == 3);
 
         QImageReader reader(path(output));
         QCOMPARE(reader.format(), format);
@@ -155,6 +171,9 @@ private slots:
         QTest::newRow("not a picture") << QStringList{"--stack", "out.png", "a.png", "notes.png"} << 1 << "notes.png";
         QTest::newRow("a folder as input")
             << QStringList{"--stack", "out.png", "a.png", "folder.png"} << 1 << "folder.png";
+        QTest::newRow("blank first picture") << QStringList{"--stack", "out.png", "blank.png", "b.png"} << 1
+                                             << "blank.png";
+        QTest::newRow("truncated JPEG") << QStringList{"--stack", "out.png", "a.png", "cut.jpg"} << 1 << "cut.jpg";
         QTest::newRow("mixed sizes") << QStringList{"--stack", "out.png", "a.png", "b.png", "wide.png"} << 1
                                      << "wide.png is 200x100 pixels, unlike a.png (320x240)";
         QTest::newRow("output folder missing")
@@ -182,6 +201,15 @@ private slots:
         QVERIFY2(!r.out.contains("wrote"), qPrintable(describe(r)));
         // Nothing written, no temporary file left behind.
         QCOMPARE(listing(), before);
+    }
+
+    // The usage is there without a display, on standard output.
+    void helpNeedsNoDisplay()
+    {
+        const Run r = zorvat(dir->path(), {"--help"});
+        QVERIFY2(r.code == 0, qPrintable(describe(r)));
+        QVERIFY2(r.out.startsWith("usage: zorvat") && r.out.contains("--crop") && r.out.contains("--no-align"),
+                 qPrintable(r.out));
     }
 
     void failedRunKeepsTheOldOutput()
