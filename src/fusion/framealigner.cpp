@@ -51,9 +51,9 @@ constexpr double minCoarseAgreement = 0.5;
 // Against a result with little sharp detail, the coarse picture need only
 // show the same scene (noise or a blank frame correlate below 0).
 constexpr double minBlindAgreement = 0.3;
-// Two steps in a row agree within this, so a third may be predicted.
-constexpr double predictScaleAgreement = 0.003;
-constexpr double predictShiftAgreement = 0.005;  // of the frame width, per step
+// Edge fit (a correlation) by which the trend of the steps must beat a
+// measured step to replace it.
+constexpr double trendMargin = 0.01;
 // A motion is carried on for a few frames at most: beyond, a guess adds up.
 constexpr int maxPredictedSteps = 3;
 constexpr int keptGeometries = 4;
@@ -85,6 +85,31 @@ cv::Point2d map(const cv::Matx33d &m, cv::Point2d p)
 double scaleOf(const cv::Matx33d &m)
 {
     return std::hypot(m(0, 0), m(1, 0));
+}
+
+// The motion of one frame when `from` and `to` lie `frames` apart: the
+// similarity's scale, rotation and shift divided evenly.
+cv::Matx33d stepPerFrame(const cv::Matx33d &from, const cv::Matx33d &to, int frames)
+{
+    const cv::Matx33d whole = to * from.inv();
+    if (frames <= 1)
+        return whole;
+    const double scale = std::pow(scaleOf(whole), 1.0 / frames);
+    const double angle = std::atan2(whole(1, 0), whole(0, 0)) / frames;
+    const double c = scale * std::cos(angle), s = scale * std::sin(angle);
+    // The fixed point of the whole motion stays fixed: x = A x + t for each
+    // step as for the whole, so the per-frame shift follows from it.
+    const cv::Matx22d A(whole(0, 0), whole(0, 1), whole(1, 0), whole(1, 1)), a(c, -s, s, c);
+    const cv::Vec2d t(whole(0, 2), whole(1, 2));
+    const cv::Matx22d I = cv::Matx22d::eye();
+    cv::Vec2d step;
+    if (std::abs(cv::determinant(I - A)) > 1e-9) {
+        const cv::Vec2d fixed = (I - A).inv() * t;
+        step = (I - a) * fixed;
+    } else {
+        step = t * (1.0 / frames);
+    }
+    return cv::Matx33d(c, -s, step[0], s, c, step[1], 0, 0, 1);
 }
 
 // Reduced pixel -> full pixel (pixel centres on both grids).
@@ -447,29 +472,36 @@ void FrameAligner::describeWarp(FrameAlignment &a, cv::Size size)
 
 bool FrameAligner::predict(FrameAlignment &a, int index) const
 {
-    // The motion of the last step, repeated, where two steps in a row agree;
-    // otherwise no motion since the last known frame. Either is used only when
-    // the running result does not contradict it.
+    // The trend of the measured steps carried on: a breathing lens keeps
+    // scaling and a stage keeps drifting, so "no motion" is a guess only when
+    // nothing has been measured yet. Either is used only when the running
+    // result does not contradict it.
     if (known.empty())
         return false;
-    const auto &[i2, w2] = known.back();
-    cv::Matx33d w = w2;
-    if (known.size() >= 3) {
-        const auto &[i1, w1] = known[known.size() - 2];
-        const auto &[i0, w0] = known[known.size() - 3];
-        const cv::Matx33d last = w2 * w1.inv(), before = w1 * w0.inv();
-        const cv::Size size = neighbour.fullSize;
-        const cv::Point2d centre(0.5 * (size.width - 1), 0.5 * (size.height - 1));
-        const cv::Point2d d = (map(last, centre) - centre) - (map(before, centre) - centre);
-        if (i2 - i1 == 1 && i1 - i0 == 1 && index - i2 <= maxPredictedSteps
-            && std::abs(scaleOf(last) - scaleOf(before)) <= predictScaleAgreement
-            && cv::norm(d) <= predictShiftAgreement * size.width) {
-            for (int k = i2; k < index; ++k)
-                w = last * w;
-        }
-    }
-    a.warp = m23(w);
+    a.warp = m23(trend(index));
     return true;
+}
+
+cv::Matx33d FrameAligner::trend(int index) const
+{
+    const auto &[i2, w2] = known.back();
+    if (known.size() < 2)
+        return w2;
+    const auto &[i1, w1] = known[known.size() - 2];
+    if (i2 <= i1)
+        return w2;
+    // The last measured motion per frame; with two steps behind it, their
+    // mean, so that one poor step does not steer the guess.
+    cv::Matx33d step = stepPerFrame(w1, w2, i2 - i1);
+    if (known.size() >= 3) {
+        const auto &[i0, w0] = known[known.size() - 3];
+        if (i1 > i0)
+            step = 0.5 * (step + stepPerFrame(w0, w1, i1 - i0));
+    }
+    cv::Matx33d w = w2;
+    for (int k = i2; k < std::min(index, i2 + maxPredictedSteps); ++k)
+        w = step * w;
+    return w;
 }
 
 // Matches the frame, warped into the first frame's geometry, to the running
@@ -553,6 +585,10 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     const cv::Size size = features.fullSize;
     FrameAlignment step = estimate(neighbour, features);
     cv::Matx33d base = neighbourWarp;
+    // What the frame is predicted with when its step is refused for fitting
+    // the result worse than a guess.
+    cv::Matx33d fallback = cv::Matx33d::eye();
+    bool haveFallback = false;
     // A neighbour the series has moved away from (all frames since were only
     // predicted) shares no sharp detail any more: the last predicted frame,
     // nearer in focus, is matched instead.
@@ -576,17 +612,25 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
         }
         // Blurred edges of a soft specimen can agree on a motion that is not
         // there: the step must fit the result's edges at least as well as no
-        // motion since the neighbour does.
+        // motion since the neighbour and the trend of the steps before do.
+        // Otherwise the better of those two is the frame's prediction.
         if (ok && a.warp != m23(base) && std::min(size.width, size.height) >= 64) {
             const cv::Matx33d t = toFull(features), ti = t.inv();
             const cv::Mat resultGrey = reducedGrey(result, features.grey.size());
-            const double moved = edgeFit(features.grey, m23(ti * m33(a.warp) * t), resultGrey);
-            const double still = edgeFit(features.grey, m23(ti * base * t), resultGrey);
-            if (moved < still) {
+            const auto fit = [&](const cv::Matx33d &w) { return edgeFit(features.grey, m23(ti * w * t), resultGrey); };
+            const double moved = fit(m33(a.warp));
+            const double still = fit(base);
+            const cv::Matx33d carried = trend(frameIndex);
+            const double trended = carried == base ? still : fit(carried);
+            // The trend is only a guess: it must fit clearly better to win.
+            const bool trendBetter = trended > moved + trendMargin;
+            if (moved < still || trendBetter) {
                 ok = false;
+                fallback = trendBetter && trended > still ? carried : base;
+                haveFallback = true;
                 char text[160];
-                std::snprintf(text, sizeof text, "the step fits the result worse than no motion (%.3f < %.3f)", moved,
-                              still);
+                std::snprintf(text, sizeof text, "the step fits the result worse than %s (%.3f < %.3f)",
+                              fallback == base ? "no motion" : "the trend", moved, fallback == base ? still : trended);
                 step.reason = text;
             }
         }
@@ -621,7 +665,9 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     a.points = step.points;
     a.inliers = step.inliers;
     a.reason = step.reason;
-    if (!predict(a, frameIndex)) {
+    if (haveFallback) {
+        a.warp = m23(fallback);
+    } else if (!predict(a, frameIndex)) {
         a.kind = Kind::Skipped;
         return a;
     }

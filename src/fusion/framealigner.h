@@ -92,6 +92,8 @@ public:
 private:
     bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result, double coarseFloor) const;
     bool predict(FrameAlignment &a, int index) const;
+    // The geometry of frame `index` carried on from the measured ones.
+    cv::Matx33d trend(int index) const;
 
     FrameFeatures neighbour;  // the last frame whose geometry is known
     cv::Matx33d neighbourWarp = cv::Matx33d::eye();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -13,7 +12,7 @@ namespace {
 // enough for 8-bit frames, half the memory of floats.
 constexpr double kFixed = 8.0;
 // The sharpness window at each level, in that level's pixels.
-static const int kWindow = getenv("ZV_W") ? atoi(getenv("ZV_W")) : 5;
+constexpr int kWindow = 5;
 // The coarsest band about this many pixels on the picture's shorter side.
 constexpr int kCoarsest = 8;
 constexpr int kMaxLevels = 8;
