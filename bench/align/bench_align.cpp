@@ -16,8 +16,8 @@
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/framealigner.h"
-#include "fusion/fusion.h"
-#include "fusion/imagefuser.h"
+#include "guidedfusion.h"
+#include "imagefuser.h"
 #include "fusion/pyramidfuser.h"
 #include "realstack.h"
 #include "../support/fusionstep.h"
@@ -62,27 +62,32 @@ const Frames &frames(int cols, int rows)
     return it->second;
 }
 
-// One worker step of a series whose result changed in the step before: the
-// registration of the frame (next(): its features, the match with the
-// neighbour, the correction against the result; then the warp and its
-// coverage) and the fusion step it is added to, timed in the same iterations
-// so that their ratio does not depend on how busy the machine was.
+// One worker step of a series: the registration of the frame (next(): its
+// features, the match with the neighbour, the correction against the result;
+// then the cubic warp and its coverage) and the pyramid fusion step it is
+// added to (with the result composed for display), timed in the same
+// iterations so that their ratio does not depend on how busy the machine was.
+// The step it replaced (bilinear warp over the result, guided-filter
+// accumulation) runs in the same iterations for the growth against it.
 void BM_AlignedStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
     FrameAligner started;
     started.start(f.first);
-    ImageFuser fuser;
+    PyramidFuser fuser;
+    fuser.start(f.first);
+    ImageFuser previous;
     cv::Mat best;
-    fuser.saliency(f.first, best);
+    previous.saliency(f.first, best);
     CoutCapture quiet;
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };
-    double te = 0, tw = 0, tf = 0;
+    double te = 0, tw = 0, tf = 0, tpw = 0, tpf = 0;
     FrameAlignment a;
+    cv::Mat result;
     for (auto _ : state) {
         FrameAligner aligner = started;
         cv::Mat running = best.clone();
@@ -92,14 +97,25 @@ void BM_AlignedStep(benchmark::State &state)
         cv::Mat aligned = f.second, valid;
         if (a.applied) {
             FrameAligner::apply(f.second, a.warp, aligned);
-            valid = FrameAligner::coverage(a.warp, aligned.size(), 10);
+            valid = FrameAligner::coverage(a.warp, aligned.size(), 0);
         }
         const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(accumulateStep(fuser, aligned, f.first, running, valid));
+        benchmark::DoNotOptimize(pyramidStep(fuser, aligned, result, valid));
         const auto t3 = Clock::now();
+        cv::Mat before = f.first.clone(), previousValid;
+        if (a.applied) {
+            cv::warpAffine(f.second, before, cv::Mat(a.warp), f.second.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                           cv::BORDER_TRANSPARENT);
+            previousValid = FrameAligner::coverage(a.warp, before.size(), 10);
+        }
+        const auto t4 = Clock::now();
+        benchmark::DoNotOptimize(accumulateStep(previous, before, f.first, running, previousValid));
+        const auto t5 = Clock::now();
         te += ms(t0, t1);
         tw += ms(t1, t2);
         tf += ms(t2, t3);
+        tpw += ms(t3, t4);
+        tpf += ms(t4, t5);
     }
     const double n = double(state.iterations());
     state.counters["estimate_ms"] = te / n;
@@ -107,6 +123,8 @@ void BM_AlignedStep(benchmark::State &state)
     state.counters["registration_ms"] = (te + tw) / n;
     state.counters["step_ms"] = tf / n;
     state.counters["share"] = (te + tw) / tf;
+    state.counters["previous_ms"] = (te + tpw + tpf) / n;
+    state.counters["growth"] = (te + tw + tf) / (te + tpw + tpf);
     if (a.kind != FrameAlignment::Kind::Registered || !a.applied)
         state.SkipWithError(("frame not registered: " + a.reason).c_str());
     state.counters["inliers"] = a.inliers;

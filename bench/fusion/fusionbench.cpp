@@ -1,19 +1,23 @@
-// Benchmarks of one focus-series worker step: fuse the running result with a
-// new frame and measure the sharpness values the step needs.
+// Benchmarks of one focus-series worker step: the frame fused into the running
+// result, with what the worker does around it.
 //
-//   bench_fusion                       Google Benchmark run (literal and production,
-//                                      one core and all cores, 1920x1080 and 4000x3000)
+//   bench_fusion                       Google Benchmark run, one core and all
+//                                      cores, 1920x1080 and 4000x3000:
+//                                      WorkerStep  the worker's step as the program runs it
+//                                                  (picture in, fusion, result out)
+//                                      PyramidStep its fusion alone
+//                                      PreviousStep the step it replaced (guided-filter
+//                                                  accumulation), side by side
+//                                      LiteralStep the two-frame fusion as first written
 //   bench_fusion --peak-memory=MODE    one 4000x3000 step in this process, then
 //                                      prints its peak resident memory; MODE is
-//                                      production, literal, or worker (the
-//                                      focus-series worker with its picture
-//                                      conversions, fed two camera-like frames)
+//                                      worker (the focus-series worker with its
+//                                      picture conversions, fed two camera-like
+//                                      frames), previous or literal
 #include "coutcapture.h"
 #include "focusstack.h"
 #include "../support/fusionstep.h"
-#include "fusion/fusion.h"
 #include "imaging/imageconvert.h"
-#include "fusion/imagefuser.h"
 #include "stacking/picanalyse.h"
 #include "literalfusion.h"
 
@@ -65,36 +69,74 @@ void BM_LiteralStep(benchmark::State &state)
     state.counters["threads"] = cv::getNumThreads();
 }
 
-// A new running result every step (the result changed in the step before):
-// nothing of A can be reused.
-void BM_ProductionStep(benchmark::State &state)
+// The worker's step on a series under way: the frame handed over as the
+// camera gives it (RGB32), turned into a matrix, fused, the result composed and
+// turned into a picture for the page. Timed by the worker itself.
+void BM_WorkerStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    const cv::Mat results[2] = {f.a.clone(), f.a.clone()};
-    ImageFuser fuser;
+    QImage first, next;
+    matIntoRgb32(f.a, first);
+    matIntoRgb32(f.b, next);
+    PicAnalyse worker;
     CoutCapture quiet;
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(productionStep(fuser, f.b, results[i++ % 2]));
+    for (auto _ : state) {
+        // A fresh series each time, so that the frame wins as a new one does.
+        worker.reset();
+        worker.setInput(first);
+        worker.wait();
+        worker.setInput(next);
+        worker.wait();
+        state.SetIterationTime(worker.lastReport().ms / 1000.0);
+    }
     state.counters["threads"] = cv::getNumThreads();
 }
 
-// The result stayed as it was: A's edge, saliency and guide maps are reused.
-void BM_ProductionStepKeptResult(benchmark::State &state)
+// The fusion of that step alone: analysis, choice, composition.
+void BM_PyramidStep(benchmark::State &state)
+{
+    setThreads(int(state.range(2)));
+    const Frames &f = frames(int(state.range(0)), int(state.range(1)));
+    PyramidFuser fuser;
+    fuser.start(f.a);
+    cv::Mat result;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pyramidStep(fuser, f.b, result));
+    state.counters["threads"] = cv::getNumThreads();
+}
+
+// The step the worker ran before, on the same frames: the best saliency so
+// far copied afresh outside the timing, as each step raises it.
+void BM_PreviousStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
     ImageFuser fuser;
+    cv::Mat startBest, best;
+    fuser.saliency(f.a, startBest);
     CoutCapture quiet;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(productionStep(fuser, f.b, f.a));
+    for (auto _ : state) {
+        state.PauseTiming();
+        startBest.copyTo(best);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(accumulateStep(fuser, f.b, f.a, best));
+    }
     state.counters["threads"] = cv::getNumThreads();
 }
 
+void manualSizesAndCores(benchmark::internal::Benchmark *b)
+{
+    for (int oneCore : {1, 0})
+        for (auto size : {std::make_pair(1920, 1080), std::make_pair(4000, 3000)})
+            b->Args({size.first, size.second, oneCore});
+    b->ArgNames({"w", "h", "one_core"})->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+BENCHMARK(BM_WorkerStep)->Apply(manualSizesAndCores);
+BENCHMARK(BM_PyramidStep)->Apply(sizesAndCores);
+BENCHMARK(BM_PreviousStep)->Apply(sizesAndCores);
 BENCHMARK(BM_LiteralStep)->Apply(sizesAndCores);
-BENCHMARK(BM_ProductionStep)->Apply(sizesAndCores);
-BENCHMARK(BM_ProductionStepKeptResult)->Apply(sizesAndCores);
 
 long peakKiB()
 {
@@ -121,9 +163,14 @@ int peakMemory(const std::string &mode)
             matIntoRgb32(f.b, frame);
             worker.setInput(frame);
             worker.wait();
-        } else {
+        } else if (mode == "previous") {
             ImageFuser fuser;
-            productionStep(fuser, f.b, f.a);
+            cv::Mat best;
+            fuser.saliency(f.a, best);
+            accumulateStep(fuser, f.b, f.a, best);
+        } else {
+            std::fprintf(stderr, "unknown mode %s (worker, previous or literal)\n", mode.c_str());
+            return 2;
         }
     }
     const long after = peakKiB();

@@ -1,26 +1,28 @@
 #pragma once
-// What the fusion benchmarks share: the production step of the focus-series
-// worker and the frame sizes and core counts they run it at.
-#include "fusion/fusion.h"
-#include "fusion/imagefuser.h"
+// What the fusion benchmarks share: the fusion step of the focus-series worker,
+// the steps it replaced (kept as references), and the frame sizes and core
+// counts they run at.
+#include "fusion/pyramidfuser.h"
+#include "guidedfusion.h"
+#include "imagefuser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 
-// Two frames fused, and the sharpness of both: what a focus-series step cost
-// before the series kept its best saliency per pixel.
-inline double productionStep(ImageFuser &fuser, const cv::Mat &frame, const cv::Mat &result)
+// The worker's fusion step: the frame fused band by band into the running
+// pyramid where it is sharpest, and the result put together for display.
+inline int64 pyramidStep(PyramidFuser &fuser, const cv::Mat &frame, cv::Mat &result,
+                         const cv::Mat &valid = cv::Mat())
 {
-    cv::Mat fused;
-    const double s = imageSharpness(frame);
-    fuser.fuse({result, frame}, fused);
-    return s + imageSharpness(fused);
+    const int64 won = fuser.add(frame, valid);
+    fuser.compose(result);
+    return won;
 }
 
-// The focus-series worker's step: the frame fused into the running result
-// where it is sharper than every frame before it. `best` is the running best
-// saliency; it is raised by the step, so callers pass a copy of it.
+// The step the worker ran before: the frame fused into the running result
+// where its saliency beats the best so far, decisions smoothed by a guided
+// filter. `best` is raised by the step, so callers pass a copy of it.
 inline int64 accumulateStep(ImageFuser &fuser, const cv::Mat &frame, const cv::Mat &result, cv::Mat &best,
                             const cv::Mat &valid = cv::Mat())
 {

@@ -10,7 +10,8 @@ namespace {
 
 // Coefficients are kept as 16-bit integers in eighths of a grey level: exact
 // enough for 8-bit frames, half the memory of floats.
-constexpr double kFixed = 8.0;
+constexpr int kFixedShift = 3;
+constexpr double kFixed = 1 << kFixedShift;
 // The sharpness window at each level, in that level's pixels.
 constexpr int kWindow = 5;
 // The coarsest band about this many pixels on the picture's shorter side.
@@ -30,6 +31,17 @@ template <class Body> void forRows(int rows, const Body &body)
     });
 }
 
+// A matrix of `size` and `type` over the start of `buffer`, which grows to
+// hold the largest asked for: the levels of a pyramid share one buffer
+// instead of a fresh allocation per level and frame.
+cv::Mat within(cv::Mat &buffer, cv::Size size, int type)
+{
+    const size_t bytes = size_t(size.area()) * CV_ELEM_SIZE(type);
+    if (buffer.empty() || buffer.total() * buffer.elemSize() < bytes)
+        buffer.create(1, int(bytes), CV_8U);
+    return cv::Mat(size, type, buffer.data);
+}
+
 // Energy of the finest band: the sum over the colours of the squared coefficients.
 void bandEnergy(const cv::Mat &band, cv::Mat &energy)
 {
@@ -46,15 +58,14 @@ void bandEnergy(const cv::Mat &band, cv::Mat &energy)
     });
 }
 
-// Where the frame's own picture reaches at a level: the mask brought to the
-// level's size and kept away from its edge by the filters' reach.
-cv::Mat validAt(const cv::Mat &valid, cv::Size size)
+// Where the frame's own picture reaches at the next coarser level: the mask
+// halved and kept away from its edge by the filters' reach (what lies beyond
+// the edge repeats the edge: it has no detail of its own, but it must not
+// count as the frame's).
+void coarserValid(const cv::Mat &valid, cv::Size size, cv::Mat &out)
 {
-    cv::Mat v;
-    cv::resize(valid, v, size, 0, 0, cv::INTER_NEAREST);
-    cv::erode(v, v, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)), cv::Point(-1, -1), 1,
-              cv::BORDER_CONSTANT, cv::Scalar(255));
-    return v;
+    cv::resize(valid, out, size, 0, 0, cv::INTER_NEAREST);
+    cv::erode(out, out, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
 }
 
 }  // namespace
@@ -84,22 +95,31 @@ void PyramidFuser::analyse(const cv::Mat &frame, Analysis &a) const
     a.sharpness.resize(size_t(n) + 1);
     // Gaussian levels first, each band then the difference to the coarser level.
     frame.convertTo(a.coeffs[0], CV_16SC3, kFixed);
-    for (int k = 0; k < n; ++k)
+    if (n > 0) {
+        // The first reduction from the 8-bit frame, which is cheaper: the
+        // finest band takes up its rounding, and a frame still comes back
+        // exactly.
+        cv::pyrDown(frame, a.half);
+        a.half.convertTo(a.coeffs[1], CV_16SC3, kFixed);
+    }
+    for (int k = 1; k < n; ++k)
         cv::pyrDown(a.coeffs[size_t(k)], a.coeffs[size_t(k) + 1]);
-    cv::Mat up;
     for (int k = 0; k < n; ++k) {
-        cv::pyrUp(a.coeffs[size_t(k) + 1], up, a.coeffs[size_t(k)].size());
+        cv::Mat up = within(a.up, a.coeffs[size_t(k)].size(), CV_16SC3);
+        cv::pyrUp(a.coeffs[size_t(k) + 1], up, up.size());
         cv::subtract(a.coeffs[size_t(k)], up, a.coeffs[size_t(k)]);
     }
     // Sharpness: the finest band's energy, averaged over windows that widen
     // with the level.
-    cv::Mat energy;
+    cv::Mat &energy = a.energy;
     bandEnergy(a.coeffs[0], energy);
     cv::boxFilter(energy, a.sharpness[0], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
                   cv::BORDER_REFLECT);
+    a.reduced.resize(size_t(n) + 1);
     for (int k = 0; k < n; ++k) {
-        cv::pyrDown(a.sharpness[size_t(k)], energy, a.coeffs[size_t(k) + 1].size());
-        cv::boxFilter(energy, a.sharpness[size_t(k) + 1], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
+        cv::Mat &r = a.reduced[size_t(k) + 1];
+        cv::pyrDown(a.sharpness[size_t(k)], r, a.coeffs[size_t(k) + 1].size());
+        cv::boxFilter(r, a.sharpness[size_t(k) + 1], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
                       cv::BORDER_REFLECT);
     }
 }
@@ -124,11 +144,16 @@ int64 PyramidFuser::add(const cv::Mat &frame, const cv::Mat &valid)
     CV_Assert(valid.empty() || (valid.type() == CV_8U && valid.size() == frame.size()));
     analyse(frame, scratch);
     std::atomic<int64> won{0};
+    cv::Mat v = valid, coarser;
     for (size_t k = 0; k < bands.size(); ++k) {
         Band &band = bands[k];
         const cv::Mat &coeffs = scratch.coeffs[k];
         const cv::Mat &sharp = scratch.sharpness[k];
-        const cv::Mat v = valid.empty() ? cv::Mat() : validAt(valid, coeffs.size());
+        if (k > 0 && !v.empty()) {
+            coarserValid(v, coeffs.size(), coarser);
+            std::swap(v, coarser);
+            coarser.release();
+        }
         const bool finest = k == 0;
         forRows(coeffs.rows, [&](int y0, int y1) {
             int64 count = 0;
@@ -163,13 +188,36 @@ void PyramidFuser::compose(cv::Mat &out) const
         out.release();
         return;
     }
-    cv::Mat g = bands.back().coeffs, up;
-    for (int k = int(bands.size()) - 2; k >= 0; --k) {
-        cv::pyrUp(g, up, bands[size_t(k)].coeffs.size());
-        cv::add(bands[size_t(k)].coeffs, up, up);
-        g = up.clone();
+    if (bands.size() == 1) {
+        bands[0].coeffs.convertTo(out, CV_8UC3, 1.0 / kFixed);
+        return;
     }
-    g.convertTo(out, CV_8UC3, 1.0 / kFixed);
+    // Two level buffers in turn; the residual itself is never written.
+    cv::Mat g = bands.back().coeffs;
+    bool inLevel = false;
+    for (int k = int(bands.size()) - 2; k >= 1; --k) {
+        const cv::Size size = bands[size_t(k)].coeffs.size();
+        cv::Mat up = within(composeUp, size, CV_16SC3);
+        cv::pyrUp(g, up, size);
+        cv::Mat into = within(inLevel ? composeNext : composeLevel, size, CV_16SC3);
+        cv::add(bands[size_t(k)].coeffs, up, into);
+        g = into;
+        inLevel = !inLevel;
+    }
+    // The finest band is added and brought back to 8 bits in one pass.
+    cv::Mat up = within(composeUp, bands[0].coeffs.size(), CV_16SC3);
+    cv::pyrUp(g, up, up.size());
+    const cv::Mat &fine = bands[0].coeffs;
+    out.create(fine.size(), CV_8UC3);
+    forRows(fine.rows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const short *a = fine.ptr<short>(y);
+            const short *b = up.ptr<short>(y);
+            uchar *o = out.ptr<uchar>(y);
+            for (int x = 0; x < 3 * fine.cols; ++x)
+                o[x] = cv::saturate_cast<uchar>((int(a[x]) + int(b[x]) + (1 << (kFixedShift - 1))) >> kFixedShift);
+        }
+    });
 }
 
 cv::Rect PyramidFuser::commonRect() const

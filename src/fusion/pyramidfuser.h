@@ -51,6 +51,8 @@ private:
     struct Analysis {
         std::vector<cv::Mat> coeffs;     // bands, then the residual last
         std::vector<cv::Mat> sharpness;  // per level, the residual's last
+        cv::Mat half, up, energy;        // temporaries
+        std::vector<cv::Mat> reduced;    // per level, before its window
     };
     void analyse(const cv::Mat &frame, Analysis &a) const;
 
@@ -59,4 +61,5 @@ private:
     // Reused between frames: fresh pages for big temporaries cost more than
     // some of the stages.
     Analysis scratch;
+    mutable cv::Mat composeUp, composeNext, composeLevel;
 };

@@ -1,6 +1,5 @@
 #include "stacking/picanalyse.h"
 
-#include "fusion/fusion.h"
 #include "imaging/imageconvert.h"
 #include "platform/defaultdirs.h"
 

@@ -4,7 +4,7 @@
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
-#include "fusion/fusion.h"
+#include "guidedfusion.h"
 #include "panels/fusionwidget.h"
 #include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"

@@ -1,8 +1,8 @@
 #include "coutcapture.h"
 #include "focusstack.h"
-#include "fusion/fusion.h"
-#include "fusion/fusionkernels.h"
-#include "fusion/imagefuser.h"
+#include "guidedfusion.h"
+#include "fusionkernels.h"
+#include "imagefuser.h"
 #include "literalfusion.h"
 #include "testregistry.h"
 

@@ -1,4 +1,4 @@
-#include "fusion/fusion.h"
+#include "guidedfusion.h"
 #include "literalfusion.h"
 #include "testregistry.h"
 

@@ -1,7 +1,7 @@
 // Stacking picture files with the focus-series worker: the order the files are
 // fused in, the refusals before any work (too few, unreadable, too large, mixed
 // sizes), a file that changes during the run, and cancelling between steps.
-#include "fusion/fusion.h"
+#include "guidedfusion.h"
 #include "imaging/imageconvert.h"
 #include "page/filestack.h"
 #include "page/pictureio.h"

@@ -1,6 +1,6 @@
 #include "coutcapture.h"
 #include "focusstack.h"
-#include "fusion/fusion.h"
+#include "guidedfusion.h"
 #include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"
 #include "platform/defaultdirs.h"

@@ -1,6 +1,6 @@
 #include "breathingseries.h"
 
-#include "fusion/fusion.h"
+#include "guidedfusion.h"
 #include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"
 

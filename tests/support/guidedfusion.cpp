@@ -1,7 +1,7 @@
-#include "fusion/fusion.h"
+#include "guidedfusion.h"
 
-#include "fusion/fusionkernels.h"
-#include "fusion/imagefuser.h"
+#include "fusionkernels.h"
+#include "imagefuser.h"
 
 #include <opencv2/imgproc.hpp>
 

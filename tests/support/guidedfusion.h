@@ -1,6 +1,8 @@
 #pragma once
-// Focus-stack fusion of equally sized colour frames, and the sharpness measure
-// that decides whether a fused frame is kept.
+// The two-frame focus fusion the series used before its pyramid fusion (each
+// pixel mostly from the image with the strongest local edges, the choices
+// smoothed by a guided filter), kept as a reference for the tests and the
+// benchmarks, and the sharpness measure the tests judge results by.
 #include <opencv2/core.hpp>
 
 #include <vector>

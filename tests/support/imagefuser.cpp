@@ -1,6 +1,6 @@
-#include "fusion/imagefuser.h"
+#include "imagefuser.h"
 
-#include "fusion/fusionkernels.h"
+#include "fusionkernels.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "fusion/fusionkernels.h"
+#include "fusionkernels.h"
 
 #include <algorithm>
 
