@@ -670,6 +670,15 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     } else if (!predict(a, frameIndex)) {
         a.kind = Kind::Skipped;
         return a;
+    } else if (a.warp != m23(neighbourWarp) && std::min(size.width, size.height) >= 64) {
+        // The trend is a guess too: it must fit the result's edges better
+        // than no motion since the last measured frame, or that is taken.
+        const cv::Matx33d t = toFull(features), ti = t.inv();
+        const cv::Mat resultGrey = reducedGrey(result, features.grey.size());
+        const double trended = edgeFit(features.grey, m23(ti * m33(a.warp) * t), resultGrey);
+        const double still = edgeFit(features.grey, m23(ti * neighbourWarp * t), resultGrey);
+        if (!(trended > still + trendMargin))
+            a.warp = m23(neighbourWarp);
     }
     a.found = true;
     // A neighbour with far less sharp detail than the frame (the start of a
