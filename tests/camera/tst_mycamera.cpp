@@ -85,13 +85,17 @@ private slots:
                 != writes.end());
     }
 
-    void reportsTheRequestedSizeWhateverTheDeviceDelivers()
+    // A device that reports no size: its frames tell what it delivers.
+    void reportsTheSizeTheDeviceDelivers()
     {
         cameraCapture.setDevice(std::make_shared<FixedSizeDevice>());
         camera->setDisplaySize(QSize());
         camera->cameraChange(0, "/dev/video4");
         QTRY_VERIFY(log->frames >= 1);
-        QVERIFY(log->events.contains("res:1920*1080"));
+        QTRY_VERIFY(log->events.contains("res:640*480"));
+        QCOMPARE(camera->frameWidth(), 640);
+        QCOMPARE(camera->frameHeight(), 480);
+        QCOMPARE(camera->requestedFrameSize(), QSize(1920, 1080));
         QCOMPARE(log->lastFrame.size(), QSize(640, 480));  // shown as it comes
         stopAndSettle();
     }
@@ -102,9 +106,12 @@ private slots:
         connect(camera.get(), &QThread::started, this, [&] { ++starts; });
         camera->cameraChange(0, SimulatedCamera::devicePath());
         QTRY_VERIFY(log->frames >= 2);
-        camera->cameraChange(1, SimulatedCamera::devicePath());
+        // Another camera (the simulator stands behind every path now).
+        cameraCapture.setDevice(sim);
+        camera->cameraChange(1, "/dev/v4l/by-id/usb-other-video-index0");
         QTRY_VERIFY(log->count("open:1") == 2 && streamingAgain(*log));
         stopAndSettle();
+        cameraCapture.setDevice(nullptr);
         const QStringList session = opening + QStringList{"frame"} + closing;
         QCOMPARE(log->folded(), session + session);
         QCOMPARE(starts, 1);
