@@ -352,6 +352,9 @@ void ZorvatPlatform::refreshState()
 
 void ZorvatPlatform::updateWindow()
 {
+    // The live page is laid out at the size the camera delivers.
+    if (livePage)
+        livePage->relayout();
     adjustSize();
     resize(screenWidth, screenHeight);
 }

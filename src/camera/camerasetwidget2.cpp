@@ -334,6 +334,9 @@ void CameraSetWidget2::setSettings(const CameraSettings &s)
         ui->comboBox->setCurrentIndex((flags & 32) ? 1 : 0);
 
     ui->checkBox_12->setChecked(s.saturation == 0);
+    // Unticking "黑白" puts the saturation at its default: the camera's is shown.
+    if (!firmware)
+        ui->horizontalSlider_13->setValue(s.saturation);
     muted = wasMuted;
     // The program's own flips were lost with the last opening: this one gets them.
     if (ownDiffers)

@@ -125,7 +125,8 @@ void DeviceWidget::rebuild(bool reportChosen)
     }
     if (chosen) {  // the chosen camera has gone: keep it as an offline row
         DeviceInfoWidget *row = addDevice(number, paths.size(), chosenName, chosenPath, false);
-        row->setDetail(detailOf(chosenPath));
+        if (names.contains(chosenName))
+            row->setDetail(detailOf(chosenPath));
     }
 
     hiddenOthers = others;

@@ -445,6 +445,9 @@ void MyCamera::run()
                 // The frames tell the size the camera really delivers.
                 controller.setFrameSize(QSize(frame.cols, frame.rows));
                 emit resolutionChange(resolutionText(frame.cols, frame.rows));
+                const QSize asked = controller.requestedSize();
+                if (asked != QSize(frame.cols, frame.rows))
+                    emit resolutionDiffers(asked.width(), asked.height(), frame.cols, frame.rows);
             }
             if (!delivered) {
                 delivered = true;

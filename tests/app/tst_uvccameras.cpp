@@ -3,6 +3,7 @@
 // camera as the exact writes its driver needs, the panel must show only what
 // the camera has, and a write that blocks must keep no GUI call waiting.
 #include "app/camerapanelflow.h"
+#include "app/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/deviceinfowidget.h"
@@ -164,6 +165,43 @@ class TestUvcCameras : public QObject
 {
     Q_OBJECT
     WorkDir work;
+    const QString webcamPath = "/dev/v4l/by-id/usb-fake-webcam-video-index0";
+    const QString microscopePath = "/dev/v4l/by-id/usb-fake-microscope-video-index0";
+
+    using Devices = QList<QPair<QString, QString>>;  // name, path
+    static void setDevices(TestWindow &w, const Devices &devices)
+    {
+        w.liveCamera()->deviceDetector().setEnumerator([devices](QStringList &names, QStringList &paths) {
+            for (const auto &[name, path] : devices) {
+                names << name;
+                paths << path;
+            }
+            return int(devices.size());
+        });
+    }
+    // A window listing every camera of these, the device list shown.
+    std::unique_ptr<TestWindow> windowOn(const Devices &devices)
+    {
+        if (!writeShowAllCameras(true))
+            return nullptr;
+        auto w = makeShownWindow();
+        setDevices(*w, devices);
+        child(w.get(), "deviceManager")->click();
+        auto *list = child<DeviceWidget>(w.get(), "page_1");
+        if (!QTest::qWaitFor([&] { return list->deviceRows().size() == devices.size(); }, waitMs))
+            return nullptr;
+        return w;
+    }
+    // Clicks the row as a user does; true once the camera is open.
+    static bool chooseRow(TestWindow &w, int index)
+    {
+        auto *list = child<DeviceWidget>(&w, "page_1");
+        auto *radio = list->deviceRows().value(index)->findChild<QRadioButton *>("radioButton");
+        if (!radio || !QTest::qWaitFor([&] { return radio->isVisible(); }, waitMs))
+            return false;
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        return QTest::qWaitFor([&] { return w.liveCamera()->isCameraOpen(); }, waitMs);
+    }
 
 private slots:
     void panelActionsWrite_data()
@@ -553,6 +591,92 @@ private slots:
         QVERIFY(rig.widget<QCheckBox>("checkBox_6")->isChecked());
         QVERIFY(rig.widget("horizontalSlider_14")->isEnabled());
         QVERIFY(rig.widget("horizontalSlider_4")->isEnabled());  // brightness is its own
+    }
+
+    // A series on a camera whose focus writes fail: it stops and says so; it
+    // never reports a result as complete.
+    void seriesOnARefusingFocusStops()
+    {
+        auto node = FakeUvcNode::fromListing(webcamListing());
+        QVERIFY(node);
+        cameraCapture.setDevice(std::make_shared<FakeUvcCamera>(node));
+        auto w = windowOn({{"HD USB Camera", webcamPath}});
+        QVERIFY(w);
+        QVERIFY(chooseRow(*w, 0));
+        auto *series = child<FusionWidget>(w.get(), "page_4");
+        QTRY_VERIFY_WITH_TIMEOUT(series->isEnabled(), waitMs);
+        child(w.get(), "compose")->click();
+        child<QSlider>(series, "horizontalSlider_2")->setValue(0);
+        child<QSlider>(series, "horizontalSlider")->setValue(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->liveCamera()->settingsPending(), waitMs);
+        node->failWrites("focus_absolute", EIO);
+        QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
+        QTest::mouseClick(child(series, "pushButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->focusSeries()->isRunning(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!notes.isEmpty(), waitMs);
+        QCOMPARE(notes.first().first().toString(), QString("相机拒绝了对焦，合成已停止"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusNotice(), QString("相机拒绝了对焦，合成已停止"), waitMs);
+        QTest::qWait(200);
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        QVERIFY(child(series, "pushButton")->isEnabled());
+        QVERIFY(w->focusSeries()->count() == 0);
+    }
+
+    // Linux opens a camera by its path: another camera coming or going leaves
+    // the one in use streaming, even when its index moves.
+    void unpluggingAnotherCameraKeepsTheOneInUse()
+    {
+        auto node = FakeUvcNode::fromListing(microscopeListing());
+        QVERIFY(node);
+        auto device = std::make_shared<FakeUvcCamera>(node);
+        cameraCapture.setDevice(device);
+        const QString other = "/dev/v4l/by-id/usb-other-video-index0";
+        auto w = windowOn({{"HD USB Camera", other}, {"USB 2.0 Camera", microscopePath}});
+        QVERIFY(w);
+        QVERIFY(chooseRow(*w, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(w->liveFramesArrive(), waitMs);
+        QCOMPARE(device->opens(), 1);
+        QSignalSpy status(w->liveCamera(), &MyCamera::cameraStatusChange);
+        setDevices(*w, {{"USB 2.0 Camera", microscopePath}});  // now at index 0
+        auto *list = child<DeviceWidget>(w.get(), "page_1");
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().size(), 1, waitMs);
+        QTest::qWait(200);  // several polls
+        QVERIFY(status.isEmpty());
+        QCOMPARE(device->opens(), 1);
+        QVERIFY(w->liveCamera()->isCameraOpen());
+        QVERIFY(!w->told.contains("提醒|断开连接"));
+        QVERIFY(list->deviceRows().first()->isSelected());
+        setDevices(*w, {{"USB 2.0 Camera", microscopePath}, {"HD USB Camera", other}});
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().size(), 2, waitMs);
+        QTest::qWait(200);
+        QVERIFY(status.isEmpty());
+        QCOMPARE(device->opens(), 1);
+    }
+
+    // Two cameras of one name: a second line says which is which, from the
+    // serial number or the USB port; they keep it, and their numbers, when
+    // one of them goes.
+    void identicalCamerasAreToldApart()
+    {
+        cameraCapture.setDevice(std::make_shared<FakeUvcCamera>(FakeUvcNode::fromListing(microscopeListing())));
+        const QString left = "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1.2:1.0-video-index0";
+        const QString right = "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1.3:1.0-video-index0";
+        const QString serial = "/dev/v4l/by-id/usb-Generic_USB_2.0_Camera_200901010001-video-index0";
+        auto w = windowOn({{"USB 2.0 Camera", left}, {"USB 2.0 Camera", right}, {"HD USB Camera", webcamPath}});
+        QVERIFY(w);
+        auto *list = child<DeviceWidget>(w.get(), "page_1");
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().size(), 3, waitMs);
+        QCOMPARE(list->deviceRows().at(0)->detail(), QString("USB 端口 1.2"));
+        QCOMPARE(list->deviceRows().at(1)->detail(), QString("USB 端口 1.3"));
+        QCOMPARE(list->deviceRows().at(2)->detail(), QString());  // one of its name
+        QCOMPARE(list->deviceRows().at(1)->toolTip(), right);
+        setDevices(*w, {{"USB 2.0 Camera", right}, {"USB 2.0 Camera", serial}, {"HD USB Camera", webcamPath}});
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().at(0)->path(), right, waitMs);
+        QCOMPARE(list->deviceRows().at(0)->detail(), QString("USB 端口 1.3"));
+        QCOMPARE(list->deviceRows().at(0)->numberText(), QString("2"));
+        QCOMPARE(list->deviceRows().at(1)->detail(), QString("序列号 200901010001"));
+        QCOMPARE(list->deviceRows().at(1)->numberText(), QString("4"));
+        QCOMPARE(list->deviceRows().at(2)->numberText(), QString("3"));
     }
 
     // The whole window: a generic camera is listed once the box is ticked, and
