@@ -82,15 +82,23 @@ void CameraPanelFlow::followCamera()
     }
     // The camera's own changes are read while someone looks: the panel, or
     // the wheel stepping from an automatic focus.
-    const bool automatic = panel->isAutomatic(CameraControl::AutoExposure)
-                           || panel->isAutomatic(CameraControl::AutoWhiteBalance)
-                           || panel->isAutomatic(CameraControl::AutoFocus);
-    camera->setControlRefresh(automatic && (panel->isVisible() || panel->isAutomatic(CameraControl::AutoFocus)));
+    // Moving by itself: a value of an automatic mode, or one the camera
+    // changes anyway (a zoom on the camera's own buttons).
+    const auto moving = [this](const CameraControlRow &row) {
+        if (row.mode != row.control)
+            return panel->isAutomatic(row.mode);
+        return panel->controls()[int(row.control)].changesByItself;
+    };
+    bool any = false;
+    for (const auto &row : cameraControlTable)
+        any = any || (panel->hasControl(row.control) && moving(row));
+    camera->setControlRefresh(any && (panel->isVisible() || panel->isAutomatic(CameraControl::AutoFocus)));
     // Our firmware's read-backs ask the camera each time; its panel keeps the spec's ways.
     if (!panel->isVisible() || panel->isOwnFirmware())
         return;
     for (const auto &row : cameraControlTable) {
-        if (row.mode == row.control || row.control == CameraControl::Focus || !panel->isAutomatic(row.mode))
+        // The focus follows the lens on its own (followLens).
+        if (row.control == CameraControl::Focus || isModeControl(row.control) || !moving(row))
             continue;
         if (!panel->hasControl(row.control) || writePending(row.type))
             continue;

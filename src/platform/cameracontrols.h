@@ -92,8 +92,9 @@ struct ControlInfo {
     int maximum = 0;
     int step = 1;
     int defaultValue = 0;
-    bool readOnly = false;    // shown, never written
-    bool programOwn = false;  // the program does it (flips the camera lacks)
+    bool readOnly = false;         // shown, never written
+    bool programOwn = false;       // the program does it (flips the camera lacks)
+    bool changesByItself = false;  // see V4l2Range
 };
 using CameraControlSet = std::array<ControlInfo, cameraControlCount>;
 

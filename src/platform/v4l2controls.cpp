@@ -297,6 +297,7 @@ CameraControlSet V4l2Controls::controls() const
         if (e.present) {
             info.present = true;
             info.readOnly = e.range.readOnly;
+            info.changesByItself = e.range.changesByItself;
             info.defaultValue = int(std::lround(row.fromV4l2(e.range.defaultValue)));
             if (isSwitch(row)) {
                 info.minimum = 0;

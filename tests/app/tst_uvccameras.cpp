@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QtTest>
 #include <cerrno>
 #include <memory>
@@ -515,6 +516,18 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>(slider)->value(), cameraValue + 10, waitMs);
     }
 
+    // A zoom moved on the camera itself (an auto-update control) is followed too.
+    void zoomFollowsTheCamera()
+    {
+        Rig rig;
+        QVERIFY(rig.start("webcam"));
+        rig.panel->show();
+        QVERIFY(rig.node->drift("zoom_absolute", 300));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>("horizontalSlider_15")->value(), 300, waitMs);
+        QCOMPARE(rig.widget<QLabel>("label_33")->text(), QString("300"));
+        QCOMPARE(rig.writes(), QStringList());
+    }
+
     // A lens in automatic focus: the wheel steps from where the lens is.
     void wheelStepsFromTheAutomaticLens()
     {
@@ -605,6 +618,13 @@ private slots:
         QVERIFY(chooseRow(*w, 0));
         auto *series = child<FusionWidget>(w.get(), "page_4");
         QTRY_VERIFY_WITH_TIMEOUT(series->isEnabled(), waitMs);
+        // The series covers the camera's focus travel (0...250 in steps of 5).
+        for (const char *name : {"horizontalSlider", "horizontalSlider_2"}) {
+            QCOMPARE(child<QSlider>(series, name)->maximum(), 250);
+            QCOMPARE(child<QSlider>(series, name)->singleStep(), 5);
+        }
+        QCOMPARE(child<QSpinBox>(series, "spinBox_3")->minimum(), 5);
+        QCOMPARE(child<QSpinBox>(series, "spinBox_3")->singleStep(), 5);
         child(w.get(), "compose")->click();
         child<QSlider>(series, "horizontalSlider_2")->setValue(0);
         child<QSlider>(series, "horizontalSlider")->setValue(200);
