@@ -135,20 +135,24 @@ private slots:
         cameraCapture.setDevice(device);
         camera->setNoFrameTimeout(3000);
         camera->setOpenRetryInterval(3600 * 1000);  // no restart within the test
-        QSignalSpy noFrames(camera.get(), &MyCamera::noFrames);
+        // Counted in this thread: the signal comes from the capture thread.
+        int noFrames = 0;
+        connect(
+            camera.get(), &MyCamera::noFrames, this, [&noFrames] { ++noFrames; }, Qt::QueuedConnection);
         camera->cameraChange(0, "/dev/video7");
         if (delivers) {
             QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, 20000);
             QVERIFY(camera->isCameraOpen());
             QVERIFY(!log->events.contains("open:0"));
-            QVERIFY(noFrames.isEmpty());
+            QCOMPARE(noFrames, 0);
             stopAndSettle();
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(noFrames.size(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(noFrames, 1, 20000);
             QTRY_VERIFY(!camera->isRunning());
             QCOMPARE(log->frames, 0);
             QCOMPARE(log->events.count("open:0"), 1);
         }
+        disconnect(camera.get(), &MyCamera::noFrames, this, nullptr);
         cameraCapture.setDevice(nullptr);
     }
 
