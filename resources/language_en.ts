@@ -317,6 +317,10 @@
         <source>已保存标定：%1</source>
         <translation>Calibration saved: %1</translation>
     </message>
+    <message>
+        <source>相机未提供该分辨率，实际为 %1*%2</source>
+        <translation>The camera does not give that resolution; it gives %1*%2</translation>
+    </message>
 </context>
 <context>
     <name>PageFiles</name>
@@ -398,6 +402,18 @@
     <message>
         <source>相机已断开，合成已停止</source>
         <translation>Camera disconnected, focus series stopped</translation>
+    </message>
+    <message>
+        <source>相机拒绝了对焦，合成已停止</source>
+        <translation>The camera refused the focus, focus series stopped</translation>
+    </message>
+    <message>
+        <source>相机没有执行对焦，合成已停止</source>
+        <translation>The camera did not focus, focus series stopped</translation>
+    </message>
+    <message>
+        <source>相机画面已关闭，合成已停止</source>
+        <translation>Live view closed, focus series stopped</translation>
     </message>
 </context>
 <context>
@@ -523,6 +539,14 @@
     <message>
         <source>找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录</source>
         <translation>Video devices were found but cannot be opened: add the current user to the video group and log in again</translation>
+    </message>
+    <message>
+        <source>USB 端口 %1</source>
+        <translation>USB port %1</translation>
+    </message>
+    <message>
+        <source>序列号 %1</source>
+        <translation>Serial %1</translation>
     </message>
 </context>
 <context>
@@ -750,6 +774,10 @@
         <source>此相机没有对焦控制（请转动镜头上的调焦环），聚焦和景深合成不可用</source>
         <translation>This camera has no focus control (turn the focus ring on the lens): focus and focus stacking are not available</translation>
     </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>DrawChangeDialog</name>
@@ -893,6 +921,10 @@
     <message>
         <source>此相机没有对焦控制，无法进行景深合成</source>
         <translation>This camera has no focus control: focus stacking is not possible</translation>
+    </message>
+    <message>
+        <source>相机拒绝了设置：%1</source>
+        <translation>The camera refused: %1</translation>
     </message>
 </context>
 <context>

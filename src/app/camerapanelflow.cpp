@@ -3,6 +3,7 @@
 #include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
 #include "page/showwidget.h"
+#include "panels/fusionwidget.h"
 
 #include <QWidget>
 
@@ -15,7 +16,94 @@ CameraPanelFlow::CameraPanelFlow(CameraSetWidget2 *thePanel, MyCamera *theCamera
     // The lens moves by itself after a click-to-focus and in automatic focus.
     lensWatch.setInterval(150);
     connect(&lensWatch, &QTimer::timeout, this, &CameraPanelFlow::followLens);
+    connect(&lensWatch, &QTimer::timeout, this, &CameraPanelFlow::followCamera);
     lensWatch.start();
+    connect(theCamera, &MyCamera::settingRefused, this, &CameraPanelFlow::settingRefused);
+    connect(theCamera, &MyCamera::settingApplied, this, &CameraPanelFlow::settingApplied);
+}
+
+bool CameraPanelFlow::writePending(int type) const
+{
+    return camera->pendingSetting(type, nullptr);
+}
+
+void CameraPanelFlow::settingRefused(int type, int, int control)
+{
+    if (!camera->isCameraOpen())
+        return;
+    // The panel shows what the camera has, not what was asked.
+    QList<CameraControl> shown;
+    if (control >= 0 && control < cameraControlCount) {
+        shown << CameraControl(control);
+    } else {
+        for (const auto &row : cameraControlTable)
+            if (row.type == type)
+                shown << row.control;
+    }
+    for (const CameraControl c : qAsConst(shown))
+        panel->showControl(c, camera->control(c));
+    if (type == TypeFocus || type == TypeFocusMode)
+        showCameraFocus();
+    if (control < 0 || refusalTold.contains(control))
+        return;
+    refusalTold.insert(control);
+    emit notice(tr("相机拒绝了设置：%1").arg(panel->controlName(CameraControl(control))));
+}
+
+void CameraPanelFlow::settingApplied(int type, int)
+{
+    for (const auto &row : cameraControlTable)
+        if (row.type == type || (type == TypeFocus && row.control == CameraControl::AutoFocus))
+            refusalTold.remove(int(row.control));
+    if (type == TypeModeFlags || type == TypeFocusMode)
+        showDependents();
+}
+
+void CameraPanelFlow::showDependents()
+{
+    // Our firmware's panel sent its values with the switch.
+    if (panel->isOwnFirmware() || !camera->isCameraOpen())
+        return;
+    for (const auto &row : cameraControlTable) {
+        if (row.mode == row.control || !isModeControl(row.mode) || panel->isAutomatic(row.mode))
+            continue;
+        // A value the user set meanwhile is on its way to the camera.
+        if (writePending(row.type) || !panel->hasControl(row.control))
+            continue;
+        panel->showControl(row.control, camera->control(row.control));
+    }
+}
+
+void CameraPanelFlow::followCamera()
+{
+    if (!camera->isCameraOpen()) {
+        camera->setControlRefresh(false);
+        return;
+    }
+    // The camera's own changes are read while someone looks: the panel, or
+    // the wheel stepping from an automatic focus.
+    // Moving by itself: a value of an automatic mode, or one the camera
+    // changes anyway (a zoom on the camera's own buttons).
+    const auto moving = [this](const CameraControlRow &row) {
+        if (row.mode != row.control)
+            return panel->isAutomatic(row.mode);
+        return panel->controls()[int(row.control)].changesByItself;
+    };
+    bool any = false;
+    for (const auto &row : cameraControlTable)
+        any = any || (panel->hasControl(row.control) && moving(row));
+    camera->setControlRefresh(any && (panel->isVisible() || panel->isAutomatic(CameraControl::AutoFocus)));
+    // Our firmware's read-backs ask the camera each time; its panel keeps the spec's ways.
+    if (!panel->isVisible() || panel->isOwnFirmware())
+        return;
+    for (const auto &row : cameraControlTable) {
+        // The focus follows the lens on its own (followLens).
+        if (row.control == CameraControl::Focus || isModeControl(row.control) || !moving(row))
+            continue;
+        if (!panel->hasControl(row.control) || writePending(row.type))
+            continue;
+        panel->showControl(row.control, camera->control(row.control));
+    }
 }
 
 void CameraPanelFlow::followLens()
@@ -37,6 +125,7 @@ void CameraPanelFlow::showCameraValues()
 
 void CameraPanelFlow::cameraOpened()
 {
+    refusalTold.clear();
     panel->setControls(camera->controls());
     panel->setClickFocusChecked(false);
     showCameraValues();
@@ -44,6 +133,10 @@ void CameraPanelFlow::cameraOpened()
         const bool focus = cameraHasFocus();
         seriesPanel->setEnabled(focus);
         seriesPanel->setToolTip(focus ? QString() : tr("此相机没有对焦控制，无法进行景深合成"));
+        // The series steps the lens over the camera's own focus travel.
+        const ControlInfo &range = panel->controls()[int(CameraControl::Focus)];
+        if (auto *series = qobject_cast<FusionWidget *>(seriesPanel); series && focus)
+            series->setFocusRange(range.minimum, range.maximum, range.step);
     }
 }
 

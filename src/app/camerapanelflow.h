@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 class CameraSetWidget2;
@@ -10,6 +11,11 @@ class ShowWidget;
 // Keeps the camera settings panel, the camera and the live page in step: the
 // panel's changes go to the camera, the camera's values come back into the
 // panel, and the live page's focus frame follows the panel's focus-area options.
+//
+// The panel shows what the camera did: a write the camera refused puts the
+// camera's own value back and is told once (notice()); values the camera
+// changes by itself in an automatic mode follow it a few times a second, and
+// a switch to manual shows where the camera was.
 class CameraPanelFlow : public QObject
 {
     Q_OBJECT
@@ -43,8 +49,20 @@ public:
     // Whether the open camera can set its focus (a series needs it).
     bool cameraHasFocus() const;
 
+signals:
+    // A note for the status row.
+    void notice(const QString &text);
+
 private:
+    void settingRefused(int type, int value, int control);
+    void settingApplied(int type, int value);
+    void followCamera();
+    // Shows the values that depend on a mode now manual (where automatic left them).
+    void showDependents();
+    bool writePending(int type) const;
+
     CameraSetWidget2 *panel;
+    QSet<int> refusalTold;  // controls told refused since their last good write
     MyCamera *camera;
     QWidget *seriesPanel = nullptr;
     QTimer lensWatch;

@@ -17,9 +17,9 @@ namespace {
 constexpr int focusPosition = 16;  // camera setting types
 constexpr int focusMode = 32;
 constexpr int resolutionSetting = 128;
-// A focus write the property thread never confirms (the camera dropped it)
-// must not stall the series for good.
-constexpr int lensTimeoutMs = 5000;
+// A focus write the property thread never confirms (stuck in the driver) must
+// not stall the series for good; longer than the driver's own timeout.
+constexpr int lensTimeoutMs = 8000;
 // Settled: a change within half again the picture's change at rest, plus a
 // little more than the simulator's drifting speck; a lens step of one focus
 // unit changes the picture by about three times that.
@@ -48,11 +48,21 @@ FocusSeries::FocusSeries(MyCamera *theCamera, PicAnalyse *theWorker, FusionWidge
     });
     lensWatchdog.setSingleShot(true);
     lensWatchdog.setInterval(lensTimeoutMs);
+    // A lens that did not move must not give a result as if it had.
     connect(&lensWatchdog, &QTimer::timeout, this, [this] {
-        qDebug() << "focus series: no confirmation of focus" << target << "- going on";
-        settingApplied(focusPosition, target);
+        qDebug() << "focus series: no confirmation of focus" << target << "- stopping";
+        stopWith(tr("相机没有执行对焦，合成已停止"));
     });
     connect(theCamera, &MyCamera::settingApplied, this, &FocusSeries::settingApplied);
+    // A focus chosen otherwise than with the panel's sliders is what a series gives back.
+    connect(theCamera, &MyCamera::settingRequested, this, [this](int type, int) {
+        if (!isRunning() && !slidersMoving && (type == focusPosition || type == focusMode))
+            beforeSliders = false;
+    });
+    // Queued: the status row says which control was refused first, then this.
+    connect(
+        theCamera, &MyCamera::settingRefused, this, [this](int type, int value, int) { settingRefused(type, value); },
+        Qt::QueuedConnection);
     connect(theCamera, &MyCamera::putpix, this, &FocusSeries::tryTake);
 }
 
@@ -119,6 +129,12 @@ void FocusSeries::start(const FusionData &d)
     const CameraSettings before = camera->currentSettings();
     restoreAuto = before.autoFocus != 0;
     restoreFocus = before.focus;
+    // The panel's sliders switched the lens to manual to show the range.
+    if (beforeSliders && !restoreAuto) {
+        restoreAuto = beforeAuto;
+        restoreFocus = beforeFocus;
+    }
+    beforeSliders = false;
     cameraGone = false;
 
     phase = Phase::Starting;
@@ -136,6 +152,27 @@ void FocusSeries::work()
     phase = Phase::Waiting;
     armSettleTimeout();
     tryTake();
+}
+
+void FocusSeries::focusAboutToMove()
+{
+    slidersMoving = true;
+    if (isRunning() || beforeSliders || !camera->isCameraOpen())
+        return;
+    const CameraSettings now = camera->currentSettings();
+    if (!now.valid)
+        return;
+    beforeSliders = true;
+    beforeAuto = now.autoFocus != 0;
+    beforeFocus = now.focus;
+}
+
+void FocusSeries::settingRefused(int type, int value)
+{
+    if (!isRunning())
+        return;
+    if (type == focusPosition || (type == focusMode && value == 0))
+        stopWith(tr("相机拒绝了对焦，合成已停止"));
 }
 
 void FocusSeries::moveTo(int position)
@@ -349,7 +386,13 @@ void FocusSeries::stopWith(const QString &note)
 void FocusSeries::cameraClosed()
 {
     cameraGone = true;
+    beforeSliders = false;
     stopWith(tr("相机已断开，合成已停止"));
+}
+
+void FocusSeries::livePageClosed()
+{
+    stopWith(tr("相机画面已关闭，合成已停止"));
 }
 
 void FocusSeries::autoFocusRefused()

@@ -81,6 +81,14 @@ public:
     void stop();
     // The camera closed or another one was chosen: stops, and says so.
     void cameraClosed();
+    // The live page was closed: stops, and says so.
+    void livePageClosed();
+    // The focus-series panel is about to move the lens (its sliders show the
+    // ends of the range): the focus mode and position before that are what a
+    // series started next gives back.
+    void focusAboutToMove();
+    // The panel's sliders have moved the lens.
+    void focusMoved() { slidersMoving = false; }
     // Something asked for automatic focus while the series holds it.
     void autoFocusRefused();
     // The user closed this page; a later step makes a new one.
@@ -103,6 +111,7 @@ private:
     void moveTo(int position);
     void noMoreMoves();
     void settingApplied(int type, int value);
+    void settingRefused(int type, int value);
     void waited();
     void armSettleTimeout();
     void tryTake();
@@ -122,6 +131,11 @@ private:
     // The focus mode and position before the series, given back at its end.
     bool restoreAuto = false;
     int restoreFocus = 0;
+    // The same, from before the panel's sliders moved the lens.
+    bool beforeSliders = false;
+    bool slidersMoving = false;
+    bool beforeAuto = false;
+    int beforeFocus = 0;
     bool cameraGone = false;
     QString summaryText;
     FusionData fusionData;

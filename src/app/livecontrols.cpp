@@ -39,6 +39,10 @@ bool LiveControls::wheel(QWheelEvent *event)
     ShowWidget *page = currentPage();
     if (!page || !page->isLive())
         return false;
+    // Only the wheel over the live picture: a side panel's wheel that was not
+    // taken there must not move the lens.
+    if (!page->rect().contains(page->mapFromGlobal(event->globalPosition().toPoint())))
+        return false;
     // A sideways swipe neither zooms nor focuses.
     // Shift steps the focus by a tenth of its range; some systems turn a
     // Shift+wheel into a sideways one.

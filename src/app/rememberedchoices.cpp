@@ -75,7 +75,8 @@ void RememberedChoices::applyResolution()
     const QStringList size = resolution->currentText().split(QLatin1Char('*'));
     if (index < 0 || size.size() != 2)
         return;
-    if (size.at(0).toInt() == camera->frameWidth() && size.at(1).toInt() == camera->frameHeight())
+    // Asked for already: a camera that gives another size is not asked again.
+    if (QSize(size.at(0).toInt(), size.at(1).toInt()) == camera->requestedFrameSize())
         return;
     camera->setCameraInfo(TypeResolution, index);
 }

@@ -120,13 +120,17 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_2, &CameraSetWidget2::autoFocusRefused, series, &FocusSeries::autoFocusRefused);
     connect(series, &FocusSeries::ended, panelFlow, &CameraPanelFlow::showCameraFocus);
     connect(series, &FocusSeries::focusGivenBack, panelFlow, &CameraPanelFlow::showFocus);
+    connect(series, &FocusSeries::focusGivenBack, this, [this] { keepGivenFocus = true; });
     panelFlow->setFocusSeriesPanel(ui->page_4);
     toolbar = new ToolbarState(
         ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
     toolbar->setToolChooser([this](int type) { selectTool(type); });
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, [this] { information(kInformation, "保存成功"); });
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
+    // First: what the lens had before the sliders move it is what a series gives back.
+    connect(ui->page_4, &FusionWidget::changeFocus, series, &FocusSeries::focusAboutToMove);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
+    connect(ui->page_4, &FusionWidget::changeFocus, series, &FocusSeries::focusMoved);
 
     ui->cali->addAction(QIcon(":/pic/1.png"), "line", 16);
     ui->cali->addAction(QIcon(":/pic/10.png"), "circle", 17);
@@ -138,6 +142,10 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     statusRow = new StatusRow(ui->statusNotice, this);
     connect(files, &PageFiles::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
+    connect(panelFlow, &CameraPanelFlow::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
+    connect(camera, &MyCamera::resolutionDiffers, statusRow, [this](int, int, int width, int height) {
+        statusRow->notify(tr("相机未提供该分辨率，实际为 %1*%2").arg(width).arg(height));
+    });
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     auto *hint = new QLabel(this);
@@ -265,6 +273,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         livePage->expectFrames();
     else if (livePage)
         livePage->setLiveStopped();
+    keepGivenFocus = false;
     if (open) {
         for (ShowWidget *page : pages())
             page->relayout();
@@ -344,6 +353,9 @@ void ZorvatPlatform::refreshState()
 
 void ZorvatPlatform::updateWindow()
 {
+    // The live page is laid out at the size the camera delivers.
+    if (livePage)
+        livePage->relayout();
     adjustSize();
     resize(screenWidth, screenHeight);
 }
@@ -518,6 +530,7 @@ QString ZorvatPlatform::askText()
 
 void ZorvatPlatform::selectTool(int type)
 {
+    keepGivenFocus = false;
     emit setFocusManual();
     setDrawType(type);
 }
@@ -542,7 +555,7 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
         return;
     series->forgetPage(page);
     if (page == livePage) {
-        series->stop();
+        series->livePageClosed();
         drawFlow->flush();
         drawFlow->setLivePage(nullptr);
         // The device list stops the camera.
@@ -559,7 +572,8 @@ void ZorvatPlatform::on_tabWidget_currentChanged(int index)
     ShowWidget *page = pageAt(index);
     if (page && page->isLive()) {
         ui->hand->setChecked(true);
-        emit setFocusManual();
+        if (!keepGivenFocus)
+            emit setFocusManual();
         setDrawType(ShapeNone);
     }
     toolbar->showSaveFor(page);

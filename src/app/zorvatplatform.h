@@ -133,6 +133,8 @@ private:
     StatusRow *statusRow = nullptr;
     QPointer<QMessageBox> statusBox;
     bool connectionTold = false;  // "连接成功" was shown for this opening
+    // A series gave the focus mode back: returning to the live page keeps it.
+    bool keepGivenFocus = false;
     MeasureStatus *measureStatus = nullptr;
     RememberedChoices *choices = nullptr;
     DrawFlow *drawFlow = nullptr;

@@ -3,12 +3,14 @@
 #include "panels/panelcontrols.h"
 #include "ui_camerasetwidget2.h"
 
+#include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 using C = CameraControl;
@@ -83,6 +85,7 @@ CameraSetWidget2::CameraSetWidget2(QWidget *parent) : QWidget(parent), ui(new Ui
 
     connect(ui->horizontalSlider_2, &QSlider::valueChanged, ui->label_5, qOverload<int>(&QLabel::setNum));
     connect(ui->horizontalSlider_3, &QSlider::valueChanged, ui->label_7, qOverload<int>(&QLabel::setNum));
+    wheelNeedsFocus(this);
 }
 
 CameraSetWidget2::~CameraSetWidget2()
@@ -110,14 +113,22 @@ int CameraSetWidget2::read(CameraControl control) const
     return readBack ? readBack(control) : -1;
 }
 
+bool CameraSetWidget2::writable(CameraControl control) const
+{
+    const ControlInfo &info = cameraControls[int(control)];
+    return info.present && !info.readOnly;
+}
+
 void CameraSetWidget2::send(int type, int value)
 {
+    if (muted)
+        return;
     bool carried = false, present = false;
     for (const auto &row : cameraControlTable) {
         if (row.type != type)
             continue;
         carried = true;
-        present = present || cameraControls[int(row.control)].present;
+        present = present || writable(row.control);
     }
     if (!carried || present)
         emit cameraInfoChange(type, value);
@@ -173,7 +184,8 @@ bool CameraSetWidget2::temperatureLayout() const
 void CameraSetWidget2::applyModeEnables()
 {
     setUsable(ui->horizontalSlider, !ui->checkBox->isChecked());
-    setUsable(ui->horizontalSlider_4, !ui->checkBox_6->isChecked());
+    // Our firmware fixes the brightness in manual exposure; elsewhere it is its own.
+    setUsable(ui->horizontalSlider_4, !isOwnFirmware() || !ui->checkBox_6->isChecked());
     setUsable(ui->horizontalSlider_5, !ui->checkBox_5->isChecked());
     setUsable(ui->horizontalSlider_14, !ui->checkBox_5->isChecked());
     for (QSlider *s : {ui->horizontalSlider_6, ui->horizontalSlider_7, ui->horizontalSlider_8, temperatureSlider})
@@ -189,7 +201,9 @@ void CameraSetWidget2::setControls(const CameraControlSet &set)
         QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
         if (!main)
             continue;
-        const ControlInfo &info = set[int(row.control)];
+        ControlInfo info = set[int(row.control)];
+        // A control the camera only reports cannot be driven from the panel.
+        info.present = info.present && !info.readOnly;
         QList<QWidget *> widgets{main};
         for (const char *name : row.rowWidgets)
             if (name)
@@ -228,6 +242,12 @@ void CameraSetWidget2::setControls(const CameraControlSet &set)
     ui->checkBox_13->setVisible(hasControl(C::Backlight) && !hasControl(C::SaveSettings));
     focusNote->setVisible(!hasControl(C::Focus));
     ui->checkBox_2->setEnabled(false);
+    // An exposure menu without an automatic item: manual only.
+    if (hasControl(C::AutoExposure) && set[int(C::AutoExposure)].maximum == 0) {
+        ui->checkBox_5->setToolTip(notSupported);
+        ui->checkBox_5->setEnabled(false);
+        unsupported.insert(ui->checkBox_5);
+    }
     applyModeEnables();
 }
 
@@ -253,6 +273,10 @@ void CameraSetWidget2::setSettings(const CameraSettings &s)
 {
     if (!s.valid)
         return;
+    const bool firmware = isOwnFirmware();
+    // Elsewhere the panel follows the camera and writes nothing back.
+    const bool wasMuted = muted;
+    muted = muted || !firmware;
     ui->horizontalSlider_9->setValue(s.contrast);
     ui->horizontalSlider_12->setValue(s.hue);
     ui->horizontalSlider_13->setValue(s.saturation);
@@ -275,10 +299,25 @@ void CameraSetWidget2::setSettings(const CameraSettings &s)
     ui->horizontalSlider_15->setValue(s.zoom);
 
     const int flags = s.backlight;
-    if (flags & 1)
-        ui->checkBox_10->setChecked(true);
-    if (flags & 2)
-        ui->checkBox_9->setChecked(true);
+    // Our firmware leaves a flip box as it is on a clear bit; another camera's
+    // own flips are shown as they are, and the program's own stay as ticked.
+    auto showFlip = [&](QCheckBox *box, CameraControl control, int bit) {
+        const ControlInfo &info = cameraControls[int(control)];
+        if (flags & bit)
+            box->setChecked(true);
+        else if (!firmware && info.present && !info.programOwn)
+            box->setChecked(false);
+    };
+    bool ownDiffers = false;
+    if (!firmware) {
+        for (const auto &[control, bit, on] : {std::make_tuple(C::HorizontalFlip, 2, ui->checkBox_9->isChecked()),
+                                               std::make_tuple(C::VerticalFlip, 1, ui->checkBox_10->isChecked()),
+                                               std::make_tuple(C::LargeArea, 32, ui->comboBox->currentIndex() != 0)})
+            if (cameraControls[int(control)].programOwn && on != bool(flags & bit))
+                ownDiffers = true;
+    }
+    showFlip(ui->checkBox_10, C::VerticalFlip, 1);
+    showFlip(ui->checkBox_9, C::HorizontalFlip, 2);
     if (flags & 4)
         ui->checkBox_7->setChecked(true);
     else
@@ -289,9 +328,104 @@ void CameraSetWidget2::setSettings(const CameraSettings &s)
         ui->checkBox_6->setChecked(true);
     if (flags & 16)
         ui->checkBox_13->setChecked(true);
-    ui->comboBox->setCurrentIndex((flags & 32) ? 1 : 0);
+    else if (!firmware)
+        ui->checkBox_13->setChecked(false);
+    if (firmware || !cameraControls[int(C::LargeArea)].programOwn)
+        ui->comboBox->setCurrentIndex((flags & 32) ? 1 : 0);
 
     ui->checkBox_12->setChecked(s.saturation == 0);
+    // Unticking "黑白" puts the saturation at its default: the camera's is shown.
+    if (!firmware)
+        ui->horizontalSlider_13->setValue(s.saturation);
+    muted = wasMuted;
+    // The program's own flips were lost with the last opening: this one gets them.
+    if (ownDiffers)
+        send(TypeModeFlags, modeFlags());
+}
+
+bool CameraSetWidget2::isAutomatic(CameraControl mode) const
+{
+    switch (mode) {
+    case C::AutoFocus: return ui->checkBox->isChecked();
+    case C::AutoExposure: return autoExposure;
+    case C::AutoWhiteBalance: return autoWhiteBalance;
+    default: return false;
+    }
+}
+
+void CameraSetWidget2::showSlider(QSlider *slider, CameraControl control, int position)
+{
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(position);
+    }
+    const CameraControlRow &row = controlRow(control);
+    if (row.rowWidgets[1])
+        if (auto *value = findChild<QLabel *>(QLatin1String(row.rowWidgets[1])))
+            value->setNum(slider->value());
+    if (slider == ui->horizontalSlider_14)
+        showShutterTime(slider->value());
+}
+
+void CameraSetWidget2::showControl(CameraControl control, int value)
+{
+    if (!hasControl(control))
+        return;
+    const CameraControlRow &row = controlRow(control);
+    auto quietly = [](QAbstractButton *box, bool on) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    };
+    switch (control) {
+    case C::AutoFocus: showFocus(value == 1, ui->horizontalSlider->value()); return;
+    case C::AutoExposure: {
+        const QSignalBlocker a(ui->checkBox_5), m(ui->checkBox_6);
+        autoExposure = value == 1;
+        (autoExposure ? ui->checkBox_5 : ui->checkBox_6)->setChecked(true);
+        applyModeEnables();
+        return;
+    }
+    case C::AutoWhiteBalance: {
+        const QSignalBlocker a(ui->checkBox_7), m(ui->checkBox_8);
+        autoWhiteBalance = value == 1;
+        (autoWhiteBalance ? ui->checkBox_7 : ui->checkBox_8)->setChecked(true);
+        applyModeEnables();
+        return;
+    }
+    case C::LargeArea: {
+        const QSignalBlocker quiet(ui->comboBox);
+        ui->comboBox->setCurrentIndex(value ? 1 : 0);
+        return;
+    }
+    default: break;
+    }
+    QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
+    if (auto *slider = qobject_cast<QSlider *>(main))
+        showSlider(slider, control, toSlider(control, value));
+    else if (auto *box = qobject_cast<QAbstractButton *>(main); box && box->isCheckable())
+        quietly(box, value != 0);
+}
+
+QString CameraSetWidget2::controlName(CameraControl control) const
+{
+    const CameraControlRow &row = controlRow(control);
+    if (row.rowWidgets[0])
+        if (auto *label = findChild<QLabel *>(QLatin1String(row.rowWidgets[0])); label && !label->text().isEmpty())
+            return label->text();
+    QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
+    const std::pair<QWidget *, QPushButton *> sections[] = {
+        {ui->widget, ui->pushButton},     {ui->widget_2, ui->pushButton_2}, {ui->widget_3, ui->pushButton_3},
+        {ui->widget_4, ui->pushButton_4}, {ui->widget_5, ui->pushButton_5}, {ui->widget_6, ui->pushButton_6}};
+    QString section;
+    for (const auto &[container, header] : sections)
+        if (main && container->isAncestorOf(main))
+            section = header->text();
+    auto *box = qobject_cast<QAbstractButton *>(main);
+    if (isModeControl(control) || !box)
+        return section.isEmpty() ? QString::fromLatin1(row.name) : section;
+    if (control == C::HorizontalFlip || control == C::VerticalFlip)
+        return tr("%1（%2）").arg(section, box->text());
+    return box->text();
 }
 
 void CameraSetWidget2::changeFocus(int value)
@@ -472,6 +606,12 @@ void CameraSetWidget2::on_checkBox_3_stateChanged(int state)
         return;
     send(TypeFocusMode, 0);
     setUsable(ui->horizontalSlider, true);
+    // Another camera keeps the lens where its automatic focus put it (read
+    // again right before the switch): shown, not sent back.
+    if (!isOwnFirmware()) {
+        showSlider(ui->horizontalSlider, C::Focus, read(C::Focus));
+        return;
+    }
     ui->horizontalSlider->setValue(read(C::Focus));
 }
 
@@ -537,7 +677,8 @@ void CameraSetWidget2::on_checkBox_5_stateChanged(int state)
     if (!ticked(state))
         return;
     autoExposure = true;
-    ui->horizontalSlider_4->setValue(read(C::Brightness));
+    if (isOwnFirmware())
+        ui->horizontalSlider_4->setValue(read(C::Brightness));
     setUsable(ui->horizontalSlider_4, true);
     setUsable(ui->horizontalSlider_5, false);
     setUsable(ui->horizontalSlider_14, false);
@@ -549,14 +690,20 @@ void CameraSetWidget2::on_checkBox_6_stateChanged(int state)
     if (!ticked(state))
         return;
     autoExposure = false;
-    // Quietly: its own handler would switch the exposure back to automatic.
-    if (ui->checkBox_13->isChecked()) {
-        const QSignalBlocker blocker(ui->checkBox_13);
-        ui->checkBox_13->setChecked(false);
+    if (isOwnFirmware()) {
+        // Quietly: its own handler would switch the exposure back to automatic.
+        if (ui->checkBox_13->isChecked()) {
+            const QSignalBlocker blocker(ui->checkBox_13);
+            ui->checkBox_13->setChecked(false);
+        }
+        ui->horizontalSlider_5->setValue(read(C::Gain));
+        ui->horizontalSlider_14->setValue(toSlider(C::Exposure, read(C::Exposure)));
+    } else {
+        // The camera keeps what its automatic exposure chose: shown, not sent back.
+        showSlider(ui->horizontalSlider_5, C::Gain, read(C::Gain));
+        showSlider(ui->horizontalSlider_14, C::Exposure, toSlider(C::Exposure, read(C::Exposure)));
     }
-    ui->horizontalSlider_5->setValue(read(C::Gain));
-    ui->horizontalSlider_14->setValue(toSlider(C::Exposure, read(C::Exposure)));
-    setUsable(ui->horizontalSlider_4, false);
+    setUsable(ui->horizontalSlider_4, !isOwnFirmware());
     setUsable(ui->horizontalSlider_5, true);
     setUsable(ui->horizontalSlider_14, true);
     send(TypeModeFlags, modeFlags());
@@ -605,10 +752,20 @@ void CameraSetWidget2::on_checkBox_8_stateChanged(int state)
     if (!ticked(state))
         return;
     autoWhiteBalance = false;
-    ui->horizontalSlider_6->setValue(read(C::RedGain));
-    ui->horizontalSlider_7->setValue(read(C::GreenGain));
-    ui->horizontalSlider_8->setValue(toSlider(C::BlueGain, read(C::BlueGain)));
-    if (temperatureLayout())
+    if (isOwnFirmware()) {
+        ui->horizontalSlider_6->setValue(read(C::RedGain));
+        ui->horizontalSlider_7->setValue(read(C::GreenGain));
+        ui->horizontalSlider_8->setValue(toSlider(C::BlueGain, read(C::BlueGain)));
+    } else {
+        // The camera keeps the balance its automatic mode found: shown, not sent back.
+        for (const auto &[slider, control] :
+             {std::make_pair(ui->horizontalSlider_6, C::RedGain), std::make_pair(ui->horizontalSlider_7, C::GreenGain),
+              std::make_pair(ui->horizontalSlider_8, C::BlueGain),
+              std::make_pair(temperatureSlider, C::ColourTemperature)})
+            if (hasControl(control))
+                showSlider(slider, control, toSlider(control, read(control)));
+    }
+    if (temperatureLayout() && isOwnFirmware())
         temperatureSlider->setValue(read(C::ColourTemperature));
     for (QSlider *s : {ui->horizontalSlider_6, ui->horizontalSlider_7, ui->horizontalSlider_8, temperatureSlider})
         setUsable(s, true);
@@ -693,7 +850,9 @@ void CameraSetWidget2::on_checkBox_12_stateChanged(int state)
 
 void CameraSetWidget2::on_checkBox_13_stateChanged(int)
 {
-    ui->checkBox_5->setChecked(true);
+    // Our firmware compensates backlight only in automatic exposure.
+    if (isOwnFirmware())
+        ui->checkBox_5->setChecked(true);
     send(TypeModeFlags, modeFlags());
 }
 

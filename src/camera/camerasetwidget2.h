@@ -52,8 +52,22 @@ public:
     int focusStep() const;
     int focusCoarseStep() const;
 
-    // Shows the camera's current values; an invalid record changes nothing.
+    // Shows the camera's current values; an invalid record changes nothing. On
+    // our own cameras the controls' handlers send what differs, as the firmware
+    // expects; on other cameras it only shows them (an opening writes nothing
+    // it does not need), except the program's own flips and area size, which
+    // go to the new opening as the panel has them.
     void setSettings(const CameraSettings &settings);
+    // Shows one control's value as the camera has it, sending nothing (a
+    // refused write, or a value the camera changed by itself).
+    void showControl(CameraControl control, int value);
+    // The control's name as the panel shows it ("亮度", "曝光", "翻转（水平）").
+    QString controlName(CameraControl control) const;
+    // Our own cameras' firmware: its couplings (manual exposure ends "消除反光",
+    // locks brightness) hold only there.
+    bool isOwnFirmware() const { return hasControl(CameraControl::SaveSettings); }
+    // Whether the section of this mode control is in its automatic mode.
+    bool isAutomatic(CameraControl mode) const;
     void setFocusValue(int value);
     // The focus last asked for while manual focus is ticked.
     bool isManualFocus() const;
@@ -144,6 +158,8 @@ private:
     void toggleSection(QPushButton *header, QWidget *container);
     void sendBlink();
     void backToManualFocus();
+    void showSlider(QSlider *slider, CameraControl control, int position);
+    bool writable(CameraControl control) const;
 
     void retranslateExtras();
     void showShutterTime(int position);
@@ -159,6 +175,7 @@ private:
     QLabel *focusNote = nullptr;
     QLabel *shutterTime = nullptr;
     bool clickFocus = false;
+    bool muted = false;  // send() sends nothing
     // The automatic box of a section as last ticked: a newly ticked box reports
     // before its group unticks the other one, so the boxes alone can say both.
     bool autoExposure = false;

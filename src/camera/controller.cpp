@@ -4,6 +4,7 @@
 
 #include <QMutexLocker>
 #include <chrono>
+#include <cmath>
 #include <iterator>
 #include <opencv2/videoio.hpp>
 
@@ -66,7 +67,22 @@ bool Controller::pending(int type, int *value) const
 bool Controller::isBusy() const
 {
     std::lock_guard<std::mutex> locker(propertyMutex);
-    return active || pendingMask != 0;
+    return writing || pendingMask != 0 || (active && !refreshing);
+}
+
+void Controller::setRefreshing(bool on)
+{
+    {
+        std::lock_guard<std::mutex> locker(propertyMutex);
+        refreshing = on;
+    }
+    if (on)
+        startIfNeeded();
+}
+
+bool Controller::hasWork() const
+{
+    return pendingMask != 0 || refreshing;
 }
 
 void Controller::setCameraOpen(bool open)
@@ -81,7 +97,7 @@ void Controller::startIfNeeded()
 {
     {
         std::lock_guard<std::mutex> locker(propertyMutex);
-        if (active || stopping || pendingMask == 0 || !cameraOpen)
+        if (active || stopping || !hasWork() || !cameraOpen)
             return;
         active = true;
     }
@@ -94,15 +110,29 @@ void Controller::startIfNeeded()
 void Controller::run()
 {
     std::lock_guard<std::mutex> guard(runGuard);
+    auto lastRefresh = std::chrono::steady_clock::now() - std::chrono::milliseconds(refreshIntervalMs);
     for (;;) {
+        bool write, refresh;
         {
             std::lock_guard<std::mutex> locker(propertyMutex);
-            if (stopping || !cameraOpen || pendingMask == 0) {
+            if (stopping || !cameraOpen || !hasWork()) {
                 active = false;
                 return;
             }
+            write = pendingMask != 0;
+            refresh = refreshing;
+            writing = write;
         }
-        applyPending();
+        if (write) {
+            applyPending();
+            std::lock_guard<std::mutex> locker(propertyMutex);
+            writing = false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (refresh && now - lastRefresh >= std::chrono::milliseconds(refreshIntervalMs)) {
+            lastRefresh = now;
+            cameraCapture.refreshControls();
+        }
         std::unique_lock<std::mutex> locker(sleepLock);
         sleepWake.wait_for(locker, std::chrono::milliseconds(passIntervalMs), [this] { return stopping.load(); });
     }
@@ -125,9 +155,22 @@ bool Controller::applyPending()
     auto flush = [this, &batch] {
         if (batch.empty())
             return;
-        cameraCapture.applySettings(batch);
-        for (const auto &[type, value] : batch)
-            emit settingApplied(type, value);
+        const PassResult result = cameraCapture.applySettings(batch);
+        for (const auto &[type, value] : batch) {
+            if (result.refusedTypes & unsigned(type)) {
+                bool named = false;
+                for (const ControlWrite &refused : result.refused) {
+                    if (refused.type == type) {
+                        emit settingRefused(type, value, int(refused.control));
+                        named = true;
+                    }
+                }
+                if (!named)
+                    emit settingRefused(type, value, -1);
+            } else if (!(result.waitingTypes & unsigned(type))) {
+                emit settingApplied(type, value);
+            }
+        }
         batch.clear();
     };
     for (int i = 0; i < typeCount; ++i) {
@@ -158,9 +201,29 @@ void Controller::applyResolution(int index)
 
 void Controller::setResolution(int w, int h)
 {
-    width = w;
-    height = h;
+    requestedWidth = w;
+    requestedHeight = h;
     cameraCapture.set(cv::CAP_PROP_FRAME_WIDTH, double(w));
     cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(h));
-    emit resolutionChange(QString::number(w) + "*" + QString::number(h));
+    // The camera picks the nearest size it has: what counts is what it delivers.
+    const QSize size = deliveredSize(QSize(w, h));
+    width = size.width();
+    height = size.height();
+    emit resolutionChange(QString::number(size.width()) + "*" + QString::number(size.height()));
+    if (size != QSize(w, h))
+        emit resolutionDiffers(w, h, size.width(), size.height());
+}
+
+QSize Controller::deliveredSize(const QSize &asked)
+{
+    const double w = cameraCapture.get(cv::CAP_PROP_FRAME_WIDTH);
+    const double h = cameraCapture.get(cv::CAP_PROP_FRAME_HEIGHT);
+    const bool known = std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w <= 100000 && h <= 100000;
+    return known ? QSize(int(w), int(h)) : asked;
+}
+
+void Controller::setFrameSize(const QSize &size)
+{
+    width = size.width();
+    height = size.height();
 }

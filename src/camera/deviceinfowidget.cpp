@@ -25,7 +25,19 @@ void DeviceInfoWidget::setDevice(int number, int deviceIndex, const QString &nam
         setSelected(true);
     }
     ui->label_2->setText(name);
-    ui->label_3->setText(path);
+    devicePath = path;
+    setToolTip(path);
+}
+
+void DeviceInfoWidget::setDetail(const QString &detail)
+{
+    ui->label_3->setText(detail);
+    ui->label_3->setVisible(!detail.isEmpty());
+}
+
+QString DeviceInfoWidget::detail() const
+{
+    return ui->label_3->isHidden() ? QString() : ui->label_3->text();
 }
 
 bool DeviceInfoWidget::isSelected() const
@@ -48,7 +60,7 @@ QString DeviceInfoWidget::name() const
 
 QString DeviceInfoWidget::path() const
 {
-    return ui->label_3->text();
+    return devicePath;
 }
 
 int DeviceInfoWidget::deviceIndex() const

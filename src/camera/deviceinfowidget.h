@@ -18,6 +18,10 @@ public:
     ~DeviceInfoWidget() override;
 
     void setDevice(int number, int index, const QString &name, const QString &path, bool online);
+    // A second line that tells this camera from others of the same name (its
+    // serial number or USB port); empty hides it. The path is the tooltip.
+    void setDetail(const QString &detail);
+    QString detail() const;
     bool isSelected() const;
     void setSelected(bool selected);
     QString name() const;
@@ -43,5 +47,6 @@ private:
     std::unique_ptr<Ui::DeviceInfoWidget> ui;
     bool online = false;
     int index = 0;
+    QString devicePath;
     bool pressed = false;
 };

@@ -6,6 +6,7 @@
 #include "settings/settingsstore.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 
 #include <QLabel>
 
@@ -72,12 +73,13 @@ void DeviceWidget::rebuild(bool reportChosen)
     const QStringList &names = deviceNames;
     const QStringList &paths = devicePaths;
     QString chosenName, chosenPath;
-    bool chosen = false;
+    bool chosen = false, chosenWasOnline = false;
     for (DeviceInfoWidget *row : qAsConst(rows)) {
         if (row->isSelected()) {
             chosenName = row->name();
             chosenPath = row->path();
             chosen = true;
+            chosenWasOnline = row->isOnline();
         }
     }
     for (DeviceInfoWidget *row : qAsConst(rows)) {
@@ -107,19 +109,55 @@ void DeviceWidget::rebuild(bool reportChosen)
     int number = 0;
     for (int i : qAsConst(order)) {
         const QString name = names.value(i);
-        DeviceInfoWidget *row = addDevice(++number, i, name, paths.at(i), true);
+        number = numberOf(paths.at(i));
+        DeviceInfoWidget *row = addDevice(number, i, name, paths.at(i), true);
+        // Identical cameras: a second line tells them apart.
+        if (names.count(name) > 1)
+            row->setDetail(detailOf(paths.at(i)));
         if (chosen && paths.at(i) == chosenPath) {
-            if (reportChosen)
+            // Only a camera that comes back is opened again: the one in use
+            // streams on, whatever its index has become (it is opened by path).
+            if (reportChosen && !chosenWasOnline)
                 emit cameraWork(i, name, paths.at(i));
             row->setSelected(true);
             chosen = false;
         }
     }
-    if (chosen)  // the chosen camera has gone: keep it as an offline row
-        addDevice(number, paths.size(), chosenName, chosenPath, false);
+    if (chosen) {  // the chosen camera has gone: keep it as an offline row
+        DeviceInfoWidget *row = addDevice(number, paths.size(), chosenName, chosenPath, false);
+        if (names.contains(chosenName))
+            row->setDetail(detailOf(chosenPath));
+    }
 
     hiddenOthers = others;
     updateOthersNotice();
+}
+
+int DeviceWidget::numberOf(const QString &path)
+{
+    auto it = numbers.find(path);
+    if (it == numbers.end())
+        it = numbers.insert(path, numbers.size() + 1);
+    return it.value();
+}
+
+QString DeviceWidget::detailOf(const QString &path)
+{
+    const QString file = path.section(QLatin1Char('/'), -1);
+    if (path.contains(QLatin1String("/by-path/"))) {
+        // ...-usb-0:1.2:1.0-video-index0: the camera sits on port 1.2
+        static const QRegularExpression port(QStringLiteral("usb-\\d+:([0-9.]+):\\d+\\.\\d+"));
+        const QRegularExpressionMatch m = port.match(file);
+        if (m.hasMatch())
+            return tr("USB 端口 %1").arg(m.captured(1));
+    } else if (path.contains(QLatin1String("/by-id/"))) {
+        // usb-<vendor>_<model>_<serial>-video-index0
+        QString id = file;
+        id.remove(QRegularExpression(QStringLiteral("-video-index\\d+$")));
+        if (id.count(QLatin1Char('_')) >= 2)
+            return tr("序列号 %1").arg(id.section(QLatin1Char('_'), -1));
+    }
+    return file;
 }
 
 void DeviceWidget::updateOthersNotice()
@@ -173,4 +211,7 @@ void DeviceWidget::retranslate()
     updateOthersNotice();
     for (DeviceInfoWidget *row : qAsConst(rows))
         row->retranslate();
+    // The second lines are built in code.
+    if (!rows.isEmpty())
+        rebuild(false);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,14 @@ private:
     void rebuild(bool reportChosen);
     void showAllToggled(bool on);
     void updateOthersNotice();
+    int numberOf(const QString &path);
+
+public:
+    // What tells a camera from others of its name: the serial number in its
+    // by-id path, or the USB port in its by-path one.
+    static QString detailOf(const QString &path);
+
+private:
     DeviceInfoWidget *addDevice(int number, int index, const QString &name, const QString &path, bool online);
 
     std::unique_ptr<Ui::DeviceWidget> ui;
@@ -58,4 +67,7 @@ private:
     QLabel *othersNotice = nullptr;
     QStringList deviceNames, devicePaths;  // the last device set
     int hiddenOthers = 0;
+    // Row numbers by device path, kept for the session: a camera keeps its
+    // number when others are unplugged.
+    QHash<QString, int> numbers;
 };

@@ -14,6 +14,8 @@ namespace {
 constexpr int openAttempts = 7;
 // Longest wait for a frame before the loop looks at its flags again.
 constexpr int frameWaitSliceMs = 100;
+// How long a read may wait for the camera (the real backend's timeout).
+constexpr int readTimeoutMs = 1000;
 
 qint64 steadyMs()
 {
@@ -31,6 +33,8 @@ MyCamera::MyCamera(QObject *parent) : QThread(parent)
 {
     connect(&controller, &Controller::resolutionChange, this, &MyCamera::resolutionChange);
     connect(&controller, &Controller::settingApplied, this, &MyCamera::settingApplied);
+    connect(&controller, &Controller::settingRefused, this, &MyCamera::settingRefused);
+    connect(&controller, &Controller::resolutionDiffers, this, &MyCamera::resolutionDiffers);
     connect(&detector, &CameraDetect::detect, this, &MyCamera::detect);
     connect(&detector, &CameraDetect::alive, this, &MyCamera::onAlive);
     connect(&detector, &CameraDetect::devicesUnreadable, this, &MyCamera::devicesUnreadable);
@@ -143,6 +147,7 @@ bool MyCamera::isCameraOpen() const
 
 void MyCamera::setCameraInfo(int type, int num)
 {
+    emit settingRequested(type, num);
     controller.setInfo(type, num);
 }
 
@@ -251,10 +256,13 @@ void MyCamera::cameraChange(int index, const QString &path)
     const bool busy = isRunning();
     {
         std::lock_guard<std::mutex> locker(selectionLock);
-        // The camera that streams already: choosing it again changes nothing.
-        if (busy && running && !switchRequested && controller.isCameraOpen() && index == cameraIndex
-            && path == cameraPath)
+        // The camera that streams already: choosing it again changes nothing. It
+        // is known by its path; its index moves when other devices come and go.
+        if (busy && running && !switchRequested && controller.isCameraOpen() && path == cameraPath
+            && (!path.isEmpty() || index == cameraIndex)) {
+            cameraIndex = index;
             return;
+        }
     }
     // Also cancels a stop that the loop has not seen yet: the user chose a camera.
     running = true;
@@ -335,15 +343,19 @@ bool MyCamera::openCamera()
         return false;
     }
 
-    const int w = controller.frameWidth(), h = controller.frameHeight();
+    const QSize asked = controller.requestedSize();
+    QSize delivered;
     double firmware;
     {
         QMutexLocker locker(&captureMutex);
         cameraCapture.set(cv::CAP_PROP_FOURCC, double(CaptureDevice::fourcc('M', 'J', 'P', 'G')));
-        cameraCapture.set(cv::CAP_PROP_FRAME_WIDTH, double(w));
-        cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(h));
+        cameraCapture.set(cv::CAP_PROP_FRAME_WIDTH, double(asked.width()));
+        cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(asked.height()));
+        delivered = Controller::deliveredSize(asked);
         firmware = cameraCapture.get(cv::CAP_PROP_TILT);
     }
+    controller.setFrameSize(delivered);
+    const int w = delivered.width(), h = delivered.height();
     changeMeter.clear();
     {
         // Another camera, or the same after a break: its picture is new.
@@ -355,6 +367,8 @@ bool MyCamera::openCamera()
     emit sendCameraFirmwareVersion(firmware);
     emit cameraStatusChange(true);
     emit resolutionChange(resolutionText(w, h));
+    if (delivered != asked)
+        emit resolutionDiffers(asked.width(), asked.height(), w, h);
     controller.setCameraOpen(true);
     return true;
 }
@@ -411,14 +425,29 @@ void MyCamera::run()
                 }
                 continue;
             }
+            const qint64 readAt = steadyMs();
             {
                 QMutexLocker locker(&captureMutex);
                 cameraCapture.read(frame);
             }
             cameraCapture.finishFrame(frame);
             if (frame.empty()) {
+                // A read that waited out its timeout: an opening that has not
+                // delivered yet may still start within the no-frame time. A
+                // read that fails at once is a camera gone.
+                const qint64 now = steadyMs();
+                if (!delivered && now - readAt >= readTimeoutMs / 2 && now - openedAt < noFrameMs)
+                    continue;
                 qDebug() << "empty frame";
                 break;
+            }
+            if (frame.cols != controller.frameWidth() || frame.rows != controller.frameHeight()) {
+                // The frames tell the size the camera really delivers.
+                controller.setFrameSize(QSize(frame.cols, frame.rows));
+                emit resolutionChange(resolutionText(frame.cols, frame.rows));
+                const QSize asked = controller.requestedSize();
+                if (asked != QSize(frame.cols, frame.rows))
+                    emit resolutionDiffers(asked.width(), asked.height(), frame.cols, frame.rows);
             }
             if (!delivered) {
                 delivered = true;

@@ -65,8 +65,12 @@ public:
     // The same as a pixmap; GUI thread only.
     QPixmap currentPixmap() const;
 
-    int frameWidth() const;  // last requested frame size, not read from the device
+    // The frame size the camera delivers: read after every request, and
+    // corrected from the frames themselves.
+    int frameWidth() const;
     int frameHeight() const;
+    // The size last asked for (the camera may give another).
+    QSize requestedFrameSize() const { return controller.requestedSize(); }
     bool isCameraOpen() const;
 
     // The camera's current values, read from the device; GUI thread, never waits
@@ -87,6 +91,10 @@ public:
     CameraControlSet controls() const;
     // Setting changes wait to be written, or are being written.
     bool settingsPending() const { return controller.isBusy(); }
+    // While on, the property thread reads again, a few times a second, the
+    // values the camera changes by itself (automatic modes), so read-backs
+    // follow the camera.
+    void setControlRefresh(bool on) { controller.setRefreshing(on); }
 
     CameraDetect &deviceDetector();
     // Pause between open attempts (1000 ms).
@@ -119,8 +127,14 @@ signals:
     // The chosen camera cannot be used at all (its capture backend could not be
     // loaded); `text` says why, for the user.
     void cameraError(QString text);
+    // A pair was handed to setCameraInfo() (GUI thread, before it is written).
+    void settingRequested(int type, int value);
     // The property thread wrote this pair to the camera.
     void settingApplied(int type, int value);
+    // The camera refused this pair (`control`: the CameraControl it refused, -1 unknown).
+    void settingRefused(int type, int value, int control);
+    // The camera delivers another frame size than the one asked for.
+    void resolutionDiffers(int askedWidth, int askedHeight, int width, int height);
     // Capture thread to this object: a frame waits in the hand-off.
     void frameWaiting(QPrivateSignal);
 

@@ -102,10 +102,12 @@ void OpenCvCapture::release()
 }
 
 #ifdef Q_OS_WIN
-void OpenCvCapture::applySettings(const SettingPairs &pairs)
+PassResult OpenCvCapture::applySettings(const SettingPairs &pairs)
 {
-    CaptureDevice::applySettings(pairs);
+    return CaptureDevice::applySettings(pairs);
 }
+
+void OpenCvCapture::refreshControls() { }
 
 CameraControlSet OpenCvCapture::controls() const
 {
@@ -119,10 +121,17 @@ bool OpenCvCapture::readControl(CameraControl control, int &value) const
 
 void OpenCvCapture::finishFrame(cv::Mat &) const { }
 #else
-void OpenCvCapture::applySettings(const SettingPairs &pairs)
+PassResult OpenCvCapture::applySettings(const SettingPairs &pairs)
 {
     if (auto c = currentControls())
-        c->apply(pairs);
+        return c->apply(pairs);
+    return PassResult{};
+}
+
+void OpenCvCapture::refreshControls()
+{
+    if (auto c = currentControls())
+        c->refresh();
 }
 
 CameraControlSet OpenCvCapture::controls() const

@@ -26,7 +26,8 @@ public:
     double get(int property) const override;
     void release() override;
 
-    void applySettings(const SettingPairs &pairs) override;
+    PassResult applySettings(const SettingPairs &pairs) override;
+    void refreshControls() override;
     CameraControlSet controls() const override;
     bool readControl(CameraControl control, int &value) const override;
     void finishFrame(cv::Mat &frame) const override;

@@ -5,11 +5,15 @@
 #include "ui_fusionwidget.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
 
 FusionWidget::FusionWidget(QWidget *parent) : QWidget(parent), ui(new Ui::FusionWidget)
 {
     ui->setupUi(this);
     styleSliders(this);
+    wheelNeedsFocus(this);
     ui->alignBox->setChecked(readAlignFrames());
     connect(ui->alignBox, &QCheckBox::toggled, this, [](bool on) {
         QString error;
@@ -40,6 +44,27 @@ void FusionWidget::setSliders(int value)
 {
     ui->horizontalSlider->setValue(value);
     ui->horizontalSlider_2->setValue(value);
+}
+
+void FusionWidget::setFocusRange(int minimum, int maximum, int step)
+{
+    if (maximum <= minimum)
+        return;
+    step = std::max(1, step);
+    {
+        // Quietly: a range that moves a slider must not move the lens.
+        const QSignalBlocker quietStart(ui->horizontalSlider), quietEnd(ui->horizontalSlider_2),
+            quietStep(ui->spinBox_3);
+        for (QSlider *slider : {ui->horizontalSlider, ui->horizontalSlider_2}) {
+            slider->setRange(minimum, maximum);
+            slider->setSingleStep(step);
+        }
+        ui->spinBox_3->setSingleStep(step);
+        ui->spinBox_3->setRange(step, std::max(step, 99 / step * step));
+    }
+    ui->lineEdit_2->setText(QString::number(ui->horizontalSlider->value()));
+    ui->lineEdit_3->setText(QString::number(ui->horizontalSlider_2->value()));
+    updateCaptureCount();
 }
 
 void FusionWidget::setSeriesChoice(int start, int end, int step)

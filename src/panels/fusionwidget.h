@@ -24,6 +24,9 @@ public:
     void setFocusReader(std::function<int()> reader);
 
     void setSliders(int value);
+    // The camera's focus travel and step: the sliders cover it, the step is a
+    // whole number of the camera's steps.
+    void setFocusRange(int minimum, int maximum, int step);
     // Start, end and step of a series chosen before; values the controls cannot
     // hold change nothing.
     void setSeriesChoice(int start, int end, int step);

@@ -1,5 +1,8 @@
 #include "panels/panelcontrols.h"
 
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -43,6 +46,42 @@ void ClampSpinBox::fixup(QString &input) const
     }
     const qlonglong clamped = qBound<qlonglong>(minimum(), n, maximum());
     input = prefix() + textFromValue(int(clamped)) + suffix();
+}
+
+namespace {
+class WheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (!widget->hasFocus()) {
+                // Not taken: the event goes on to the parents (the scroll area).
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+}  // namespace
+
+void wheelNeedsFocus(QWidget *panel)
+{
+    auto *guard = new WheelGuard(panel);
+    const QList<QWidget *> children = panel->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (!qobject_cast<QAbstractSlider *>(w) && !qobject_cast<QAbstractSpinBox *>(w)
+            && !qobject_cast<QComboBox *>(w))
+            continue;
+        // The wheel gives no focus; a click or the tab key does.
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(guard);
+    }
 }
 
 void styleSliders(QWidget *panel)

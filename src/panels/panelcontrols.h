@@ -23,3 +23,8 @@ private:
 // Sliders whose groove and handle turn grey while disabled, so a slider that
 // cannot be moved does not look like one that can.
 void styleSliders(QWidget *panel);
+
+// The wheel over a side panel scrolls it: its sliders, spin boxes and combo
+// boxes take the wheel only while they have the focus (a click gives it), so
+// scrolling past them changes no setting.
+void wheelNeedsFocus(QWidget *panel);

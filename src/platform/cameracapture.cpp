@@ -119,10 +119,20 @@ double CameraCapture::get(int property) const
     return device ? device->get(property) : 0;
 }
 
-void CameraCapture::applySettings(const SettingPairs &pairs)
+PassResult CameraCapture::applySettings(const SettingPairs &pairs)
 {
     if (auto device = current())
-        device->applySettings(pairs);
+        return device->applySettings(pairs);
+    PassResult none;
+    for (const auto &pair : pairs)
+        none.refusedTypes |= unsigned(pair.first);
+    return none;
+}
+
+void CameraCapture::refreshControls()
+{
+    if (auto device = current())
+        device->refreshControls();
 }
 
 CameraControlSet CameraCapture::controls() const

@@ -22,7 +22,8 @@ public:
     bool set(int property, double value) override;
     double get(int property) const override;
     void release() override;
-    void applySettings(const SettingPairs &pairs) override;
+    PassResult applySettings(const SettingPairs &pairs) override;
+    void refreshControls() override;
     CameraControlSet controls() const override;
     bool readControl(CameraControl control, int &value) const override;
     void finishFrame(cv::Mat &frame) const override;

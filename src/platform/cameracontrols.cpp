@@ -51,16 +51,20 @@ double exposureFromV4l2(double hundredMicroseconds)
 
 // auto_exposure: 0 auto, 1 manual, 2 shutter priority, 3 aperture priority. UVC
 // cameras mostly offer 1 and 3; the exposure time is ours in 1 and 2.
+bool offersAutomaticExposure(const V4l2Range &range)
+{
+    return range.menuItems == 0 || (range.menuItems & ((1u << 0) | (1u << 3)));
+}
+
 double autoExposureToV4l2(double automatic, const V4l2Range &range)
 {
     if (automatic == 0)
         return 1;
-    const bool known = range.menuItems != 0;
-    if (!known || (range.menuItems & (1u << 3)))
+    if (range.menuItems == 0 || (range.menuItems & (1u << 3)))
         return 3;
     if (range.menuItems & 1u)
         return 0;
-    return 3;
+    return 1;  // no automatic item: the camera stays manual (the write is refused before)
 }
 
 double autoExposureFromV4l2(double item)
@@ -473,14 +477,14 @@ std::vector<ControlWrite> controlWrites(const SettingPairs &pairs)
     std::vector<ControlWrite> writes;
     for (const auto &[type, value] : pairs) {
         if (type == TypeFocus)
-            writes.push_back({C::AutoFocus, 0});
+            writes.push_back({C::AutoFocus, 0, type});
         for (const auto &row : cameraControlTable) {
             if (row.type != type)
                 continue;
             if (type == TypeModeFlags)
-                writes.push_back({row.control, (value & row.flag) ? 1 : 0});
+                writes.push_back({row.control, (value & row.flag) ? 1 : 0, type});
             else
-                writes.push_back({row.control, value});
+                writes.push_back({row.control, value, type});
         }
     }
     // A value only takes effect once its mode is manual: switches to manual go first.

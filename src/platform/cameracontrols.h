@@ -78,6 +78,11 @@ struct V4l2Range {
     bool boolean = false;
     bool menu = false;
     uint64_t menuItems = 0;  // bit i: menu item i exists
+    // The camera changes the value by itself (V4L2_CTRL_FLAG_VOLATILE: uvcvideo's
+    // auto-update controls), so a cached value goes stale.
+    bool changesByItself = false;
+    bool readOnly = false;
+    bool writeOnly = false;  // reads fail; the last value written is what it has
 };
 
 // A control as a camera offers it, in protocol units.
@@ -87,6 +92,9 @@ struct ControlInfo {
     int maximum = 0;
     int step = 1;
     int defaultValue = 0;
+    bool readOnly = false;         // shown, never written
+    bool programOwn = false;       // the program does it (flips the camera lacks)
+    bool changesByItself = false;  // see V4l2Range
 };
 using CameraControlSet = std::array<ControlInfo, cameraControlCount>;
 
@@ -128,10 +136,26 @@ CameraControlSet firmwareControls();
 using SettingPair = std::pair<int, int>;  // (type, value)
 using SettingPairs = std::vector<SettingPair>;
 
-// One write of a control in protocol units.
+// One write of a control in protocol units, and the setting type it is for.
 struct ControlWrite {
     CameraControl control;
     int value;
+    int type;
+};
+
+// What a pass of setting pairs came to. A pair is done only when the camera
+// took every write it needs; a refused one (the driver answered an error: EIO,
+// EPIPE, ETIMEDOUT of a stalled camera, EBUSY, EACCES, EINVAL, ERANGE ...) is not.
+struct PassResult {
+    unsigned refusedTypes = 0;          // OR of the types of which a write was refused
+    unsigned waitingTypes = 0;          // kept until their automatic mode is off
+    std::vector<ControlWrite> refused;  // the refused writes, in order
+
+    void refuse(const ControlWrite &write)
+    {
+        refusedTypes |= unsigned(write.type);
+        refused.push_back(write);
+    }
 };
 // A pass's pairs as control writes in the order a driver needs: the pairs'
 // order, each focus position preceded by manual focus, the mode-flag word
@@ -143,4 +167,6 @@ std::vector<ControlWrite> controlWrites(const SettingPairs &pairs);
 double exposureToV4l2(double log2Seconds, const V4l2Range &range);    // to 100 us
 double exposureFromV4l2(double hundredMicroseconds);                  // to log2 s
 double autoExposureToV4l2(double automatic, const V4l2Range &range);  // menu item
+// Whether the auto_exposure menu has an automatic item (0 or 3).
+bool offersAutomaticExposure(const V4l2Range &range);
 double autoExposureFromV4l2(double item);

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QLibrary>
+#include <cstring>
 
 QString captureBackendName()
 {
@@ -19,6 +21,56 @@ QStringList captureBackendSearchPath()
 }
 
 namespace {
+template <typename T> bool readAt(QFile &file, qint64 offset, T &value)
+{
+    return file.seek(offset) && file.read(reinterpret_cast<char *>(&value), sizeof value) == qint64(sizeof value);
+}
+
+// Whether `file` is a whole ELF module of this machine's kind: its header, its
+// program headers and every segment they map lie inside the file. The loader
+// maps a file cut short (an interrupted copy) as it is, and the first touch
+// of a page past its end kills the process (SIGBUS), so that is looked at first.
+QString elfProblem(const QString &path)
+{
+#if defined(Q_OS_LINUX) && QT_POINTER_SIZE == 8
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    const quint64 size = quint64(file.size());
+    struct {
+        unsigned char ident[16];
+        quint16 type, machine;
+        quint32 version;
+        quint64 entry, phoff, shoff;
+        quint32 flags;
+        quint16 ehsize, phentsize, phnum, shentsize, shnum, shstrndx;
+    } header;
+    static_assert(sizeof header == 64, "ELF64 header");
+    if (!readAt(file, 0, header) || std::memcmp(header.ident, "\177ELF", 4) != 0)
+        return QStringLiteral("%1 is not a shared library").arg(path);
+    if (header.ident[4] != 2 || header.phentsize != 56)
+        return QStringLiteral("%1 is not a 64-bit library").arg(path);
+    const quint64 tableEnd = header.phoff + quint64(header.phnum) * header.phentsize;
+    if (header.phnum == 0 || header.phoff > size || tableEnd > size || tableEnd < header.phoff)
+        return QStringLiteral("%1 is incomplete (%2 bytes)").arg(path).arg(size);
+    for (quint16 i = 0; i < header.phnum; ++i) {
+        struct {
+            quint32 type, flags;
+            quint64 offset, vaddr, paddr, filesz, memsz, align;
+        } segment;
+        static_assert(sizeof segment == 56, "ELF64 program header");
+        if (!readAt(file, qint64(header.phoff + quint64(i) * header.phentsize), segment))
+            return QStringLiteral("%1 is incomplete (%2 bytes)").arg(path).arg(size);
+        const quint64 end = segment.offset + segment.filesz;
+        if (segment.type != 0 && (segment.offset > size || end > size || end < segment.offset))
+            return QStringLiteral("%1 is incomplete (%2 bytes)").arg(path).arg(size);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return {};
+}
+
 // The folder's module file, whatever prefix and suffix the platform gives it.
 QString moduleIn(const QString &folder)
 {
@@ -47,8 +99,20 @@ CaptureBackend loadCaptureBackend(const QStringList &folders)
             QStringLiteral("%1 not found in %2").arg(captureBackendName(), folders.join(QStringLiteral(", ")));
         return result;
     }
+    const QString problem = elfProblem(file);
+    if (!problem.isEmpty()) {
+        result.error = problem;
+        return result;
+    }
+    // The real backend's reads wait for the camera at most a second (OpenCV's
+    // default is ten), so that a camera that stops delivering is noticed and
+    // closing never waits long. Read by the library on its first capture.
+    if (qEnvironmentVariableIsEmpty("OPENCV_VIDEOIO_V4L_SELECT_TIMEOUT"))
+        qputenv("OPENCV_VIDEOIO_V4L_SELECT_TIMEOUT", "1");
     // Never unloaded: the devices it makes run its code until the process ends.
+    // Every symbol is bound now: a missing one fails here, not at its first call.
     QLibrary library(file);
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load()) {
         result.error = library.errorString();
         return result;

@@ -5,8 +5,9 @@
 #include <limits>
 #include <opencv2/videoio.hpp>
 
-void CaptureDevice::applySettings(const SettingPairs &pairs)
+PassResult CaptureDevice::applySettings(const SettingPairs &pairs)
 {
+    PassResult result;
     for (const auto &[type, value] : pairs) {
         // The firmware takes the mode-flag word whole, on the property of its bits.
         const CameraControlRow *target = nullptr;
@@ -17,10 +18,14 @@ void CaptureDevice::applySettings(const SettingPairs &pairs)
             }
         if (!target)
             continue;
+        bool done = true;
         if (type == TypeFocus)
-            set(controlRow(CameraControl::AutoFocus).property, 0.0);
-        set(target->property, double(value));
+            done = set(controlRow(CameraControl::AutoFocus).property, 0.0);
+        done = set(target->property, double(value)) && done;
+        if (!done)
+            result.refuse({target->control, value, type});
     }
+    return result;
 }
 
 CameraControlSet CaptureDevice::controls() const

@@ -41,8 +41,13 @@ public:
     // our own cameras' firmware through set() and get(); a generic camera
     // translates them to its own controls.
     //
-    // Writes one pass of setting pairs, in the pass's order (property thread).
-    virtual void applySettings(const SettingPairs &pairs);
+    // Writes one pass of setting pairs, in the pass's order (property thread);
+    // says which pairs the camera did not take.
+    virtual PassResult applySettings(const SettingPairs &pairs);
+    // Reads again the control values the camera changes by itself (property
+    // thread; may wait for the camera). Devices whose read-backs ask the camera
+    // every time have nothing to do.
+    virtual void refreshControls() { }
     // The controls the camera has, with range and default in protocol units.
     virtual CameraControlSet controls() const;
     // A control's current value in protocol units; false when the camera lacks

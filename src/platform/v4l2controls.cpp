@@ -5,6 +5,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -49,6 +51,9 @@ public:
         range.step = std::max<int32_t>(1, q.step);
         range.defaultValue = q.default_value;
         range.boolean = q.type == V4L2_CTRL_TYPE_BOOLEAN;
+        range.changesByItself = q.flags & V4L2_CTRL_FLAG_VOLATILE;
+        range.readOnly = q.flags & V4L2_CTRL_FLAG_READ_ONLY;
+        range.writeOnly = q.flags & V4L2_CTRL_FLAG_WRITE_ONLY;
         range.menu = q.type == V4L2_CTRL_TYPE_MENU || q.type == V4L2_CTRL_TYPE_INTEGER_MENU;
         range.menuItems = 0;
         if (range.menu) {
@@ -63,18 +68,20 @@ public:
         }
         return true;
     }
-    bool get(uint32_t control, int32_t &value) override
+    int get(uint32_t control, int32_t &value) override
     {
         v4l2_control c{control, 0};
         if (retryIoctl(fd, VIDIOC_G_CTRL, &c) < 0)
-            return false;
+            return errno ? errno : EIO;
         value = c.value;
-        return true;
+        return 0;
     }
-    bool set(uint32_t control, int32_t value) override
+    int set(uint32_t control, int32_t value) override
     {
         v4l2_control c{control, value};
-        return retryIoctl(fd, VIDIOC_S_CTRL, &c) == 0;
+        if (retryIoctl(fd, VIDIOC_S_CTRL, &c) < 0)
+            return errno ? errno : EIO;
+        return 0;
     }
 
 private:
@@ -129,7 +136,7 @@ void V4l2Controls::load()
             if (row.v4l2 == 0 || !io || !io->query(row.v4l2, e.range))
                 continue;
             e.present = true;
-            if (!io->get(row.v4l2, e.value))
+            if (e.range.writeOnly || io->get(row.v4l2, e.value) != 0)
                 e.value = e.range.defaultValue;
         }
     }
@@ -138,7 +145,7 @@ void V4l2Controls::load()
     waiting.fill(false);
 }
 
-void V4l2Controls::reportOnce(const CameraControlRow &row, const char *what)
+void V4l2Controls::reportOnce(const CameraControlRow &row, const char *what, int error)
 {
     const QString key = device + QLatin1Char('\n') + QLatin1String(row.name) + QLatin1Char('\n') + QLatin1String(what);
     {
@@ -147,7 +154,10 @@ void V4l2Controls::reportOnce(const CameraControlRow &row, const char *what)
             return;
         reported.insert(key);
     }
-    qWarning().noquote() << "camera control" << row.name << what << device;
+    if (error)
+        qWarning().noquote() << "camera control" << row.name << what << device << "-" << std::strerror(error);
+    else
+        qWarning().noquote() << "camera control" << row.name << what << device;
 }
 
 bool V4l2Controls::modeIsAutomatic(CameraControl mode) const
@@ -156,16 +166,59 @@ bool V4l2Controls::modeIsAutomatic(CameraControl mode) const
     return e.present && controlRow(mode).fromV4l2(e.value) != 0;
 }
 
-void V4l2Controls::apply(const SettingPairs &pairs)
+PassResult V4l2Controls::apply(const SettingPairs &pairs)
 {
+    PassResult result;
     std::lock_guard<std::mutex> guard(ioLock);
     for (const ControlWrite &w : controlWrites(pairs))
-        write(w.control, w.value);
+        write(w.control, w.value, result, w.type);
+    return result;
 }
 
-void V4l2Controls::write(CameraControl control, int value)
+void V4l2Controls::refreshControl(CameraControl control)
 {
     const CameraControlRow &row = controlRow(control);
+    Entry e;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        e = entries[int(control)];
+    }
+    if (!e.present || e.range.writeOnly)
+        return;
+    int32_t now = e.value;
+    // A camera that does not answer keeps its last known value.
+    if (io->get(row.v4l2, now) != 0)
+        return;
+    std::lock_guard<std::mutex> guard(cacheLock);
+    entries[int(control)].value = now;
+}
+
+void V4l2Controls::refreshDependents(CameraControl mode)
+{
+    for (const auto &row : cameraControlTable)
+        if (row.mode == mode && row.control != mode)
+            refreshControl(row.control);
+}
+
+void V4l2Controls::refresh()
+{
+    std::lock_guard<std::mutex> guard(ioLock);
+    for (const auto &row : cameraControlTable) {
+        bool stale;
+        {
+            std::lock_guard<std::mutex> locker(cacheLock);
+            const Entry &e = entries[int(row.control)];
+            stale = e.present && (e.range.changesByItself || (row.mode != row.control && modeIsAutomatic(row.mode)));
+        }
+        if (stale)
+            refreshControl(row.control);
+    }
+}
+
+V4l2Controls::Outcome V4l2Controls::write(CameraControl control, int value, PassResult &result, int type)
+{
+    const CameraControlRow &row = controlRow(control);
+    const ControlWrite asked{control, value, type};
     Entry e;
     bool inactive;
     {
@@ -173,31 +226,47 @@ void V4l2Controls::write(CameraControl control, int value)
         e = entries[int(control)];
         if (!e.present && row.programFallback) {
             own[int(control)] = value != 0;
-            return;
+            return Outcome::Done;
         }
         inactive = row.mode != control && modeIsAutomatic(row.mode);
-        if (e.present && inactive) {
+        if (e.present && inactive && !e.range.readOnly) {
             waiting[int(control)] = true;
             waitingValue[int(control)] = value;
-            return;
+            waitingType[int(control)] = type;
+            result.waitingTypes |= unsigned(type);
+            return Outcome::Waiting;
         }
         waiting[int(control)] = false;
     }
     if (!e.present) {
         reportOnce(row, "not available on");
-        return;
+        return Outcome::Missing;
+    }
+    const bool automaticAsked = control == CameraControl::AutoExposure && value != 0;
+    if (e.range.readOnly || (automaticAsked && !offersAutomaticExposure(e.range))) {
+        reportOnce(row, "cannot be set on");
+        result.refuse(asked);
+        return Outcome::Refused;
     }
     const int32_t deviceValue = clampToRange(row.toV4l2(value, e.range), e.range);
     // The mode-flag word repeats every switch; only a change goes to the camera.
     if (isSwitch(row) && deviceValue == e.value)
-        return;
-    const bool written = io->set(row.v4l2, deviceValue);
-    int32_t now = written ? deviceValue : e.value;
-    io->get(row.v4l2, now);
-    if (!written)
-        reportOnce(row, "refused by");
+        return Outcome::Done;
+    // Manual starts where automatic was: the values the camera set by itself
+    // are read before it stops setting them.
+    const bool toManual = isModeControl(control) && row.fromV4l2(deviceValue) == 0;
+    if (toManual)
+        refreshDependents(control);
+    const int error = io->set(row.v4l2, deviceValue);
+    int32_t now = error == 0 ? deviceValue : e.value;
+    if (!e.range.writeOnly)
+        io->get(row.v4l2, now);  // the camera's value, whatever became of the write
+    if (error != 0) {
+        reportOnce(row, "refused by", error);
+        result.refuse(asked);
+    }
 
-    std::vector<std::pair<CameraControl, int>> released;
+    std::vector<std::tuple<CameraControl, int, int>> released;
     {
         std::lock_guard<std::mutex> guard(cacheLock);
         entries[int(control)].value = now;
@@ -206,13 +275,16 @@ void V4l2Controls::write(CameraControl control, int value)
                 const int i = int(other.control);
                 if (other.mode == control && other.control != control && waiting[i]) {
                     waiting[i] = false;
-                    released.emplace_back(other.control, waitingValue[i]);
+                    released.emplace_back(other.control, waitingValue[i], waitingType[i]);
                 }
             }
         }
     }
-    for (const auto &[c, v] : released)
-        write(c, v);
+    for (const auto &[c, v, t] : released) {
+        if (write(c, v, result, t) == Outcome::Done)
+            result.waitingTypes &= ~unsigned(t);
+    }
+    return error == 0 ? Outcome::Done : Outcome::Refused;
 }
 
 CameraControlSet V4l2Controls::controls() const
@@ -224,10 +296,15 @@ CameraControlSet V4l2Controls::controls() const
         const Entry &e = entries[int(row.control)];
         if (e.present) {
             info.present = true;
+            info.readOnly = e.range.readOnly;
+            info.changesByItself = e.range.changesByItself;
             info.defaultValue = int(std::lround(row.fromV4l2(e.range.defaultValue)));
             if (isSwitch(row)) {
                 info.minimum = 0;
-                info.maximum = 1;
+                // An exposure menu without an automatic item has manual only.
+                const bool noAutomatic =
+                    row.control == CameraControl::AutoExposure && !offersAutomaticExposure(e.range);
+                info.maximum = noAutomatic ? 0 : 1;
                 info.step = 1;
             } else {
                 const int a = int(std::lround(row.fromV4l2(e.range.minimum)));
@@ -239,6 +316,7 @@ CameraControlSet V4l2Controls::controls() const
             }
         } else if (row.programFallback) {
             info = ControlInfo{true, 0, 1, 1, 0};
+            info.programOwn = true;
         }
     }
     return set;

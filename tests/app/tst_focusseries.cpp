@@ -276,6 +276,41 @@ private slots:
         }
     }
 
+    // The panel's sliders switch the lens to manual to show the range; what a
+    // series gives back is what the camera had before, and it stays when the
+    // user returns to the live page.
+    void focusBeforeTheSlidersComesBack()
+    {
+        auto w = openWindow();
+        ShowWidget *live = w->livePageShown();
+        w->liveCamera()->setCameraInfo(focusMode, 1);
+        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        child(w.get(), "compose")->click();
+        FusionWidget *p = panel(w.get());
+        child<QSpinBox>(p, "spinBox_3")->setValue(20);
+        child<QSlider>(p, "horizontalSlider_2")->setValue(140);
+        child<QSlider>(p, "horizontalSlider")->setValue(100);
+        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+        QTRY_COMPARE(sim->lastFrameFocus(), 100);
+        QTest::mouseClick(startButton(w.get()), Qt::LeftButton);
+        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        waitForEnd(*w);
+        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        QVERIFY(w->currentPage() != live);  // the result came to the front
+        QTRY_VERIFY(!w->liveCamera()->settingsPending());
+        sim->clearWrites();
+        tabs(w.get())->setCurrentWidget(live);
+        QTRY_VERIFY(!w->liveCamera()->settingsPending());
+        QCOMPARE(focusWrites(), QList<int>());
+        for (const auto &write : sim->writes())
+            QVERIFY(write.first != cv::CAP_PROP_AUTOFOCUS);
+        QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        QVERIFY(ticked(w.get(), "checkBox"));
+        // Choosing a measuring tool still takes the lens to manual, as before.
+        child(w.get(), "line")->click();
+        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+    }
+
     void endNotReachedByTheStep()
     {
         auto w = openWindow();
@@ -575,12 +610,16 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
         QTRY_VERIFY(w->focusSeries()->count() >= 3);
+        QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         QTabWidget *tabWidget = tabs(w.get());
         QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
                                           Q_ARG(int, tabWidget->indexOf(w->livePageShown()))));
         waitForEnd(*w);
         QVERIFY(run.positions.size() < 51);
         QVERIFY(!w->told.contains("提醒|融合完成"));
+        // Said once, and why.
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().first().toString(), QString("相机画面已关闭，合成已停止"));
         // The partial result stays; the panel is ready for the next camera.
         const QList<ShowWidget *> pages = stills(*w);
         QCOMPARE(pages.size(), 1);

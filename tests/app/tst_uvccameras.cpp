@@ -3,6 +3,7 @@
 // camera as the exact writes its driver needs, the panel must show only what
 // the camera has, and a write that blocks must keep no GUI call waiting.
 #include "app/camerapanelflow.h"
+#include "app/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/deviceinfowidget.h"
@@ -19,11 +20,16 @@
 #include "workdir.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 #include <opencv2/videoio.hpp>
 
@@ -62,30 +68,49 @@ struct Rig {
     std::unique_ptr<CameraSetWidget2> panel;
     std::unique_ptr<CameraPanelFlow> flow;
 
+    std::shared_ptr<FakeUvcCamera> device;
+    QString path;
+    QStringList notices;  // the flow's notes for the status row
+
+    // `which`: "simulator", "microscope", "webcam", or a listing file.
     bool start(const QString &which)
     {
-        QString path;
         if (which == "simulator") {
             sim = installSimulator();
             path = SimulatedCamera::devicePath();
         } else {
-            node = FakeUvcNode::fromListing(which == "microscope" ? microscopeListing() : webcamListing());
+            const QString listing = which == "microscope" ? microscopeListing()
+                                    : which == "webcam"   ? webcamListing()
+                                                          : which;
+            node = FakeUvcNode::fromListing(listing);
             if (!node)
                 return false;
             cameraCapture.setSimulatedCamera(nullptr);
-            cameraCapture.setDevice(std::make_shared<FakeUvcCamera>(node));
-            path = "/dev/v4l/by-id/usb-fake-" + which + "-video-index0";
+            device = std::make_shared<FakeUvcCamera>(node);
+            cameraCapture.setDevice(device);
+            path = "/dev/v4l/by-id/usb-fake-" + QFileInfo(which).baseName() + "-video-index0";
         }
         camera = std::make_unique<MyCamera>();
         camera->setOpenRetryInterval(10);
         panel = std::make_unique<CameraSetWidget2>();
         flow = std::make_unique<CameraPanelFlow>(panel.get(), camera.get());
+        QObject::connect(flow.get(), &CameraPanelFlow::notice, [this](const QString &text) { notices << text; });
+        return open();
+    }
+    // Opens the camera again (as after a replug), as the window does.
+    bool open()
+    {
         QSignalSpy opened(camera.get(), &MyCamera::cameraStatusChange);
         camera->cameraChange(0, path);
         if (!QTest::qWaitFor([&] { return !opened.isEmpty() && camera->isCameraOpen(); }, waitMs))
             return false;
         flow->cameraOpened();
         return settle();
+    }
+    bool close()
+    {
+        camera->stopCamera();
+        return camera->wait(waitMs);
     }
     bool settle()
     {
@@ -141,6 +166,43 @@ class TestUvcCameras : public QObject
 {
     Q_OBJECT
     WorkDir work;
+    const QString webcamPath = "/dev/v4l/by-id/usb-fake-webcam-video-index0";
+    const QString microscopePath = "/dev/v4l/by-id/usb-fake-microscope-video-index0";
+
+    using Devices = QList<QPair<QString, QString>>;  // name, path
+    static void setDevices(TestWindow &w, const Devices &devices)
+    {
+        w.liveCamera()->deviceDetector().setEnumerator([devices](QStringList &names, QStringList &paths) {
+            for (const auto &[name, path] : devices) {
+                names << name;
+                paths << path;
+            }
+            return int(devices.size());
+        });
+    }
+    // A window listing every camera of these, the device list shown.
+    std::unique_ptr<TestWindow> windowOn(const Devices &devices)
+    {
+        if (!writeShowAllCameras(true))
+            return nullptr;
+        auto w = makeShownWindow();
+        setDevices(*w, devices);
+        child(w.get(), "deviceManager")->click();
+        auto *list = child<DeviceWidget>(w.get(), "page_1");
+        if (!QTest::qWaitFor([&] { return list->deviceRows().size() == devices.size(); }, waitMs))
+            return nullptr;
+        return w;
+    }
+    // Clicks the row as a user does; true once the camera is open.
+    static bool chooseRow(TestWindow &w, int index)
+    {
+        auto *list = child<DeviceWidget>(&w, "page_1");
+        auto *radio = list->deviceRows().value(index)->findChild<QRadioButton *>("radioButton");
+        if (!radio || !QTest::qWaitFor([&] { return radio->isVisible(); }, waitMs))
+            return false;
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+        return QTest::qWaitFor([&] { return w.liveCamera()->isCameraOpen(); }, waitMs);
+    }
 
 private slots:
     void panelActionsWrite_data()
@@ -149,33 +211,33 @@ private slots:
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QStringList>("expected");
 
-        // Manual exposure clears "消除反光" (backlight compensation on the
-        // microscope, which starts with it on), then the shutter at 8 (-6:
-        // 1/64 s) takes effect: 156 x 100 us, inside 1...5000.
-        QTest::newRow("microscope manual exposure, shutter 8")
-            << "microscope" << QStringList{"click:checkBox_6", "slider:horizontalSlider_14=8"}
-            << QStringList{"auto_exposure=1", "backlight_compensation=0", "exposure_time_absolute=156"};
+        // Manual exposure leaves "消除反光" (backlight compensation, on at the
+        // microscope's start) and the exposure the camera had (157, shutter 8)
+        // alone; the shutter at 7 (-7: 1/128 s) then takes effect: 78 x 100 us.
+        QTest::newRow("microscope manual exposure, shutter 7")
+            << "microscope" << QStringList{"click:checkBox_6", "slider:horizontalSlider_14=7"}
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=78"};
         QTest::newRow("microscope shortest shutter")
             << "microscope" << QStringList{"click:checkBox_6", "slider:horizontalSlider_14=0"}
-            << QStringList{"auto_exposure=1", "backlight_compensation=0", "exposure_time_absolute=156",
-                           "exposure_time_absolute=1"};
-        // Switching to manual starts from the camera's 250 to the nearest whole stop (1/32 s).
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=1"};
+        // Manual starts where automatic was (250): nothing but the switch is written.
         QTest::newRow("webcam manual exposure, shutter 8")
             << "webcam" << QStringList{"click:checkBox_6", "slider:horizontalSlider_14=8"}
-            << QStringList{"auto_exposure=1", "exposure_time_absolute=313", "exposure_time_absolute=156"};
+            << QStringList{"auto_exposure=1", "exposure_time_absolute=156"};
+        QTest::newRow("microscope backlight compensation leaves the exposure mode")
+            << "microscope" << QStringList{"click:checkBox_6", "click:checkBox_13", "slider:horizontalSlider_4=-20"}
+            << QStringList{"auto_exposure=1", "backlight_compensation=0", "brightness=-20"};
         QTest::newRow("simulator manual exposure, shutter 8")
             << "simulator" << QStringList{"click:checkBox_6", "slider:horizontalSlider_14=8"}
             << QStringList{"backlight=4", "exposure=-7", "exposure=-6"};
 
         QTest::newRow("microscope manual white balance, 5200 K")
             << "microscope" << QStringList{"click:checkBox_8", "slider:horizontalSlider_16=5200"}
-            << QStringList{"white_balance_automatic=0", "white_balance_temperature=4600",
-                           "white_balance_temperature=5200"};
+            << QStringList{"white_balance_automatic=0", "white_balance_temperature=5200"};
         QTest::newRow("webcam white balance reset")
             << "webcam" << QStringList{"click:checkBox_8", "slider:horizontalSlider_16=3000", "click:pushButton_11"}
-            << QStringList{"white_balance_automatic=0", "white_balance_temperature=4000",
-                           "white_balance_temperature=3000", "white_balance_temperature=4000",
-                           "white_balance_automatic=1"};
+            << QStringList{"white_balance_automatic=0", "white_balance_temperature=3000",
+                           "white_balance_temperature=4000", "white_balance_automatic=1"};
         QTest::newRow("simulator manual white balance keeps its gains")
             << "simulator" << QStringList{"click:checkBox_8", "slider:horizontalSlider_6=700"}
             << QStringList{"backlight=8", "gamma=700"};
@@ -329,6 +391,312 @@ private slots:
         QVERIFY(rig.settle());
         QCOMPARE(rig.camera->getBrightness(), 90);
         QCOMPARE(rig.node->value("focus_absolute"), 100);  // 20 notches of 5
+    }
+
+    // An opening only looks: the panel shows the camera's values and writes
+    // nothing back (no focus drive, no mode switch).
+    void openingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::newRow("microscope") << "microscope";
+        QTest::newRow("webcam") << "webcam";
+    }
+    void openingWritesNothing()
+    {
+        QFETCH(QString, camera);
+        Rig rig;
+        QVERIFY(rig.start(camera));
+        QCOMPARE(rig.writes(), QStringList());
+        QVERIFY(rig.close());
+        QVERIFY(rig.open());
+        QCOMPARE(rig.writes(), QStringList());
+    }
+
+    // A write the camera refuses: the panel shows the camera's value again and
+    // the status row names the control, once.
+    void refusedWriteShowsTheCamerasValue_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("before");  // actions that succeed
+        QTest::addColumn<QString>("action");      // twice, refused each time
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("webcam brightness times out")
+            << "webcam"
+            << "brightness" << ETIMEDOUT << QStringList{} << "slider:horizontalSlider_4=90"
+            << "horizontalSlider_4" << 128 << "相机拒绝了设置：亮度";
+        QTest::newRow("webcam focus stalls")
+            << "webcam"
+            << "focus_absolute" << EIO << QStringList{"click:checkBox_3"} << "slider:horizontalSlider=100"
+            << "horizontalSlider" << 0 << "相机拒绝了设置：聚焦";
+        QTest::newRow("microscope colour temperature")
+            << "microscope"
+            << "white_balance_temperature" << EPIPE << QStringList{"click:checkBox_8"}
+            << "slider:horizontalSlider_16=5200"
+            << "horizontalSlider_16" << 4600 << "相机拒绝了设置：色温";
+    }
+    void refusedWriteShowsTheCamerasValue()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, failing);
+        QFETCH(int, error);
+        QFETCH(QStringList, before);
+        QFETCH(QString, action);
+        QFETCH(QString, slider);
+        QFETCH(int, shown);
+        QFETCH(QString, notice);
+        Rig rig;
+        QVERIFY(rig.start(camera));
+        for (const QString &a : before) {
+            rig.act(a);
+            QVERIFY(rig.settle());
+        }
+        rig.node->failWrites(failing, error);
+        rig.act(action);
+        QVERIFY(rig.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>(slider)->value(), shown, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notices, QStringList{notice}, waitMs);
+        // Again: shown again, told no more.
+        rig.act(action.section('=', 0, 0) + "=" + QString::number(action.section('=', 1).toInt() + 10));
+        QVERIFY(rig.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>(slider)->value(), shown, waitMs);
+        QTest::qWait(50);
+        QCOMPARE(rig.notices, QStringList{notice});
+    }
+
+    // In an automatic mode the camera moves its values: the panel follows while
+    // shown, and manual starts there (only the switch is written).
+    void manualStartsWhereTheCameraWas_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("drifting");
+        QTest::addColumn<int>("cameraValue");
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("manual");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("webcam exposure") << "webcam"
+                                         << "exposure_time_absolute" << 40 << "horizontalSlider_14" << 6 << "checkBox_6"
+                                         << "auto_exposure=1";
+        QTest::newRow("webcam white balance")
+            << "webcam"
+            << "white_balance_temperature" << 5600 << "horizontalSlider_16" << 5600 << "checkBox_8"
+            << "white_balance_automatic=0";
+        QTest::newRow("webcam focus") << "webcam"
+                                      << "focus_absolute" << 130 << "horizontalSlider" << 130 << "checkBox_3"
+                                      << "focus_automatic_continuous=0";
+        QTest::newRow("microscope white balance")
+            << "microscope"
+            << "white_balance_temperature" << 3100 << "horizontalSlider_16" << 3100 << "checkBox_8"
+            << "white_balance_automatic=0";
+    }
+    void manualStartsWhereTheCameraWas()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, drifting);
+        QFETCH(int, cameraValue);
+        QFETCH(QString, slider);
+        QFETCH(int, shown);
+        QFETCH(QString, manual);
+        QFETCH(QString, written);
+        Rig rig;
+        QVERIFY(rig.start(camera));
+        rig.panel->show();
+        QVERIFY(rig.node->drift(drifting, cameraValue));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>(slider)->value(), shown, waitMs);
+        QVERIFY(rig.node->drift(drifting, cameraValue + 10));  // and on, just before the click
+        rig.act("click:" + manual);
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.writes(), QStringList{written});
+        QCOMPARE(rig.node->value(drifting), cameraValue + 10);
+        if (camera == "webcam" && slider != "horizontalSlider_14")
+            QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>(slider)->value(), cameraValue + 10, waitMs);
+    }
+
+    // A zoom moved on the camera itself (an auto-update control) is followed too.
+    void zoomFollowsTheCamera()
+    {
+        Rig rig;
+        QVERIFY(rig.start("webcam"));
+        rig.panel->show();
+        QVERIFY(rig.node->drift("zoom_absolute", 300));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>("horizontalSlider_15")->value(), 300, waitMs);
+        QCOMPARE(rig.widget<QLabel>("label_33")->text(), QString("300"));
+        QCOMPARE(rig.writes(), QStringList());
+    }
+
+    // A lens in automatic focus: the wheel steps from where the lens is.
+    void wheelStepsFromTheAutomaticLens()
+    {
+        Rig rig;
+        QVERIFY(rig.start("webcam"));
+        QVERIFY(rig.node->drift("focus_absolute", 130));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.widget<QSlider>("horizontalSlider")->value(), 130, waitMs);
+        rig.act("wheel:up");
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.node->value("focus_absolute"), 135);
+        QCOMPARE(rig.node->value("focus_automatic_continuous"), 0);
+    }
+
+    // The program flips what the camera cannot, again after a replug.
+    void ownFlipsComeBackWithTheCamera()
+    {
+        Rig rig;
+        QVERIFY(rig.start("microscope"));
+        auto brightCorner = [&rig] {
+            const QImage frame = rig.camera->currentImage().convertToFormat(QImage::Format_RGB32);
+            return frame.isNull() ? -1 : qGray(frame.pixel(frame.width() - 1, 0));
+        };
+        rig.act("click:checkBox_9");
+        QTRY_VERIFY_WITH_TIMEOUT(brightCorner() == 250, waitMs);
+        QVERIFY(rig.close());
+        QVERIFY(rig.open());
+        QVERIFY(rig.widget<QCheckBox>("checkBox_9")->isChecked());
+        const quint64 reopened = rig.camera->frameSerial();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.camera->frameSerial() > reopened + 2, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(brightCorner() == 250, waitMs);
+        QCOMPARE(rig.node->writes(), QStringList());  // the camera itself was told nothing
+    }
+
+    // The size the camera gives, not the one asked for, is what counts.
+    void deliveredSizeIsTold()
+    {
+        Rig rig;
+        QVERIFY(rig.start("webcam"));
+        rig.device->setOfferedSizes({QSize(1280, 720), QSize(640, 480)});
+        QSignalSpy differs(rig.camera.get(), &MyCamera::resolutionDiffers);
+        QSignalSpy texts(rig.camera.get(), &MyCamera::resolutionChange);
+        rig.camera->setCameraInfo(TypeResolution, 0);  // 1920*1080
+        QVERIFY(rig.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(differs.size(), 1, waitMs);
+        QCOMPARE(differs.first(), (QList<QVariant>{1920, 1080, 1280, 720}));
+        QCOMPARE(texts.last().first().toString(), QString("1280*720"));
+        QCOMPARE(QSize(rig.camera->frameWidth(), rig.camera->frameHeight()), QSize(1280, 720));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.camera->currentImage().size(), QSize(1280, 720), waitMs);
+        rig.camera->setCameraInfo(TypeResolution, 3);  // 1280*720: given
+        QVERIFY(rig.settle());
+        QTest::qWait(50);
+        QCOMPARE(differs.size(), 1);
+    }
+
+    // A camera whose exposure menu has no automatic item: manual only.
+    void exposureWithoutAutomatic()
+    {
+        QFile listing(microscopeListing());
+        QVERIFY(listing.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString text = QString::fromUtf8(listing.readAll());
+        text.remove(QRegularExpression("\\s*3: Aperture Priority Mode"));
+        text.replace("default=3 value=3 (Aperture Priority Mode)", "default=1 value=1");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manual-only.txt");
+        QFile copy(path);
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Text));
+        copy.write(text.toUtf8());
+        copy.close();
+        Rig rig;
+        QVERIFY(rig.start(path));
+        auto *automatic = rig.widget<QCheckBox>("checkBox_5");
+        QVERIFY(!automatic->isEnabled());
+        QCOMPARE(automatic->toolTip(), QString("此相机不支持"));
+        QVERIFY(rig.widget<QCheckBox>("checkBox_6")->isChecked());
+        QVERIFY(rig.widget("horizontalSlider_14")->isEnabled());
+        QVERIFY(rig.widget("horizontalSlider_4")->isEnabled());  // brightness is its own
+    }
+
+    // A series on a camera whose focus writes fail: it stops and says so; it
+    // never reports a result as complete.
+    void seriesOnARefusingFocusStops()
+    {
+        auto node = FakeUvcNode::fromListing(webcamListing());
+        QVERIFY(node);
+        cameraCapture.setDevice(std::make_shared<FakeUvcCamera>(node));
+        auto w = windowOn({{"HD USB Camera", webcamPath}});
+        QVERIFY(w);
+        QVERIFY(chooseRow(*w, 0));
+        auto *series = child<FusionWidget>(w.get(), "page_4");
+        QTRY_VERIFY_WITH_TIMEOUT(series->isEnabled(), waitMs);
+        // The series covers the camera's focus travel (0...250 in steps of 5).
+        for (const char *name : {"horizontalSlider", "horizontalSlider_2"}) {
+            QCOMPARE(child<QSlider>(series, name)->maximum(), 250);
+            QCOMPARE(child<QSlider>(series, name)->singleStep(), 5);
+        }
+        QCOMPARE(child<QSpinBox>(series, "spinBox_3")->minimum(), 5);
+        QCOMPARE(child<QSpinBox>(series, "spinBox_3")->singleStep(), 5);
+        child(w.get(), "compose")->click();
+        child<QSlider>(series, "horizontalSlider_2")->setValue(0);
+        child<QSlider>(series, "horizontalSlider")->setValue(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->liveCamera()->settingsPending(), waitMs);
+        node->failWrites("focus_absolute", EIO);
+        QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
+        QTest::mouseClick(child(series, "pushButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->focusSeries()->isRunning(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!notes.isEmpty(), waitMs);
+        QCOMPARE(notes.first().first().toString(), QString("相机拒绝了对焦，合成已停止"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusNotice(), QString("相机拒绝了对焦，合成已停止"), waitMs);
+        QTest::qWait(200);
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        QVERIFY(child(series, "pushButton")->isEnabled());
+        QVERIFY(w->focusSeries()->count() == 0);
+    }
+
+    // Linux opens a camera by its path: another camera coming or going leaves
+    // the one in use streaming, even when its index moves.
+    void unpluggingAnotherCameraKeepsTheOneInUse()
+    {
+        auto node = FakeUvcNode::fromListing(microscopeListing());
+        QVERIFY(node);
+        auto device = std::make_shared<FakeUvcCamera>(node);
+        cameraCapture.setDevice(device);
+        const QString other = "/dev/v4l/by-id/usb-other-video-index0";
+        auto w = windowOn({{"HD USB Camera", other}, {"USB 2.0 Camera", microscopePath}});
+        QVERIFY(w);
+        QVERIFY(chooseRow(*w, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(w->liveFramesArrive(), waitMs);
+        QCOMPARE(device->opens(), 1);
+        QSignalSpy status(w->liveCamera(), &MyCamera::cameraStatusChange);
+        setDevices(*w, {{"USB 2.0 Camera", microscopePath}});  // now at index 0
+        auto *list = child<DeviceWidget>(w.get(), "page_1");
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().size(), 1, waitMs);
+        QTest::qWait(200);  // several polls
+        QVERIFY(status.isEmpty());
+        QCOMPARE(device->opens(), 1);
+        QVERIFY(w->liveCamera()->isCameraOpen());
+        QVERIFY(!w->told.contains("提醒|断开连接"));
+        QVERIFY(list->deviceRows().first()->isSelected());
+        setDevices(*w, {{"USB 2.0 Camera", microscopePath}, {"HD USB Camera", other}});
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().size(), 2, waitMs);
+        QTest::qWait(200);
+        QVERIFY(status.isEmpty());
+        QCOMPARE(device->opens(), 1);
+    }
+
+    // Two cameras of one name: a second line says which is which, from the
+    // serial number or the USB port; they keep it, and their numbers, when
+    // one of them goes.
+    void identicalCamerasAreToldApart()
+    {
+        cameraCapture.setDevice(std::make_shared<FakeUvcCamera>(FakeUvcNode::fromListing(microscopeListing())));
+        const QString left = "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1.2:1.0-video-index0";
+        const QString right = "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1.3:1.0-video-index0";
+        const QString serial = "/dev/v4l/by-id/usb-Generic_USB_2.0_Camera_200901010001-video-index0";
+        auto w = windowOn({{"USB 2.0 Camera", left}, {"USB 2.0 Camera", right}, {"HD USB Camera", webcamPath}});
+        QVERIFY(w);
+        auto *list = child<DeviceWidget>(w.get(), "page_1");
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().size(), 3, waitMs);
+        QCOMPARE(list->deviceRows().at(0)->detail(), QString("USB 端口 1.2"));
+        QCOMPARE(list->deviceRows().at(1)->detail(), QString("USB 端口 1.3"));
+        QCOMPARE(list->deviceRows().at(2)->detail(), QString());  // one of its name
+        QCOMPARE(list->deviceRows().at(1)->toolTip(), right);
+        setDevices(*w, {{"USB 2.0 Camera", right}, {"USB 2.0 Camera", serial}, {"HD USB Camera", webcamPath}});
+        QTRY_COMPARE_WITH_TIMEOUT(list->deviceRows().at(0)->path(), right, waitMs);
+        QCOMPARE(list->deviceRows().at(0)->detail(), QString("USB 端口 1.3"));
+        QCOMPARE(list->deviceRows().at(0)->numberText(), QString("2"));
+        QCOMPARE(list->deviceRows().at(1)->detail(), QString("序列号 200901010001"));
+        QCOMPARE(list->deviceRows().at(1)->numberText(), QString("4"));
+        QCOMPARE(list->deviceRows().at(2)->numberText(), QString("3"));
     }
 
     // The whole window: a generic camera is listed once the box is ticked, and

@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 #include <opencv2/videoio.hpp>
 
@@ -526,6 +528,27 @@ private slots:
         QCOMPARE(control<QComboBox>("comboBox")->currentIndex(), 1);
         QCOMPARE(control("pushButton_14")->text(), QString("保存"));
         QCOMPARE(control("checkBox_11")->text(), QString("50/60 HZ"));
+    }
+
+    // Scrolling the panel over a slider changes nothing (hue 50 stays 50).
+    void wheelOverTheHueScrollsThePanel()
+    {
+        for (const char *header :
+             {"pushButton", "pushButton_2", "pushButton_3", "pushButton_4", "pushButton_5", "pushButton_6"})
+            panel->findChild<QPushButton *>(header)->click();
+        panel->resize(400, 300);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        auto *hue = panel->findChild<QSlider *>("horizontalSlider_12");
+        hue->setValue(50);
+        sent->clear();
+        const QPoint pos = hue->rect().center();
+        QWheelEvent event(pos, hue->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(hue, &event);
+        QCOMPARE(hue->value(), 50);
+        QVERIFY(sent->isEmpty());
     }
 };
 ZORVAT_TEST(TestCameraSetWidget2)

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(work->size(), 1);
         QCOMPARE(lastWork(), (QList<QVariant>{2, "Keltra_M200", "/dev/v4l/by-id/m200"}));
         QVERIFY(rows()[1]->isSelected());
-        QCOMPARE(rows()[1]->numberText(), QString("2"));
+        QCOMPARE(rows()[1]->numberText(), QString("1"));  // its number, wherever it is listed
         QVERIFY(closed->isEmpty());
     }
 

@@ -19,6 +19,24 @@ bool streamingAgain(const EventLog &log)
     return log.events.lastIndexOf("frame") > log.events.lastIndexOf("open:1")
            && log.events.lastIndexOf("open:1") > log.events.lastIndexOf("open:0");
 }
+// A camera whose reads wait out the backend's timeout and fail, until it has
+// started (after `silentReads` reads; never when negative).
+class SlowToStartDevice : public FixedSizeDevice
+{
+public:
+    explicit SlowToStartDevice(int silent) : silentReads(silent) { }
+    bool read(cv::Mat &frame) override
+    {
+        if (opened && (silentReads < 0 || reads++ < silentReads)) {
+            QThread::msleep(600);  // a read timeout of the real backend is a second
+            frame.release();
+            return false;
+        }
+        return FixedSizeDevice::read(frame);
+    }
+    const int silentReads;
+    std::atomic<int> reads{0};
+};
 }  // namespace
 
 class TestMyCamera : public QObject
@@ -85,15 +103,57 @@ private slots:
                 != writes.end());
     }
 
-    void reportsTheRequestedSizeWhateverTheDeviceDelivers()
+    // A device that reports no size: its frames tell what it delivers.
+    void reportsTheSizeTheDeviceDelivers()
     {
         cameraCapture.setDevice(std::make_shared<FixedSizeDevice>());
         camera->setDisplaySize(QSize());
         camera->cameraChange(0, "/dev/video4");
         QTRY_VERIFY(log->frames >= 1);
-        QVERIFY(log->events.contains("res:1920*1080"));
+        QTRY_VERIFY(log->events.contains("res:640*480"));
+        QCOMPARE(camera->frameWidth(), 640);
+        QCOMPARE(camera->frameHeight(), 480);
+        QCOMPARE(camera->requestedFrameSize(), QSize(1920, 1080));
         QCOMPARE(log->lastFrame.size(), QSize(640, 480));  // shown as it comes
         stopAndSettle();
+    }
+
+    // Reads that time out are a camera not yet delivering, not one gone: it
+    // has until the no-frame time to start; then it is given up, once.
+    void readTimeoutsWaitForTheFirstFrame_data()
+    {
+        QTest::addColumn<int>("silentReads");
+        QTest::addColumn<bool>("delivers");
+        QTest::newRow("starts after two timeouts") << 2 << true;
+        QTest::newRow("never starts") << -1 << false;
+    }
+    void readTimeoutsWaitForTheFirstFrame()
+    {
+        QFETCH(int, silentReads);
+        QFETCH(bool, delivers);
+        auto device = std::make_shared<SlowToStartDevice>(silentReads);
+        cameraCapture.setDevice(device);
+        camera->setNoFrameTimeout(3000);
+        camera->setOpenRetryInterval(3600 * 1000);  // no restart within the test
+        // Counted in this thread: the signal comes from the capture thread.
+        int noFrames = 0;
+        connect(
+            camera.get(), &MyCamera::noFrames, this, [&noFrames] { ++noFrames; }, Qt::QueuedConnection);
+        camera->cameraChange(0, "/dev/video7");
+        if (delivers) {
+            QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, 20000);
+            QVERIFY(camera->isCameraOpen());
+            QVERIFY(!log->events.contains("open:0"));
+            QCOMPARE(noFrames, 0);
+            stopAndSettle();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(noFrames, 1, 20000);
+            QTRY_VERIFY(!camera->isRunning());
+            QCOMPARE(log->frames, 0);
+            QCOMPARE(log->events.count("open:0"), 1);
+        }
+        disconnect(camera.get(), &MyCamera::noFrames, this, nullptr);
+        cameraCapture.setDevice(nullptr);
     }
 
     void switchesWithoutStoppingTheThread()
@@ -102,9 +162,12 @@ private slots:
         connect(camera.get(), &QThread::started, this, [&] { ++starts; });
         camera->cameraChange(0, SimulatedCamera::devicePath());
         QTRY_VERIFY(log->frames >= 2);
-        camera->cameraChange(1, SimulatedCamera::devicePath());
+        // Another camera (the simulator stands behind every path now).
+        cameraCapture.setDevice(sim);
+        camera->cameraChange(1, "/dev/v4l/by-id/usb-other-video-index0");
         QTRY_VERIFY(log->count("open:1") == 2 && streamingAgain(*log));
         stopAndSettle();
+        cameraCapture.setDevice(nullptr);
         const QStringList session = opening + QStringList{"frame"} + closing;
         QCOMPARE(log->folded(), session + session);
         QCOMPARE(starts, 1);

@@ -58,7 +58,31 @@ private slots:
         QTest::addColumn<QByteArray>("content");  // of the module file; null: none
         QTest::newRow("absent") << QByteArray();
         QTest::newRow("not a library") << QByteArray("not an ELF file\n");
+        // An interrupted copy: mapping it whole would kill the program at the
+        // first page past its end (SIGBUS).
+        QFile module(QStringLiteral(ZORVAT_BACKEND_FILE));
+        if (module.open(QIODevice::ReadOnly)) {
+            const QByteArray whole = module.readAll();
+            // (its debugging sections, past what is loaded, may well be missing)
+            QTest::newRow("cut inside its code") << whole.left(24 * 1024);
+            QTest::newRow("cut after its program headers") << whole.left(4096);
+            QTest::newRow("cut inside its program headers") << whole.left(100);
+        }
     }
+    // Every symbol is bound when the module loads: a missing one is a load
+    // failure with a reason, not the end of the program at its first call.
+    void moduleWithAnUnresolvedSymbolIsReported()
+    {
+        const CaptureBackend backend = loadCaptureBackend({QStringLiteral(ZORVAT_UNRESOLVED_BACKEND_DIR)});
+        QVERIFY(!backend.device);
+        QVERIFY2(backend.error.contains(QStringLiteral("zorvat_function_nobody_defines")), qPrintable(backend.error));
+
+        CameraCapture capture;
+        capture.setBackendFolders({QStringLiteral(ZORVAT_UNRESOLVED_BACKEND_DIR)});
+        QVERIFY(!capture.open(0, missingNode));
+        QVERIFY(capture.openError().startsWith(QStringLiteral("the camera backend could not be loaded: ")));
+    }
+
     void unusableModuleIsReported()
     {
         QFETCH(QByteArray, content);

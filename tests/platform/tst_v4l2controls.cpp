@@ -6,7 +6,10 @@
 #include "platform/v4l2controls.h"
 #include "testregistry.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <thread>
 
@@ -35,8 +38,8 @@ class Forward : public V4l2ControlIo
 public:
     explicit Forward(std::shared_ptr<FakeUvcNode> theNode) : node(std::move(theNode)) { }
     bool query(uint32_t c, V4l2Range &r) override { return node->query(c, r); }
-    bool get(uint32_t c, int32_t &v) override { return node->get(c, v); }
-    bool set(uint32_t c, int32_t v) override { return node->set(c, v); }
+    int get(uint32_t c, int32_t &v) override { return node->get(c, v); }
+    int set(uint32_t c, int32_t v) override { return node->set(c, v); }
     std::shared_ptr<FakeUvcNode> node;
 };
 
@@ -373,6 +376,199 @@ private slots:
         writer.join();
         QVERIFY(controls->read(CameraControl::Brightness, v));
         QCOMPARE(v, 90);  // refreshed after the write
+    }
+
+    // What the driver answers besides success: each refusal is a pass result,
+    // and the cache then holds the camera's value, not the one asked for.
+    void refusedWritesAreNotDone_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("failing");  // node control that fails
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<Pairs>("pairs");
+        QTest::addColumn<uint>("refusedTypes");
+        QTest::addColumn<int>("control");  // the refused one, and read back
+        QTest::addColumn<int>("shown");    // what read() gives afterwards
+        const int focus = int(CameraControl::Focus), brightness = int(CameraControl::Brightness);
+        QTest::newRow("webcam focus stalls (EIO)")
+            << "webcam"
+            << "focus_absolute" << EIO << true << Pairs{{16, 100}} << 16u << focus << 0;
+        QTest::newRow("webcam focus, pipe stall (EPIPE)")
+            << "webcam"
+            << "focus_absolute" << EPIPE << false << Pairs{{16, 100}} << 16u << focus << 0;
+        QTest::newRow("webcam autofocus cannot be left (EIO)")
+            << "webcam"
+            << "focus_automatic_continuous" << EIO << true << Pairs{{16, 100}} << 16u << int(CameraControl::AutoFocus)
+            << 1;
+        QTest::newRow("webcam brightness times out (ETIMEDOUT)")
+            << "webcam"
+            << "brightness" << ETIMEDOUT << true << Pairs{{1, 90}} << 1u << brightness << 128;
+        QTest::newRow("microscope temperature (EPIPE)")
+            << "microscope"
+            << "white_balance_temperature" << EPIPE << true << Pairs{{8192, 8 | 16}, {4096, 5200}} << 4096u
+            << int(CameraControl::ColourTemperature) << 4600;
+        QTest::newRow("microscope manual exposure (EBUSY)") << "microscope"
+                                                            << "auto_exposure" << EBUSY << true << Pairs{{8192, 4 | 16}}
+                                                            << 8192u << int(CameraControl::AutoExposure) << 1;
+        QTest::newRow("microscope gain (EACCES)")
+            << "microscope"
+            << "gain" << EACCES << true << Pairs{{1024, 10}} << 1024u << int(CameraControl::Gain) << 0;
+    }
+    void refusedWritesAreNotDone()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, failing);
+        QFETCH(int, error);
+        QFETCH(bool, always);
+        QFETCH(Pairs, pairs);
+        QFETCH(uint, refusedTypes);
+        QFETCH(int, control);
+        QFETCH(int, shown);
+        auto fake = node(camera);
+        auto controls = controlsOn(fake, "/dev/fake-refusing-" + camera);
+        fake->failWrites(failing, error, always);
+        const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+        PassResult result;
+        for (const auto &pair : toPairs(pairs)) {
+            const PassResult one = controls->apply({pair});
+            result.refusedTypes |= one.refusedTypes;
+            result.refused.insert(result.refused.end(), one.refused.begin(), one.refused.end());
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(result.refusedTypes, refusedTypes);
+        QCOMPARE(int(result.refused.size()), 1);
+        QCOMPARE(int(result.refused.front().control), control);
+        int v = -1;
+        QVERIFY(controls->read(CameraControl(control), v));
+        QCOMPARE(v, shown);
+        // Once only: the next try goes through.
+        if (!always) {
+            QCOMPARE(controls->apply(toPairs(pairs)).refusedTypes, 0u);
+            QVERIFY(controls->read(CameraControl(control), v));
+            QVERIFY(v != shown);
+        }
+    }
+
+    // Values the camera sets in an automatic mode are read again: by a
+    // refresh, and always right before the switch to manual, which writes
+    // nothing else (manual starts where automatic was).
+    void manualStartsWhereAutomaticWas_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("drifting");
+        QTest::addColumn<int>("cameraValue");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<int>("shown");  // in protocol units
+        QTest::addColumn<Pairs>("toManual");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("webcam exposure") << "webcam"
+                                         << "exposure_time_absolute" << 40 << int(CameraControl::Exposure) << -8
+                                         << Pairs{{8192, 4}} << QStringList{"auto_exposure=1"};
+        QTest::newRow("webcam white balance")
+            << "webcam"
+            << "white_balance_temperature" << 5600 << int(CameraControl::ColourTemperature) << 5600 << Pairs{{8192, 8}}
+            << QStringList{"white_balance_automatic=0"};
+        QTest::newRow("webcam focus") << "webcam"
+                                      << "focus_absolute" << 130 << int(CameraControl::Focus) << 130 << Pairs{{32, 0}}
+                                      << QStringList{"focus_automatic_continuous=0"};
+        QTest::newRow("microscope exposure") << "microscope"
+                                             << "exposure_time_absolute" << 1250 << int(CameraControl::Exposure) << -3
+                                             << Pairs{{8192, 4 | 16}} << QStringList{"auto_exposure=1"};
+    }
+    void manualStartsWhereAutomaticWas()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, drifting);
+        QFETCH(int, cameraValue);
+        QFETCH(int, control);
+        QFETCH(int, shown);
+        QFETCH(Pairs, toManual);
+        QFETCH(QStringList, writes);
+        // A refresh follows the camera.
+        {
+            auto fake = node(camera);
+            auto controls = controlsOn(fake, "/dev/fake-drift-" + camera);
+            QVERIFY(fake->drift(drifting, cameraValue));
+            int v = 0;
+            QVERIFY(controls->read(CameraControl(control), v));
+            QVERIFY(v != shown);  // the cache is stale until read again
+            controls->refresh();
+            QVERIFY(controls->read(CameraControl(control), v));
+            QCOMPARE(v, shown);
+        }
+        // The switch reads first, without a refresh.
+        auto fake = node(camera);
+        auto controls = controlsOn(fake, "/dev/fake-switch-" + camera);
+        QVERIFY(fake->drift(drifting, cameraValue));
+        QCOMPARE(controls->apply(toPairs(toManual)).refusedTypes, 0u);
+        QCOMPARE(fake->writes(), writes);
+        int v = 0;
+        QVERIFY(controls->read(CameraControl(control), v));
+        QCOMPARE(v, shown);
+        QCOMPARE(fake->value(drifting), cameraValue);
+    }
+
+    void refreshReadsOnlyWhatChangesByItself()
+    {
+        auto fake = node("webcam");
+        auto controls = controlsOn(fake, "/dev/fake-refresh");
+        const int before = fake->readsDone();
+        controls->refresh();
+        // The four auto-update controls (exposure, white balance, focus, zoom); not
+        // brightness, gain or the rest the camera leaves alone.
+        QCOMPARE(fake->readsDone() - before, 4);
+        // A camera that does not answer keeps its last value.
+        fake->failReads("zoom_absolute", EIO);
+        QVERIFY(fake->drift("zoom_absolute", 300));
+        controls->refresh();
+        int v = 0;
+        QVERIFY(controls->read(CameraControl::Zoom, v));
+        QCOMPARE(v, 100);
+    }
+
+    void readOnlyAndWriteOnlyControls()
+    {
+        auto fake = node("webcam");
+        fake->setAccess("gain", true, false);
+        fake->setAccess("sharpness", false, true);
+        auto controls = controlsOn(fake, "/dev/fake-access");
+        const CameraControlSet set = controls->controls();
+        QVERIFY(set[int(CameraControl::Gain)].present);
+        QVERIFY(set[int(CameraControl::Gain)].readOnly);
+        const PassResult result = controls->apply({{TypeGain, 10}, {TypeSharpness, 7}});
+        QCOMPARE(result.refusedTypes, unsigned(TypeGain));
+        QCOMPARE(fake->writes(), QStringList{"sharpness=7"});  // the read-only one is not even tried
+        int v = 0;
+        QVERIFY(controls->read(CameraControl::Sharpness, v));
+        QCOMPARE(v, 7);  // never read back: what was written
+    }
+
+    // A menu without an automatic item: manual only, and automatic is refused unwritten.
+    void exposureMenuWithoutAutomatic()
+    {
+        QFile listing(microscopeListing());
+        QVERIFY(listing.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString text = QString::fromUtf8(listing.readAll());
+        text.remove(QRegularExpression(QStringLiteral("\\s*3: Aperture Priority Mode")));
+        text.replace(QStringLiteral("default=3 value=3 (Aperture Priority Mode)"), QStringLiteral("default=1 value=1"));
+        QTemporaryDir dir;
+        QFile copy(dir.filePath("manual-only.txt"));
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Text));
+        copy.write(text.toUtf8());
+        copy.close();
+        auto fake = FakeUvcNode::fromListing(copy.fileName());
+        QVERIFY(fake);
+        auto controls = controlsOn(fake, "/dev/fake-manual-only");
+        const ControlInfo automatic = controls->controls()[int(CameraControl::AutoExposure)];
+        QVERIFY(automatic.present);
+        QCOMPARE(automatic.maximum, 0);
+        const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+        const PassResult result = controls->apply({{TypeModeFlags, 8 | 16}});
+        qInstallMessageHandler(previous);
+        QCOMPARE(result.refusedTypes, unsigned(TypeModeFlags));
+        QVERIFY(fake->writes().isEmpty() || !fake->writes().join(',').contains("auto_exposure"));
+        QCOMPARE(fake->value("auto_exposure"), 1);
     }
 
     void missingControlIsDroppedAndLoggedOnce()

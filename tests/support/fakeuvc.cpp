@@ -1,6 +1,7 @@
 #include "fakeuvc.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTextStream>
@@ -59,6 +60,10 @@ std::shared_ptr<FakeUvcNode> FakeUvcNode::fromListing(const QString &path)
                 else if (key == QLatin1String("flags"))
                     c.inactive = f.captured(2) == QLatin1String("inactive");
             }
+            // uvcvideo's auto-update controls, which it reports as volatile.
+            static const QStringList autoUpdate{"exposure_time_absolute", "white_balance_temperature", "focus_absolute",
+                                                "zoom_absolute"};
+            c.range.changesByItself = autoUpdate.contains(c.name);
             last = &(node->controls[id] = c);
             continue;
         }
@@ -102,17 +107,35 @@ bool FakeUvcNode::query(uint32_t control, V4l2Range &range)
     return true;
 }
 
-bool FakeUvcNode::get(uint32_t control, int32_t &value)
+FakeUvcNode::Control *FakeUvcNode::find(const QString &name)
 {
+    for (auto &[id, c] : controls)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+int FakeUvcNode::get(uint32_t control, int32_t &value)
+{
+    ++reads;
     std::lock_guard<std::mutex> guard(lock);
     auto it = controls.find(control);
     if (it == controls.end())
-        return false;
-    value = it->second.value;
-    return true;
+        return EINVAL;
+    Control &c = it->second;
+    if (c.readError) {
+        const int error = c.readError;
+        if (!c.readErrorAlways)
+            c.readError = 0;
+        return error;
+    }
+    if (c.range.writeOnly)
+        return EACCES;
+    value = c.value;
+    return 0;
 }
 
-bool FakeUvcNode::set(uint32_t control, int32_t value)
+int FakeUvcNode::set(uint32_t control, int32_t value)
 {
     ++started;
     if (delayMs > 0)
@@ -125,18 +148,67 @@ bool FakeUvcNode::set(uint32_t control, int32_t value)
     }
     auto it = controls.find(control);
     if (it == controls.end())
-        return false;  // EINVAL
+        return EINVAL;
     Control &c = it->second;
     const QString entry = c.name + QLatin1Char('=') + QString::number(value);
     const bool outside = value < c.range.minimum || value > c.range.maximum
                          || (c.range.menu && !(c.range.menuItems & (uint64_t(1) << value)));
-    if (c.inactive || outside) {
-        log << entry + QStringLiteral(" refused");  // EBUSY, ERANGE
-        return false;
+    int error = 0;
+    if (c.writeError) {
+        error = c.writeError;
+        if (!c.writeErrorAlways)
+            c.writeError = 0;
+    } else if (c.range.readOnly) {
+        error = EACCES;
+    } else if (c.inactive) {
+        error = EBUSY;
+    } else if (outside) {
+        error = ERANGE;
+    }
+    if (error) {
+        log << entry + QStringLiteral(" refused");
+        return error;
     }
     log << entry;
     c.value = value;
     updateInactive();
+    return 0;
+}
+
+void FakeUvcNode::failWrites(const QString &name, int error, bool always)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (Control *c = find(name)) {
+        c->writeError = error;
+        c->writeErrorAlways = always;
+    }
+}
+
+void FakeUvcNode::failReads(const QString &name, int error, bool always)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (Control *c = find(name)) {
+        c->readError = error;
+        c->readErrorAlways = always;
+    }
+}
+
+void FakeUvcNode::setAccess(const QString &name, bool readOnly, bool writeOnly)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (Control *c = find(name)) {
+        c->range.readOnly = readOnly;
+        c->range.writeOnly = writeOnly;
+    }
+}
+
+bool FakeUvcNode::drift(const QString &name, int value)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    Control *c = find(name);
+    if (!c)
+        return false;
+    c->value = value;
     return true;
 }
 
@@ -194,8 +266,8 @@ class SharedIo : public V4l2ControlIo
 public:
     explicit SharedIo(std::shared_ptr<FakeUvcNode> theNode) : node(std::move(theNode)) { }
     bool query(uint32_t control, V4l2Range &range) override { return node->query(control, range); }
-    bool get(uint32_t control, int32_t &value) override { return node->get(control, value); }
-    bool set(uint32_t control, int32_t value) override { return node->set(control, value); }
+    int get(uint32_t control, int32_t &value) override { return node->get(control, value); }
+    int set(uint32_t control, int32_t value) override { return node->set(control, value); }
 
 private:
     std::shared_ptr<FakeUvcNode> node;
@@ -206,6 +278,9 @@ FakeUvcCamera::FakeUvcCamera(std::shared_ptr<FakeUvcNode> node) : fake(std::move
 
 bool FakeUvcCamera::open(int, const QString &path)
 {
+    ++openCount;
+    if (unplugged)
+        return false;
     auto controls = std::make_shared<V4l2Controls>(std::make_unique<SharedIo>(fake), path);
     controls->load();
     {
@@ -235,12 +310,35 @@ bool FakeUvcCamera::read(cv::Mat &frame)
     return true;
 }
 
+void FakeUvcCamera::setOfferedSizes(const QList<QSize> &sizes)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    offered = sizes;
+}
+
 bool FakeUvcCamera::set(int property, double value)
 {
-    if (property == 3)
-        width = std::clamp(int(value), 16, 640);
-    else if (property == 4)
-        height = std::clamp(int(value), 16, 480);
+    if (property == 3 || property == 4) {
+        QList<QSize> sizes;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            sizes = offered;
+        }
+        const int w = property == 3 ? int(value) : width.load(), h = property == 4 ? int(value) : height.load();
+        if (sizes.isEmpty()) {
+            width = std::clamp(w, 16, 640);
+            height = std::clamp(h, 16, 480);
+        } else {
+            // Like a V4L2 driver: the nearest size it has, never failing.
+            QSize best = sizes.first();
+            for (const QSize &s : sizes)
+                if (std::abs(s.width() - w) + std::abs(s.height() - h)
+                    < std::abs(best.width() - w) + std::abs(best.height() - h))
+                    best = s;
+            width = best.width();
+            height = best.height();
+        }
+    }
     return opened && isStreamProperty(property);
 }
 
@@ -262,10 +360,17 @@ void FakeUvcCamera::release()
     nodeControls.reset();
 }
 
-void FakeUvcCamera::applySettings(const SettingPairs &pairs)
+PassResult FakeUvcCamera::applySettings(const SettingPairs &pairs)
 {
     if (auto c = current())
-        c->apply(pairs);
+        return c->apply(pairs);
+    return PassResult{};
+}
+
+void FakeUvcCamera::refreshControls()
+{
+    if (auto c = current())
+        c->refresh();
 }
 
 CameraControlSet FakeUvcCamera::controls() const

@@ -5,6 +5,8 @@
 #include "platform/capturedevice.h"
 #include "platform/v4l2controls.h"
 
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -18,8 +20,14 @@ QString microscopeListing();  // generic microscope chip, "USB 2.0 Camera"
 QString webcamListing();      // 1080p webcam with a focus motor, "HD USB Camera"
 
 // A node's controls as a listing gives them. Like uvcvideo: a control it lacks
-// answers EINVAL, a write to an inactive one (its automatic mode on) EBUSY.
-// Every write is logged as "name=value"; a refused one as "name=value refused".
+// answers EINVAL, a write to an inactive one (its automatic mode on) EBUSY, to
+// a read-only one EACCES, a read of a write-only one EACCES; auto-update
+// controls are flagged volatile. Every write is logged as "name=value"; a
+// refused one as "name=value refused".
+//
+// What a camera does besides: a request that fails with an errno (once, or
+// every time), and values the camera sets by itself while their automatic
+// mode is on (drift()).
 class FakeUvcNode : public V4l2ControlIo
 {
 public:
@@ -27,8 +35,21 @@ public:
     static std::shared_ptr<FakeUvcNode> fromListing(const QString &path);
 
     bool query(uint32_t control, V4l2Range &range) override;
-    bool get(uint32_t control, int32_t &value) override;
-    bool set(uint32_t control, int32_t value) override;
+    int get(uint32_t control, int32_t &value) override;
+    int set(uint32_t control, int32_t value) override;
+
+    // Writes of `name` fail with `error` (EIO, EPIPE, ETIMEDOUT, ...): the next
+    // one only, or every one until cleared with error 0.
+    void failWrites(const QString &name, int error, bool always = true);
+    // The same for reads.
+    void failReads(const QString &name, int error, bool always = true);
+    // The control becomes read-only or write-only, as some cameras list them.
+    void setAccess(const QString &name, bool readOnly, bool writeOnly);
+    // The camera sets `name` by itself to `value` (as its automatic exposure,
+    // white balance or focus does); false when it has no such control.
+    bool drift(const QString &name, int value);
+    // Reads that reached the driver.
+    int readsDone() const { return reads; }
 
     QStringList writes() const;
     void clearWrites();
@@ -52,8 +73,11 @@ private:
         V4l2Range range;
         int32_t value = 0;
         bool inactive = false;
+        int writeError = 0, readError = 0;
+        bool writeErrorAlways = false, readErrorAlways = false;
     };
-    void updateInactive();  // lock held
+    void updateInactive();               // lock held
+    Control *find(const QString &name);  // lock held
 
     mutable std::mutex lock;
     std::map<uint32_t, Control> controls;
@@ -63,6 +87,7 @@ private:
     std::atomic<bool> waiting{false};
     std::atomic<int> delayMs{0};
     std::atomic<int> started{0};
+    std::atomic<int> reads{0};
 };
 
 // A camera on a fake node: small frames with a bright top-left corner (so that
@@ -79,12 +104,19 @@ public:
     double get(int property) const override;
     void release() override;
 
-    void applySettings(const SettingPairs &pairs) override;
+    PassResult applySettings(const SettingPairs &pairs) override;
+    void refreshControls() override;
     CameraControlSet controls() const override;
     bool readControl(CameraControl control, int &value) const override;
     void finishFrame(cv::Mat &frame) const override;
 
     FakeUvcNode &node() { return *fake; }
+    // The frame sizes the camera has; a request gets the largest that fits in
+    // it (or the smallest). 640x480 and smaller by default.
+    void setOfferedSizes(const QList<QSize> &sizes);
+    // Opens fail (the node is gone).
+    void setUnplugged(bool gone) { unplugged = gone; }
+    int opens() const { return openCount; }
 
 private:
     std::shared_ptr<V4l2Controls> current() const;
@@ -94,4 +126,7 @@ private:
     mutable std::mutex lock;
     std::shared_ptr<V4l2Controls> nodeControls;
     std::atomic<int> width{640}, height{480};
+    QList<QSize> offered;  // lock
+    std::atomic<bool> unplugged{false};
+    std::atomic<int> openCount{0};
 };
