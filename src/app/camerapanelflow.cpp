@@ -93,7 +93,7 @@ void CameraPanelFlow::followCamera()
     for (const auto &row : cameraControlTable)
         any = any || (panel->hasControl(row.control) && moving(row));
     camera->setControlRefresh(any && (panel->isVisible() || panel->isAutomatic(CameraControl::AutoFocus)));
-    // Our firmware's read-backs ask the camera each time; its panel keeps the spec's ways.
+    // Our firmware's read-backs ask the camera each time; its panel keeps its own ways.
     if (!panel->isVisible() || panel->isOwnFirmware())
         return;
     for (const auto &row : cameraControlTable) {
