@@ -105,15 +105,15 @@ void PyramidFuser::analyse(const cv::Mat &frame, Analysis &a) const
     for (int k = 1; k < n; ++k)
         cv::pyrDown(a.coeffs[size_t(k)], a.coeffs[size_t(k) + 1]);
     for (int k = 0; k < n; ++k) {
-        cv::Mat up = within(a.up, a.coeffs[size_t(k)].size(), CV_16SC3);
+        cv::Mat up = within(upBuffer, a.coeffs[size_t(k)].size(), CV_16SC3);
         cv::pyrUp(a.coeffs[size_t(k) + 1], up, up.size());
         cv::subtract(a.coeffs[size_t(k)], up, a.coeffs[size_t(k)]);
     }
     // Sharpness: the finest band's energy, averaged over windows that widen
     // with the level.
-    cv::Mat &energy = a.energy;
-    bandEnergy(a.coeffs[0], energy);
-    cv::boxFilter(energy, a.sharpness[0], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
+    // In place: a frame-sized temporary fewer.
+    bandEnergy(a.coeffs[0], a.sharpness[0]);
+    cv::boxFilter(a.sharpness[0], a.sharpness[0], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
                   cv::BORDER_REFLECT);
     a.reduced.resize(size_t(n) + 1);
     for (int k = 0; k < n; ++k) {
@@ -197,7 +197,7 @@ void PyramidFuser::compose(cv::Mat &out) const
     bool inLevel = false;
     for (int k = int(bands.size()) - 2; k >= 1; --k) {
         const cv::Size size = bands[size_t(k)].coeffs.size();
-        cv::Mat up = within(composeUp, size, CV_16SC3);
+        cv::Mat up = within(upBuffer, size, CV_16SC3);
         cv::pyrUp(g, up, size);
         cv::Mat into = within(inLevel ? composeNext : composeLevel, size, CV_16SC3);
         cv::add(bands[size_t(k)].coeffs, up, into);
@@ -205,7 +205,7 @@ void PyramidFuser::compose(cv::Mat &out) const
         inLevel = !inLevel;
     }
     // The finest band is added and brought back to 8 bits in one pass.
-    cv::Mat up = within(composeUp, bands[0].coeffs.size(), CV_16SC3);
+    cv::Mat up = within(upBuffer, bands[0].coeffs.size(), CV_16SC3);
     cv::pyrUp(g, up, up.size());
     const cv::Mat &fine = bands[0].coeffs;
     out.create(fine.size(), CV_8UC3);

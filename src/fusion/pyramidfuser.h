@@ -51,7 +51,7 @@ private:
     struct Analysis {
         std::vector<cv::Mat> coeffs;     // bands, then the residual last
         std::vector<cv::Mat> sharpness;  // per level, the residual's last
-        cv::Mat half, up, energy;        // temporaries
+        cv::Mat half;                    // the first reduction, 8 bits
         std::vector<cv::Mat> reduced;    // per level, before its window
     };
     void analyse(const cv::Mat &frame, Analysis &a) const;
@@ -61,5 +61,8 @@ private:
     // Reused between frames: fresh pages for big temporaries cost more than
     // some of the stages.
     Analysis scratch;
-    mutable cv::Mat composeUp, composeNext, composeLevel;
+    // A level brought up to the next finer one: the largest temporary, shared
+    // by the analysis of a frame and the composition of the result.
+    mutable cv::Mat upBuffer;
+    mutable cv::Mat composeNext, composeLevel;
 };
