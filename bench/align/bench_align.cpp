@@ -200,7 +200,8 @@ int defaults(int width, int height, int step)
         const RegionDetail r = regionDetail(s.result, scope.sim.sharpView(first, size));
         if (const char *save = std::getenv("SAVE")) {
             cv::imwrite(std::string(save) + (reverse ? "_rev.png" : "_fwd.png"), s.result);
-            cv::imwrite(std::string(save) + (reverse ? "_rev_truth.png" : "_fwd_truth.png"), scope.sim.sharpView(first, size));
+            cv::imwrite(std::string(save) + (reverse ? "_rev_truth.png" : "_fwd_truth.png"),
+                        scope.sim.sharpView(first, size));
             for (int i = 0; i < 16; ++i)
                 std::fprintf(stderr, "region %d %.3f\n", i, r.correlation[i]);
         }
@@ -209,16 +210,18 @@ int defaults(int width, int height, int step)
             for (size_t i = 0; i < s.alignments.size(); ++i) {
                 const FrameAlignment &a = s.alignments[i];
                 const cv::Matx23d t = trueWarp(size, first, s.focus[i]);
-                std::fprintf(stderr, "  focus %d kind %d scale %.4f true %.4f corner error %.1f %s\n", s.focus[i], int(a.kind),
-                             a.scale, std::hypot(t(0, 0), t(1, 0)), cornerError(size, a.warp, t), a.reason.c_str());
+                std::fprintf(stderr, "  focus %d kind %d scale %.4f true %.4f corner error %.1f %s\n", s.focus[i],
+                             int(a.kind), a.scale, std::hypot(t(0, 0), t(1, 0)), cornerError(size, a.warp, t),
+                             a.reason.c_str());
             }
         for (const FrameAlignment &a : s.alignments) {
             reg += a.kind == FrameAlignment::Kind::Registered;
             pred += a.kind == FrameAlignment::Kind::Predicted;
             skip += a.kind == FrameAlignment::Kind::Skipped;
         }
-        std::fprintf(stderr, "%dx%d step %d %s: poorest region %.3f (registered %d, predicted %d, skipped %d, %.1f s)\n",
-                     width, height, step, reverse ? "far to near" : "near to far",
+        std::fprintf(stderr,
+                     "%dx%d step %d %s: poorest region %.3f (registered %d, predicted %d, skipped %d, %.1f s)\n", width,
+                     height, step, reverse ? "far to near" : "near to far",
                      *std::min_element(std::begin(r.correlation), std::end(r.correlation)), reg, pred, skip, secs);
     }
     return 0;

@@ -12,8 +12,7 @@
 
 // The worker's fusion step: the frame fused band by band into the running
 // pyramid where it is sharpest, and the result put together for display.
-inline int64 pyramidStep(PyramidFuser &fuser, const cv::Mat &frame, cv::Mat &result,
-                         const cv::Mat &valid = cv::Mat())
+inline int64 pyramidStep(PyramidFuser &fuser, const cv::Mat &frame, cv::Mat &result, const cv::Mat &valid = cv::Mat())
 {
     const int64 won = fuser.add(frame, valid);
     fuser.compose(result);

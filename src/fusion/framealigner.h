@@ -22,11 +22,11 @@ struct FrameAlignment {
     cv::Matx23d warp = cv::Matx23d(1, 0, 0, 0, 1, 0);  // first-frame pixel -> frame pixel
     double scale = 1.0;                                // against the first frame
     double fittedScale = 1.0;  // estimate(): the step's scale as fitted, even when too small to apply
-    cv::Point2d centre;  // where the first frame's centre lies in this frame, minus the centre
-    double shift = 0.0;  // largest displacement of a frame corner, pixels
-    int points = 0;      // matches between the frame and its neighbour
-    int inliers = 0;     // of those, the ones the step explains
-    std::string reason;  // why the frame was predicted or skipped
+    cv::Point2d centre;        // where the first frame's centre lies in this frame, minus the centre
+    double shift = 0.0;        // largest displacement of a frame corner, pixels
+    int points = 0;            // matches between the frame and its neighbour
+    int inliers = 0;           // of those, the ones the step explains
+    std::string reason;        // why the frame was predicted or skipped
 };
 
 // What one frame offers to registration: a reduced grey copy and its features.

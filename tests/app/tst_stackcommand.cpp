@@ -171,8 +171,8 @@ private slots:
         QTest::newRow("not a picture") << QStringList{"--stack", "out.png", "a.png", "notes.png"} << 1 << "notes.png";
         QTest::newRow("a folder as input")
             << QStringList{"--stack", "out.png", "a.png", "folder.png"} << 1 << "folder.png";
-        QTest::newRow("blank first picture") << QStringList{"--stack", "out.png", "blank.png", "b.png"} << 1
-                                             << "blank.png";
+        QTest::newRow("blank first picture")
+            << QStringList{"--stack", "out.png", "blank.png", "b.png"} << 1 << "blank.png";
         QTest::newRow("truncated JPEG") << QStringList{"--stack", "out.png", "a.png", "cut.jpg"} << 1 << "cut.jpg";
         QTest::newRow("mixed sizes") << QStringList{"--stack", "out.png", "a.png", "b.png", "wide.png"} << 1
                                      << "wide.png is 200x100 pixels, unlike a.png (320x240)";

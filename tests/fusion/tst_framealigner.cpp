@@ -213,6 +213,41 @@ private slots:
         QCOMPARE(worker.counts().registered, 4);
     }
 
+    // A frame that cannot be matched (drowned in sensor noise) is predicted
+    // from the trend of the measured steps, as a breathing lens keeps
+    // scaling, not as "no motion"; the frames after it register again.
+    void predictionFollowsTheTrend()
+    {
+        Microscope scope(true, frameSize);
+        PicAnalyse worker;
+        worker.alignFrames = true;
+        for (int f : {100, 120, 140, 160})
+            runStep(worker, scope.frame(f));
+        QCOMPARE(worker.counts().registered, 3);
+        const double measured = worker.lastAlignment().scale;
+        cv::Mat noisy = scope.frame(180), noise(noisy.size(), CV_16SC3);
+        cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(110));
+        cv::Mat n16;
+        noisy.convertTo(n16, CV_16SC3);
+        n16 += noise;
+        n16.convertTo(noisy, CV_8UC3);
+        runStep(worker, noisy);
+        const FrameAlignment a = worker.lastAlignment();
+        qInfo("%s: scale %.4f (%s)", kindName(a.kind), a.scale, a.reason.c_str());
+        const cv::Matx23d truth = trueWarp(frameSize, 100, 180);
+        const double trueScale = std::hypot(truth(0, 0), truth(1, 0));
+        QCOMPARE(a.kind, FrameAlignment::Kind::Predicted);
+        QVERIFY(std::abs(a.scale - measured) > 0.005);
+        QVERIFY2(std::abs(a.scale - trueScale) < 0.003, qPrintable(QString::number(a.scale - trueScale)));
+        for (int f : {200, 220}) {
+            runStep(worker, scope.frame(f));
+            const FrameAlignment next = worker.lastAlignment();
+            QVERIFY2(next.kind == FrameAlignment::Kind::Registered, next.reason.c_str());
+            const cv::Matx23d t = trueWarp(frameSize, 100, f);
+            QVERIFY(std::abs(next.scale - std::hypot(t(0, 0), t(1, 0))) < 0.005);
+        }
+    }
+
     // Frames too small to register anything never break the series.
     void tinyFramesKeepSeriesGoing()
     {

@@ -94,9 +94,15 @@ private slots:
         QTest::addColumn<QString>("peer");
         QTest::addColumn<double>("minLapE");
         // The beetle is soft and dark: few clean step edges to judge halos by.
-        QTest::newRow("circuit board") << "pcb" << "pcb_*.jpg" << "expected.jpg" << 0.9;
-        QTest::newRow("keyboard") << "keyboard" << "kb_*.jpg" << "peer.jpg" << 0.9;
-        QTest::newRow("beetle") << "beetle" << "DSC_*.jpg" << "peer.jpg" << 0.9;
+        QTest::newRow("circuit board") << "pcb"
+                                       << "pcb_*.jpg"
+                                       << "expected.jpg" << 0.9;
+        QTest::newRow("keyboard") << "keyboard"
+                                  << "kb_*.jpg"
+                                  << "peer.jpg" << 0.9;
+        QTest::newRow("beetle") << "beetle"
+                                << "DSC_*.jpg"
+                                << "peer.jpg" << 0.9;
     }
     void asSharpAsThePeerInBothOrders()
     {

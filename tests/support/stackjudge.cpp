@@ -144,7 +144,8 @@ std::vector<Edge> cleanEdges(const cv::Mat &med, const cv::Mat &mask)
                 continue;
             bool clean = true;
             for (int i = 0; i < 6 && clean; ++i)
-                clean = std::abs(p[size_t(i)] - lo) <= 0.15f * c && std::abs(p[size_t(samples - 1 - i)] - hi) <= 0.15f * c;
+                clean =
+                    std::abs(p[size_t(i)] - lo) <= 0.15f * c && std::abs(p[size_t(samples - 1 - i)] - hi) <= 0.15f * c;
             for (int i = 15; i < 23 && clean; ++i)
                 clean = p[size_t(i)] <= hi + 0.05f * c;
             for (int i = 6; i < 14 && clean; ++i)

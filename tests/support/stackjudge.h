@@ -25,7 +25,7 @@ struct StackJudgement {
     // where all of them have data.
     std::vector<cv::Mat> greys;
     cv::Mat common;
-    double commonShare = 0;                 // of the peer's area
+    double commonShare = 0;  // of the peer's area
     std::string text() const;
 };
 
