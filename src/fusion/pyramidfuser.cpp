@@ -93,29 +93,58 @@ void PyramidFuser::analyse(const cv::Mat &frame, Analysis &a) const
     const int n = levelsFor(frame.size());
     a.coeffs.resize(size_t(n) + 1);
     a.sharpness.resize(size_t(n) + 1);
+    a.reduced.resize(size_t(n) + 1);
     // Gaussian levels first, each band then the difference to the coarser level.
-    frame.convertTo(a.coeffs[0], CV_16SC3, kFixed);
-    if (n > 0) {
+    if (n == 0) {
+        frame.convertTo(a.coeffs[0], CV_16SC3, kFixed);
+        bandEnergy(a.coeffs[0], a.reduced[0]);
+    } else {
         // The first reduction from the 8-bit frame, which is cheaper: the
         // finest band takes up its rounding, and a frame still comes back
         // exactly.
         cv::pyrDown(frame, a.half);
         a.half.convertTo(a.coeffs[1], CV_16SC3, kFixed);
-    }
-    for (int k = 1; k < n; ++k)
-        cv::pyrDown(a.coeffs[size_t(k)], a.coeffs[size_t(k) + 1]);
-    for (int k = 0; k < n; ++k) {
-        cv::Mat up = within(upBuffer, a.coeffs[size_t(k)].size(), CV_16SC3);
-        cv::pyrUp(a.coeffs[size_t(k) + 1], up, up.size());
-        cv::subtract(a.coeffs[size_t(k)], up, a.coeffs[size_t(k)]);
+        for (int k = 1; k < n; ++k)
+            cv::pyrDown(a.coeffs[size_t(k)], a.coeffs[size_t(k) + 1]);
+        // The finest band and its energy in one pass over the frame.
+        cv::Mat up = within(upBuffer, frame.size(), CV_16SC3);
+        cv::pyrUp(a.coeffs[1], up, up.size());
+        a.coeffs[0].create(frame.size(), CV_16SC3);
+        a.reduced[0].create(frame.size(), CV_32F);
+        cv::Mat &fine = a.coeffs[0], &energy = a.reduced[0];
+        forRows(frame.rows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const uchar *f = frame.ptr<uchar>(y);
+                const short *u = up.ptr<short>(y);
+                short *c = fine.ptr<short>(y);
+                float *e = energy.ptr<float>(y);
+                for (int x = 0; x < frame.cols; ++x) {
+                    const int b = (int(f[3 * x]) << kFixedShift) - u[3 * x];
+                    const int g = (int(f[3 * x + 1]) << kFixedShift) - u[3 * x + 1];
+                    const int r = (int(f[3 * x + 2]) << kFixedShift) - u[3 * x + 2];
+                    c[3 * x] = short(b);
+                    c[3 * x + 1] = short(g);
+                    c[3 * x + 2] = short(r);
+                    e[x] = float(b * b + g * g + r * r);
+                }
+            }
+        });
+        for (int k = 1; k < n; ++k) {
+            cv::Mat coarseUp = within(upBuffer, a.coeffs[size_t(k)].size(), CV_16SC3);
+            cv::pyrUp(a.coeffs[size_t(k) + 1], coarseUp, coarseUp.size());
+            cv::subtract(a.coeffs[size_t(k)], coarseUp, a.coeffs[size_t(k)]);
+        }
     }
     // Sharpness: the finest band's energy, averaged over windows that widen
-    // with the level.
-    // In place: a frame-sized temporary fewer.
-    bandEnergy(a.coeffs[0], a.sharpness[0]);
-    cv::boxFilter(a.sharpness[0], a.sharpness[0], -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
-                  cv::BORDER_REFLECT);
-    a.reduced.resize(size_t(n) + 1);
+    // with the level. The finest in row strips on all cores (a strip's
+    // filter reads the rows around it from the whole picture).
+    const cv::Mat &raw = a.reduced[0];
+    cv::Mat &sharp = a.sharpness[0];
+    sharp.create(raw.size(), CV_32F);
+    forRows(raw.rows, [&](int y0, int y1) {
+        cv::boxFilter(raw.rowRange(y0, y1), sharp.rowRange(y0, y1), -1, cv::Size(kWindow, kWindow), cv::Point(-1, -1),
+                      true, cv::BORDER_REFLECT);
+    });
     for (int k = 0; k < n; ++k) {
         cv::Mat &r = a.reduced[size_t(k) + 1];
         cv::pyrDown(a.sharpness[size_t(k)], r, a.coeffs[size_t(k) + 1].size());

@@ -52,7 +52,7 @@ private:
         std::vector<cv::Mat> coeffs;     // bands, then the residual last
         std::vector<cv::Mat> sharpness;  // per level, the residual's last
         cv::Mat half;                    // the first reduction, 8 bits
-        std::vector<cv::Mat> reduced;    // per level, before its window
+        std::vector<cv::Mat> reduced;    // per level, the energy before its window
     };
     void analyse(const cv::Mat &frame, Analysis &a) const;
 
