@@ -11,7 +11,7 @@ struct FrameAlignment {
     enum class Kind {
         None,        // not estimated (no series started)
         Registered,  // matched to its neighbour in the series
-        Predicted,   // no match: the motion of the steps before, checked against the result
+        Predicted,   // no usable match: the trend of the measured steps, or no motion, checked against the result
         Skipped,     // neither: the frame must not be fused
     };
     Kind kind = Kind::None;
@@ -48,14 +48,16 @@ struct FrameFeatures {
 // where both frames are sharp, so blurred detail, which is spread and shifted
 // by the focus, hardly pulls the fit. The step is composed into the first
 // frame's geometry and then corrected against the running result, so that
-// small errors of many steps do not add up. A frame that does not match is
-// given the motion predicted from the steps before when the running result
-// does not contradict it, and is skipped otherwise. A skipped frame is never
-// matched again; a predicted one only when the neighbour no longer matches.
+// small errors of many steps do not add up. A frame that does not match, or
+// whose step fits the running result worse than a guess, is given the trend
+// of the measured steps (or no motion, whichever the result's edges follow
+// better) when the result does not contradict it, and is skipped otherwise.
+// Predicted frames never enter the trend. A skipped frame is never matched
+// again; a predicted one only when the neighbour no longer matches.
 class FrameAligner
 {
 public:
-    // A motion that moves the frame corners less is none: the bilinear warp
+    // A motion that moves the frame corners less is none: the warp
     // would cost sharpness for nothing, and a still lens keeps every frame
     // exactly as it came.
     static constexpr double identityTolerance = 0.25;  // pixels at the frame corners

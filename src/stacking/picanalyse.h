@@ -43,10 +43,11 @@ std::string describeReport(const FrameReport &report);
 
 // Focus-series worker: one step per frame, started by setInput and reported by
 // the inherited finished() signal. The first frame of a series becomes the
-// result; each later frame changes it only where that frame is sharper than
-// every frame before it (the best saliency seen so far is kept per pixel), so
-// more frames never blend away what earlier frames contributed, and a frame
-// that is sharp nowhere changes nothing. setInput, result and reset belong to the GUI thread and are called
+// result and gives its geometry; each later frame, registered and warped into
+// it, changes it only where that frame is sharper than every frame before it
+// (band by band, in the pyramid fusion), so more frames never blend away what
+// earlier frames contributed, and a frame that is sharp nowhere changes
+// nothing. setInput, result and reset belong to the GUI thread and are called
 // only while no step runs (the caller waits for finished()).
 class PicAnalyse : public QThread
 {
