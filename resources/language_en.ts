@@ -215,6 +215,10 @@
         <translation>Stack pictures…</translation>
     </message>
     <message>
+        <source>导出标注图片…</source>
+        <translation>Export annotated picture…</translation>
+    </message>
+    <message>
         <source>设置</source>
         <translation>Set</translation>
     </message>
@@ -327,6 +331,22 @@
     <message>
         <source>可编辑测量</source>
         <translation>Editable measurements</translation>
+    </message>
+    <message>
+        <source>_标注</source>
+        <translation>_annotated</translation>
+    </message>
+    <message>
+        <source>标注</source>
+        <translation>annotated</translation>
+    </message>
+    <message>
+        <source>导出标注图片</source>
+        <translation>Export annotated picture</translation>
+    </message>
+    <message>
+        <source>标注图片不能覆盖原图，请另选文件名</source>
+        <translation>The annotated picture cannot replace the original: choose another name</translation>
     </message>
     <message>
         <source>合成图片</source>

@@ -448,6 +448,11 @@ void ZorvatPlatform::on_actionstack_triggered()
     stacking->run();
 }
 
+void ZorvatPlatform::on_actionexportannotated_triggered()
+{
+    files->exportAnnotated(currentPage());
+}
+
 ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
 {
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);

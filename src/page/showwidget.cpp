@@ -15,6 +15,7 @@
 #include "ui_showwidget.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
@@ -196,6 +197,7 @@ void ShowWidget::loadPicture(const QString &path, const PictureFile &file)
 {
     filePath = path;
     pixmap = QPixmap::fromImage(file.picture);
+    originalBytes = file.encoded;
     live = false;
     const QByteArray document = file.measurements;
     editableFile = !document.isEmpty();
@@ -241,9 +243,18 @@ bool ShowWidget::save(const QString &path, QString *error, bool editable)
         }
         target = dir + QLatin1Char('/') + name;
     }
-    if (editable) {
-        if (!writePicture(pixmap.toImage(), target, 100, error, QByteArray(), measurementDocument()))
+    if (editable || hasOriginal()) {
+        // The picture's own bytes go out again unchanged; a picture without them
+        // (captured, fused) is encoded once and then kept as it was written.
+        QByteArray encoded = originalBytes;
+        if (encoded.isEmpty()) {
+            QByteArray format = QFileInfo(target).suffix().toLower().toLatin1();
+            if (!encodePicture(pixmap.toImage(), format, 100, &encoded, error))
+                return false;
+        }
+        if (!writeEncodedPicture(target, encoded, measurementDocument(), error))
             return false;
+        originalBytes = encoded;
         filePath = target;
         editableFile = true;
         return true;
@@ -260,6 +271,14 @@ bool ShowWidget::save(const QString &path, QString *error, bool editable)
     ui->listWidget->clear();
     relayout();
     return true;
+}
+
+bool ShowWidget::exportAnnotated(const QString &path, QString *error)
+{
+    completeRestore();
+    QImage picture = paintable(pixmap.toImage());
+    scene->renderItems(&picture);
+    return writePicture(picture, path, 100, error);
 }
 
 QByteArray ShowWidget::measurementDocument() const

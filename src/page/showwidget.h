@@ -62,13 +62,19 @@ public:
     bool loadImage(const QString &path, QString *error = nullptr);
     // Restored measurements do not mark the page modified.
     void loadPicture(const QString &path, const PictureFile &file);
-    // Still page: paints the measurements into the picture and writes it to `path`,
-    // else to the page's own file, else to the next free capture name in the
-    // working directory. Only once the file is written do the measurements become
-    // part of the picture (list and scene emptied). False with a reason otherwise.
-    // `editable` writes the unpainted picture with the measurement records at its
-    // end instead, and the measurements stay as they are.
+    // Still page: writes to `path`, else to the page's own file, else to the next
+    // free capture name in the working directory. A page with a picture of its
+    // own (opened, or saved editable before) and `editable` writes the picture's
+    // own bytes with the measurement records after them; the measurements stay
+    // editable. Otherwise the measurements are painted in, and only once the file
+    // is written do they become part of the picture (list and scene emptied).
+    // False with a reason when nothing was written.
     bool save(const QString &path, QString *error = nullptr, bool editable = false);
+    // The picture as opened or last saved editable, whose pixels a save keeps.
+    bool hasOriginal() const { return !originalBytes.isEmpty(); }
+    // Still page: the picture with the measurements painted in, written to `path`;
+    // the page itself is unchanged.
+    bool exportAnnotated(const QString &path, QString *error = nullptr);
     // The page's file keeps its measurements editable (it was opened with records
     // or saved that way), so saving it again keeps them so.
     bool keepsMeasurements() const { return editableFile; }
@@ -214,6 +220,8 @@ private:
     bool followFit = false;
     int fitMode;
     QString filePath;
+    // The encoded bytes of the page's own picture, without measurements.
+    QByteArray originalBytes;
     // What the next frame delivered to cappix() is for.
     struct PendingCapture {
         QString savePath;

@@ -10,6 +10,7 @@
 #include "stacking/picanalyse.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "platform/simulatedcamera.h"
 #include "coutcapture.h"
@@ -562,7 +563,7 @@ private slots:
         tabs(w.get())->setCurrentWidget(page);
         child(w.get(), "save")->click();
         QVERIFY(!page->isModified());
-        QVERIFY(isNearRed(QImage(path), 150, 200));  // the line is in the picture
+        QVERIFY(!readMeasurementTrailer(path).isEmpty());  // the line is stored with the picture
         QVERIFY(w->focusSeries()->isRunning());
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);

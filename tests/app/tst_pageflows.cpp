@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -195,12 +197,12 @@ private slots:
         QCOMPARE(readCalibrations().size(), 2);
     }
 
-    void savingAnOpenedPageOverwritesIt()
+    void savingAnOpenedPageKeepsItsPixels()
     {
-        // An ordinary picture: its measurements are painted in. (A picture that
-        // carries records is saved with records again.)
+        // An ordinary picture: saved again as it was, its measurements stored after it.
         QString error;
         QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error));
+        const QByteArray original = readAll(pic("a.png"));
         TestWindow w;
         paintLinesRed(w);
         w.resize(1400, 800);
@@ -220,13 +222,14 @@ private slots:
         QVERIFY(w.told.isEmpty());
         const QImage saved(pic("a.png"));
         QCOMPARE(saved.size(), QSize(400, 300));
-        QVERIFY(isNearRed(saved, 60, 10));
-        QVERIFY(isNearRed(saved, 150, 200));  // new one
-        QVERIFY(!isNearRed(saved, 150, 100));
+        QVERIFY(!isNearRed(saved, 60, 10));
+        QVERIFY(!isNearRed(saved, 150, 200));
+        QVERIFY(readAll(pic("a.png")).startsWith(original));
+        QCOMPARE(QJsonDocument::fromJson(readMeasurementTrailer(pic("a.png"))).array().size(), 2);
         QCOMPARE(QDir(picDir()).entryList(QDir::Files), QStringList{"a.png"});
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
-        QCOMPARE(list(page)->count(), 0);
-        QVERIFY(page->measureScene()->itemList().isEmpty());
+        QCOMPARE(list(page)->count(), 2);
+        QVERIFY(page->keepsMeasurements());
         QVERIFY(!page->isModified());
         QVERIFY(!child(&w, "save")->isEnabled());
     }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -81,6 +82,42 @@ private slots:
         reader.setDecideFormatFromContent(true);
         const QImage back = reader.read();
         QCOMPARE(back.size(), QSize(64, 48));
+    }
+
+    // PNG is compressed at zlib's default whatever quality is asked for; the
+    // pixels are the same.
+    void pngIsCompressed()
+    {
+        QImage picture(800, 600, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x / 4, y / 4, (x + y) / 8));
+        QString error;
+        QVERIFY2(writePicture(picture, path("c.png"), 100, &error), qPrintable(error));
+        const qint64 raw = qint64(picture.width()) * picture.height() * 3;
+        QVERIFY2(QFileInfo(path("c.png")).size() < raw / 10,
+                 qPrintable(QString::number(QFileInfo(path("c.png")).size())));
+        QCOMPARE(QImage(path("c.png")).convertToFormat(QImage::Format_RGB32), picture);
+    }
+
+    // The bytes of an opened picture, without its records, are what was encoded.
+    void openedPictureKeepsItsEncodedBytes()
+    {
+        const QByteArray doc = R"([{"type":1,"point":[{"x":1,"y":2},{"x":3,"y":4}]}])";
+        QString error;
+        QVERIFY(writePicture(sample(), path("p.jpg"), 80, &error));
+        QFile plain(path("p.jpg"));
+        QVERIFY(plain.open(QIODevice::ReadOnly));
+        const QByteArray bytes = plain.readAll();
+        plain.close();
+        PictureFile file;
+        QVERIFY(readPictureFile(path("p.jpg"), &file, &error));
+        QCOMPARE(file.encoded, bytes);
+        QVERIFY(writeEncodedPicture(path("q.jpg"), file.encoded, doc, &error));
+        PictureFile again;
+        QVERIFY(readPictureFile(path("q.jpg"), &again, &error));
+        QCOMPARE(again.encoded, bytes);
+        QCOMPARE(again.measurements, doc);
     }
 
     void trailerCases_data()
