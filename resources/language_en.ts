@@ -321,6 +321,10 @@
         <source>已保存标定：%1</source>
         <translation>Calibration saved: %1</translation>
     </message>
+    <message>
+        <source>删除标定“%1”？</source>
+        <translation>Delete calibration “%1”?</translation>
+    </message>
 </context>
 <context>
     <name>PageFiles</name>
@@ -976,6 +980,17 @@
     <message>
         <source>文件过大（%1 字节，上限 %2 字节）</source>
         <translation>The file is too large (%1 bytes, at most %2 bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>CaliBrateComboBox</name>
+    <message>
+        <source>删除标定“%1”？</source>
+        <translation>Delete calibration “%1”?</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
     </message>
 </context>
 </TS>

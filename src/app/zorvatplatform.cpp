@@ -14,7 +14,6 @@
 #include "app/undocommands.h"
 #include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
-#include "calibration/addcalibrationcommand.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
 #include "camera/camerasetwidget2.h"
@@ -106,6 +105,9 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     picAnalyse->saveFrames = readIsDebug();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
+    ui->calibrateCombo->setRemovalQuestion([this](const QString &name) {
+        return question(kInformation, tr("删除标定“%1”？").arg(name), QMessageBox::No) == QMessageBox::Yes;
+    });
     // Queued: the box runs its own loop, which must not run inside the selector's slot.
     connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
@@ -397,18 +399,14 @@ void ZorvatPlatform::caliOver(double length)
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
     // The scale holds at the width of the picture it was drawn on.
     const int width = page ? (page->isLive() ? page->frameSize().width() : page->picture().width()) : 0;
-    // The dialog runs a loop of its own, in which the page may be closed.
-    const QPointer<ShowWidget> drawnOn = page;
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
         CalibrationRecord record = dialog.calibration();
         record.width = qMax(0, width);
         // A calibration that could not be stored has been reported, not saved.
-        if (ui->calibrateCombo->addAccount(record, true)) {
+        // It is no step of the page's history: only the selector's bin deletes it.
+        if (ui->calibrateCombo->addAccount(record, true))
             statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
-            if (drawnOn)
-                drawnOn->measureScene()->undoStack()->push(new AddCalibrationCommand(ui->calibrateCombo, record));
-        }
     }
 }
 

@@ -123,7 +123,7 @@ private slots:
         units->setCurrentText("mil");
         QVERIFY(!statusRow(&w).contains("未标定"));
         row->deleteButton()->click();
-        QVERIFY(statusRow(&w).contains("未标定"));
+        QTRY_VERIFY(statusRow(&w).contains("未标定"));
         // In English too.
         w.findChild<QAction *>("actionenglish")->trigger();
         QVERIFY2(statusRow(&w).contains("Not calibrated"), qPrintable(statusRow(&w)));

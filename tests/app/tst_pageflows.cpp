@@ -596,9 +596,10 @@ private slots:
         }
         QCOMPARE(addStill(w, QByteArray(), "c.png")->measureScene()->calibration(), 5.0);
 
-        // Deleting the calibration falls back to pixels as they are.
+        // Deleting the calibration (asked first) falls back to pixels as they are.
         row->deleteButton()->click();
-        QCOMPARE(calibrations(&w)->accountCount(), 0);
+        QTRY_COMPARE(calibrations(&w)->accountCount(), 0);
+        QVERIFY(w.asked.contains(QString::fromUtf8("提醒|删除标定“A”？")));
         QCOMPARE(calibrations(&w)->selectedText(), QString());
         QVERIFY(readCalibrations().isEmpty());
         for (ShowWidget *p : {page, other}) {
