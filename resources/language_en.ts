@@ -325,6 +325,10 @@
         <source>删除标定“%1”？</source>
         <translation>Delete calibration “%1”?</translation>
     </message>
+    <message>
+        <source>未标定</source>
+        <translation>Not calibrated</translation>
+    </message>
 </context>
 <context>
     <name>PageFiles</name>
@@ -509,6 +513,10 @@
     <message>
         <source>同心圆间距未设置：在“配置”的“同心圆间距配置”中设置</source>
         <translation>No ring distances set: set them in Set, under the concentric circle distances</translation>
+    </message>
+    <message>
+        <source>标定于 %1×%2，请在此分辨率下标定</source>
+        <translation>Calibrated at %1×%2: calibrate at this resolution</translation>
     </message>
 </context>
 <context>

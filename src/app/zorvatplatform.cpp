@@ -174,6 +174,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         ui->page_2->retranslate();
         ui->page_4->retranslate();
         measureStatus->retranslate();
+        refreshState();
     });
 
     refreshState();
@@ -305,6 +306,10 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
     // The undo button follows the page's history.
     connect(page, &ShowWidget::undoAvailable, this, &ZorvatPlatform::refreshState);
+    connect(page->measureScene(), &MainScene::calibrationStateChanged, this, [this, page] {
+        if (page == currentPage())
+            showCalibrationState(page);
+    });
     connect(page, &ShowWidget::drawProgress, this, [this, page](int type, int clicks) {
         if (page == currentPage())
             measureStatus->setDrawProgress(type, clicks);
@@ -341,6 +346,24 @@ void ZorvatPlatform::refreshState()
         measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
     measureStatus->setRingDistancesSet(settings->drawProperty(RingDistance1).toDouble() > 0
                                        || settings->drawProperty(RingDistance2).toDouble() > 0);
+    showCalibrationState(page);
+}
+
+void ZorvatPlatform::showCalibrationState(ShowWidget *page)
+{
+    // The page's own picture decides: a calibration holds at one aspect ratio only.
+    QSize refusedAt;
+    if (page && page->measureScene()->calibrationRefused())
+        refusedAt = QSize(settings->calibrationWidth(), settings->calibrationHeight());
+    const int unit = settings->unit();
+    measureStatus->setCalibrationState(unit, settings->isCalibrated(), refusedAt);
+    const bool physical = unit == UnitMillimetre || unit == UnitMicrometre || unit == UnitMil;
+    QString why;
+    if (physical && !settings->isCalibrated())
+        why = tr("未标定");
+    else if (physical && refusedAt.isValid())
+        why = MeasureStatus::refusedText(refusedAt);
+    ui->comboBox_2->setToolTip(why);
 }
 
 void ZorvatPlatform::updateWindow()
@@ -397,12 +420,13 @@ void ZorvatPlatform::caliOver(double length)
     // On the live page the shape was drawn in display pixels.
     if (page && page->isLive())
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
-    // The scale holds at the width of the picture it was drawn on.
-    const int width = page ? (page->isLive() ? page->frameSize().width() : page->picture().width()) : 0;
+    // The scale holds at the size of the picture it was drawn on.
+    const QSize drawnSize = page ? (page->isLive() ? page->frameSize() : page->picture().size()) : QSize();
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
         CalibrationRecord record = dialog.calibration();
-        record.width = qMax(0, width);
+        record.width = qMax(0, drawnSize.width());
+        record.height = qMax(0, drawnSize.height());
         // A calibration that could not be stored has been reported, not saved.
         // It is no step of the page's history: only the selector's bin deletes it.
         if (ui->calibrateCombo->addAccount(record, true))
@@ -413,17 +437,21 @@ void ZorvatPlatform::caliOver(double length)
 void ZorvatPlatform::calibrateChange(double scale)
 {
     const AccountItem *chosen = ui->calibrateCombo->accountInUse();
-    int width = 0;
-    QString name;
-    if (chosen && chosen->scale() == scale) {
-        width = chosen->frameWidth();
-        // Stored without a width: taken as made at the resolution in use now.
-        if (width <= 0 && cameraOpen())
-            width = camera->frameWidth();
-        name = chosen->record().name;
+    if (!chosen || chosen->scale() != scale) {
+        settings->clearCalibration();
+        refreshState();
+        return;
     }
-    settings->setCalibration(scale, width, name);
-    measureStatus->setCalibrationState(settings->unit(), ui->calibrateCombo->accountInUse());
+    const CalibrationRecord record = chosen->record();
+    int width = record.width;
+    int height = record.height;
+    // Stored without a size: taken as made at the resolution in use now.
+    if (width <= 0 && cameraOpen()) {
+        width = camera->frameWidth();
+        height = camera->frameHeight();
+    }
+    settings->setCalibration(scale, width, record.name, height);
+    refreshState();
 }
 
 bool ZorvatPlatform::isCapturePending() const
@@ -499,7 +527,7 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
     if (code == UnitNone)
         return;
     settings->setUnit(code);
-    measureStatus->setCalibrationState(code, ui->calibrateCombo->accountInUse());
+    refreshState();
 }
 
 void ZorvatPlatform::showStatusBox(const QString &text)

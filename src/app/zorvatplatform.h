@@ -118,6 +118,8 @@ private:
     ShowWidget *pageAt(int index) const;
     // A new still page as a new current tab; untitled it is modified.
     ShowWidget *newStillPage(const QString &title = QString());
+    // The status row and the unit selector say why results are in pixels.
+    void showCalibrationState(ShowWidget *page);
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;

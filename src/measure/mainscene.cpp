@@ -47,7 +47,10 @@ MeasureSettings *MainScene::settings() const
 void MainScene::follow(MeasureSettings *s)
 {
     connect(s, &MeasureSettings::toolChanged, this, &MainScene::applyTool);
-    connect(s, &MeasureSettings::unitChanged, this, &MainScene::refreshResults);
+    connect(s, &MeasureSettings::unitChanged, this, [this] {
+        if (!applyScale())
+            refreshResults();
+    });
     connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
     connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
 }
@@ -66,9 +69,9 @@ void MainScene::setSettings(MeasureSettings *s)
     applyScale();
 }
 
-void MainScene::setPictureWidth(int width)
+void MainScene::setPictureSize(const QSize &size)
 {
-    pictureWidth = width;
+    pictureSize = size;
     applyScale();
 }
 
@@ -220,22 +223,34 @@ void MainScene::setUnit(int u)
 
 int MainScene::currentUnit() const
 {
-    return settings()->unit();
+    const int unit = settings()->unit();
+    const bool physical = unit == UnitMillimetre || unit == UnitMicrometre || unit == UnitMil;
+    // Never a length at 1 um per pixel: without a scale that holds, pixels.
+    return physical && settings()->scaleAt(pictureSize) <= 0 ? int(UnitPixel) : unit;
 }
 
 double MainScene::calibration() const
 {
-    // The settings' scale holds for the width the calibration was taken at.
-    return settings()->scaleAt(pictureWidth);
+    const double c = settings()->scaleAt(pictureSize);
+    return c > 0 ? c : 1.0;
 }
 
-void MainScene::applyScale()
+bool MainScene::calibrationRefused() const
+{
+    return settings()->isCalibrated() && settings()->scaleAt(pictureSize) <= 0;
+}
+
+bool MainScene::applyScale()
 {
     const double c = calibration();
-    if (c == refreshedScale)
-        return;
+    const int u = currentUnit();
+    if (c == refreshedScale && u == refreshedUnit)
+        return false;
     refreshedScale = c;
+    refreshedUnit = u;
     refreshResults();
+    emit calibrationStateChanged();
+    return true;
 }
 
 void MainScene::refreshResults()

@@ -14,6 +14,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 #include <QVariant>
 
 class Base;
@@ -38,7 +39,8 @@ public:
     void setSettings(MeasureSettings *settings);
     // Width of the picture as taken (the camera frame's on a live page): the
     // settings' scale is turned into this page's scale for it.
-    void setPictureWidth(int width);
+    void setPictureWidth(int width) { setPictureSize(QSize(width, 0)); }
+    void setPictureSize(const QSize &size);
 
     // Writers of the settings (see MeasureSettings): the tool, the drawing
     // defaults, a scale for any frame width, the unit.
@@ -128,9 +130,14 @@ public:
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
     const QMap<DrawProperty, QVariant> &drawProperties() const;
-    // Micrometres per pixel of this page's picture: the settings' scale at its width.
+    // Micrometres per pixel of this page's picture: the settings' scale at its
+    // size; 1.0 where none holds, and results are then in pixels.
     double calibration() const;
+    // The unit results are shown in: the settings' unit, or pixels where no
+    // calibration holds for this picture.
     int currentUnit() const;
+    // A calibration is chosen, but it was made at another aspect ratio.
+    bool calibrationRefused() const;
     double currentDisplayRatio() const { return displayRatio; }
     double currentFrameRatio() const { return frameRatio; }
     QGraphicsRectItem *focusArea() const { return focusRect; }
@@ -174,6 +181,8 @@ signals:
     // A slice of a restore is done: the shapes so far are in itemList().
     void restoreProgress();
     void restoreFinished();
+    // Whether a calibration holds for this picture, or the unit shown, changed.
+    void calibrationStateChanged();
     // Part of a document was not loaded; `reason` is the text for the user.
     void restoreRefused(const QString &reason);
 
@@ -189,7 +198,8 @@ private:
     void appendRestored(Base *b);
     void follow(MeasureSettings *settings);
     void applyTool();
-    void applyScale();
+    // True when the results were refreshed for a new scale or unit.
+    bool applyScale();
     // Every shape shows its results in the current unit, scale and frame ratio.
     void refreshResults();
     void applyDrawProperty(DrawProperty key, const QVariant &value);
@@ -200,13 +210,14 @@ private:
 
     MeasureSettings *ownSettings = nullptr;
     QPointer<MeasureSettings> shared;
-    int pictureWidth = 0;
+    QSize pictureSize{0, 0};
     Base *current = nullptr;
     // Finished shapes in creation order (not `items`, which would hide QGraphicsScene::items).
     QList<Base *> shapeItems;
     // The scale the results were last refreshed for: a calibration change that
     // leaves this page's scale as it was refreshes nothing.
     double refreshedScale = 1.0;
+    int refreshedUnit = UnitPixel;
     CrossGrid grid;
     QGraphicsRectItem *focusRect = nullptr;
     double displayRatio = 1.0;

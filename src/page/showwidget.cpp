@@ -602,14 +602,14 @@ void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
     scene->settings()->setDrawProperty(key, value);
 }
 
-void ShowWidget::setCalibration(double scale, int width)
+void ShowWidget::setCalibration(double scale, int width, int height)
 {
-    scene->settings()->setCalibration(scale, width);
+    scene->settings()->setCalibration(scale, width, QString(), height);
 }
 
-int ShowWidget::pictureWidth() const
+QSize ShowWidget::pictureSize() const
 {
-    return live ? frameSize().width() : pixmap.width();
+    return live ? frameSize() : pixmap.size();
 }
 
 void ShowWidget::setUnit(int unit)
@@ -659,7 +659,7 @@ void ShowWidget::resizeEvent(QResizeEvent *event)
 void ShowWidget::relayout()
 {
     // A new picture or frame size changes what a calibrated pixel measures.
-    scene->setPictureWidth(pictureWidth());
+    scene->setPictureSize(pictureSize());
     // The live picture repaints the view with every frame; still pictures do not.
     view->setOverlayCache(live);
     if (live) {

@@ -128,12 +128,12 @@ public:
     void setMeasureSettings(MeasureSettings *settings);
     MeasureSettings *measureSettings() const;
     // Writers of those settings, for a page on its own. `scale` micrometres per
-    // pixel of a frame `width` wide (0: any width); the scene scales it to this
-    // page's picture width.
+    // pixel of a frame `width` x `height` (0: not known); the scene scales it to
+    // this page's picture.
     void setDrawType(int type);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &properties);
     void setDrawProperty(DrawProperty key, const QVariant &value);
-    void setCalibration(double scale, int width = 0);
+    void setCalibration(double scale, int width = 0, int height = 0);
     void setUnit(int unit);
     void setLastText(const QString &text);
 
@@ -237,8 +237,8 @@ private:
     QSize standInFrame{1920, 1080};
     Ui::ShowWidget *ui;
 
-    // The picture's width: the camera frame's on the live page, the picture's own
+    // The picture's size: the camera frame's on the live page, the picture's own
     // (as captured or opened) on a still page.
-    int pictureWidth() const;
+    QSize pictureSize() const;
     void followSettings();
 };

@@ -381,6 +381,7 @@ private slots:
         scene.finishRestore();
         QCOMPARE(scene.itemList().size(), 3);
         Base *ang = scene.itemList()[0], *text = scene.itemList()[1], *line = scene.itemList()[2];
+        scene.setCalibration(1.0);
         scene.setUnit(4);
         QCOMPARE(ang->unitCode(), 2);
         QCOMPARE(text->unitCode(), 0);

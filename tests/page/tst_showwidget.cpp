@@ -310,6 +310,7 @@ private slots:
     {
         ShowWidget page(nullptr, false);
         showPicture(&page);
+        page.setCalibration(1.0);
         page.setUnit(UnitMicrometre);
         page.setDrawType(ShapeRing);
         clickOn(&page, {{100, 110}, {110, 100}, {100, 90}});
