@@ -267,5 +267,10 @@ QJsonObject Base::toJson(double factor) const
     o.insert(QStringLiteral("point"), list);
     if (kind.freeText)
         o.insert(QStringLiteral("text"), plainText());
+    // Where the user dragged the label to, from its anchor; older readers skip it.
+    if (text && !text->offsetValue().isNull()) {
+        const QPointF d = text->offsetValue() * factor;
+        o.insert(QStringLiteral("label"), QJsonObject{{QStringLiteral("dx"), d.x()}, {QStringLiteral("dy"), d.y()}});
+    }
     return o;
 }
