@@ -423,6 +423,10 @@
         <source>相机已断开，合成已停止</source>
         <translation>Camera disconnected, focus series stopped</translation>
     </message>
+    <message>
+        <source>合成已停止</source>
+        <translation>Focus series stopped</translation>
+    </message>
 </context>
 <context>
     <name>MeasureStatus</name>
@@ -602,6 +606,14 @@
     <message>
         <source>开始</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>起点与终点相同</source>
+        <translation>Start and end are the same</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QUndoStack>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 int pageCounter = 0;
@@ -115,6 +116,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
     connect(ui->page_1, &DeviceWidget::cameraClose, camera, &MyCamera::stopCamera);
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
+    connect(ui->page_4, &FusionWidget::stopFusion, series, &FocusSeries::stopByUser);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
     // A running series owns the focus mode; afterwards the panel shows the camera's.
@@ -126,6 +128,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     toolbar = new ToolbarState(
         ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
     toolbar->setToolChooser([this](int type) { selectTool(type); });
+    toolbar->setSeriesRunning([this] { return series->isRunning(); });
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, [this] { information(kInformation, "保存成功"); });
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     connect(ui->page_4, &FusionWidget::changeFocus, ui->page_2, &CameraSetWidget2::changeFocus);
@@ -142,6 +145,15 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(series, &FocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
+    connect(ui->page_4, &FusionWidget::seriesRefused, statusRow,
+            [this](const QString &text) { statusRow->notify(text); });
+    // Esc stops a running series, else drops the shape half drawn on the page.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (series->isRunning())
+            series->stopByUser();
+        else if (ShowWidget *page = currentPage())
+            page->measureScene()->cancelDrawing();
+    });
     auto *hint = new QLabel(this);
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);

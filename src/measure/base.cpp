@@ -152,7 +152,7 @@ void Base::applyProperties()
     }
     if (text) {
         QFont f = text->font();
-        f.setPixelSize(clampedInt(textSize, 13, 32));
+        f.setPixelSize(clampedInt(textSize, 13, maxTextSize));
         text->setFont(f);
         text->setDefaultTextColor(shapeColor(textColor));
         // Out of sight until the item's first paint anchors it.
@@ -193,7 +193,7 @@ void Base::setTextSize(const QVariant &value)
     textSize = value;
     if (text) {
         QFont f = text->font();
-        f.setPixelSize(clampedInt(value, 13, 32));
+        f.setPixelSize(clampedInt(value, 13, maxTextSize));
         text->setFont(f);
     }
 }

@@ -104,6 +104,9 @@ bool GraphicsText::shownValue(const LabelRecord &r, double *value, QString *unit
     // A value that cannot be shown leaves its line empty rather than printing nan/inf.
     if (!std::isfinite(v))
         return false;
+    // An area is no length: "5000px²", "0.5mm²".
+    if (shown.isArea && !shown.isAngle && suffix != QString(QChar(0x00B0)))
+        suffix += QChar(0x00B2);
     *value = v;
     *unitSuffix = suffix;
     return true;

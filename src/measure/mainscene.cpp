@@ -106,9 +106,19 @@ Base *MainScene::createShape(int type)
     b->setPointColor(s->drawProperty(PointColor));
     b->setLineWidth(s->drawProperty(LineWidth));
     b->setLineColor(s->drawProperty(LineColor));
-    b->setTextSize(s->drawProperty(TextSize));
+    b->setTextSize(readableTextSize(s->drawProperty(TextSize)));
     b->setTextColor(s->drawProperty(TextColor));
     return b;
+}
+
+QVariant MainScene::readableTextSize(const QVariant &size) const
+{
+    // About 2 % of the picture's height, so that a label reads at fit zoom on a
+    // 4000x3000 picture as on a 1080p one.
+    const int readable = pictureSet ? qMin(maxTextSize, qRound(0.02 * sceneRect().height())) : 0;
+    bool ok = false;
+    const int asked = size.toInt(&ok);
+    return ok && asked < readable ? QVariant(readable) : size;
 }
 
 void MainScene::setDrawType(int t)
@@ -180,7 +190,7 @@ void MainScene::applyDrawProperty(DrawProperty key, const QVariant &value)
         case PointColor: b->setPointColor(value); break;
         case LineWidth: b->setLineWidth(value); break;
         case LineColor: b->setLineColor(value); break;
-        case TextSize: b->setTextSize(value); break;
+        case TextSize: b->setTextSize(readableTextSize(value)); break;
         case TextColor: b->setTextColor(value); break;
         case RingDistance1:
         case RingDistance2:
@@ -410,6 +420,16 @@ void MainScene::discardCurrent()
 {
     delete current;
     current = nullptr;
+}
+
+void MainScene::cancelDrawing()
+{
+    if (!current)
+        return;
+    discardCurrent();
+    pressPlacedFirst = false;
+    updateCollinearHint(nullptr);
+    announceProgress();
 }
 
 void MainScene::finishCurrent()

@@ -71,6 +71,8 @@ public:
     void placeHandles(Base *b, const QList<QPointF> &positions);
     void placeLabel(Base *b, const QPointF &pos, const QPointF &offset);
     void applyText(Base *b, const QString &text);
+    // Drops the shape being drawn (Esc); the tool stays chosen.
+    void cancelDrawing();
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
     void rescaleItems();
@@ -105,6 +107,9 @@ public:
     // A new model of `type` in the page's unit and drawing properties, or null
     // for types without a shape.
     Base *createShape(int type);
+    // The text size labels get for the drawing default `size`: never less than
+    // what reads at fit zoom on this page's picture.
+    QVariant readableTextSize(const QVariant &size) const;
 
     // Measurement document: a JSON array of records in list order.
     QByteArray toJson() const;

@@ -348,8 +348,6 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
                     continue;
                 if (r.format.contains(QLatin1Char('=')))
                     v.name = r.format.section(QLatin1Char('='), 0, 0).trimmed();
-                if (r.isArea)
-                    v.unit += QChar(0x00B2);
                 row.values.append(v);
             }
         }

@@ -150,7 +150,7 @@ private slots:
             R"([{"type":11,"point":[{"x":100,"y":100},{"x":200,"y":100},{"x":200,"y":200},{"x":100,"y":200}]}])");
         QCOMPARE(s.itemList().size(), 1);
         QCOMPARE(s.itemList().first()->pointCount(), 4);
-        QCOMPARE(s.itemList().first()->plainText(), QStringLiteral("CLen = 400px\nArea = 10000px"));
+        QCOMPARE(s.itemList().first()->plainText(), QStringLiteral("CLen = 400px\nArea = 10000px²"));
     }
 
     void textRecordKeys()

@@ -284,11 +284,11 @@ private slots:
         QTest::newRow("values after the label")
             << QList<CsvRow>(
                    {{"Line", "Len = 1.5mm", {{"Len", 1.5, "mm"}}},
-                    {"Cir", "R = 2um\nArea = 12.5664um\n", {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
+                    {"Cir", "R = 2um\nArea = 12.5664um²\n", {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
                     {"LText", "note", {}}})
             << "No.,Type,Label,Name 1,Value 1,Unit 1,Name 2,Value 2,Unit 2\n"
                "1,Line,\"Len = 1.5mm\",\"Len\",1.5,\"mm\"\n"
-               "2,Cir,\"R = 2um; Area = 12.5664um\",\"R\",2,\"um\",\"Area\",12.566370614359172,\"um²\"\n"
+               "2,Cir,\"R = 2um; Area = 12.5664um²\",\"R\",2,\"um\",\"Area\",12.566370614359172,\"um²\"\n"
                "3,LText,\"note\"\n";
         QTest::newRow("huge and tiny numbers")
             << QList<CsvRow>({{"Line", "x", {{"Len", 1234567.0, "px"}, {"Len", 1e-7, "mm"}}}})
