@@ -93,7 +93,7 @@ void RememberedChoices::store(const QString &key, const QVariant &value)
     if (failureTold)
         return;
     failureTold = true;
-    emit writeFailed(QStringLiteral("./config.ini"), error);
+    emit writeFailed(settingsFilePath(), error);
 }
 
 void RememberedChoices::storeSeries()

@@ -1,5 +1,6 @@
 #include "calibration/calibrationstore.h"
 
+#include "platform/defaultdirs.h"
 #include "settings/inifile.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 #include <cmath>
 
 namespace {
-const char *const calibrationFile = "./calibration.ini";
+const char *const calibrationFile = "calibration.ini";
 }
 
 QString calibrationUnitText(int unitCode)
@@ -140,7 +141,7 @@ LengthText parseCalibrationLength(const QString &typed, double *value)
 
 QString calibrationFilePath()
 {
-    return QString::fromLatin1(calibrationFile);
+    return configFilePath(QString::fromLatin1(calibrationFile));
 }
 
 QList<CalibrationRecord> readCalibrations()

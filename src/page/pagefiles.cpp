@@ -78,7 +78,7 @@ void PageFiles::rememberDir(const QString &path)
     if (dirFailureTold)
         return;
     dirFailureTold = true;
-    saveFailed(QStringLiteral("./config.ini"), error);
+    saveFailed(settingsFilePath(), error);
 }
 
 bool PageFiles::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
