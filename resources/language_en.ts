@@ -329,6 +329,18 @@
         <source>未标定</source>
         <translation>Not calibrated</translation>
     </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>撤销 (Ctrl+Z)</source>
+        <translation>Undo (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>重做 (Ctrl+Y)</source>
+        <translation>Redo (Ctrl+Y)</translation>
+    </message>
 </context>
 <context>
     <name>PageFiles</name>

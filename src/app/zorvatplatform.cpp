@@ -33,6 +33,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QUndoStack>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 
@@ -60,7 +64,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     ui->ver_circle->hide();
     ui->freezeBtn->hide();
-    ui->redo->hide();
     ui->split->hide();
     ui->motorManager->hide();
     ui->comAndSplit->hide();
@@ -87,6 +90,11 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(
         series, &FocusSeries::completed, this,
         [this] {
+            // A long series may end while the user works elsewhere: the window comes
+            // up first, so that its box is not hidden behind it.
+            QApplication::alert(this);
+            raise();
+            activateWindow();
             information(kInformation, "融合完成");
             if (!series->summary().isEmpty())
                 statusRow->notify(series->summary());
@@ -174,14 +182,38 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
         Qt::QueuedConnection);
     connect(stacking, &StackFlow::stacked, this, [this](const QString &summary) { statusRow->notify(summary); });
-    auto *undo = new UndoCommands(this, ui->redo, [this] { return currentPage(); });
+    // The form's "redo" button undoes; its partner beside it redoes.
+    redoButton = new QPushButton(tr("重做"), ui->redo->parentWidget());
+    redoButton->setObjectName(QStringLiteral("redoButton"));
+    redoButton->setMaximumSize(ui->redo->maximumSize());
+    redoButton->setEnabled(false);
+    if (auto *row = qobject_cast<QBoxLayout *>(ui->redo->parentWidget()->layout()))
+        row->insertWidget(row->indexOf(ui->redo) + 1, redoButton);
+    auto *undo = new UndoCommands(this, ui->redo, redoButton, [this] { return currentPage(); });
+    auto showUndoTips = [this] {
+        ui->redo->setToolTip(tr("撤销 (Ctrl+Z)"));
+        redoButton->setText(tr("重做"));
+        redoButton->setToolTip(tr("重做 (Ctrl+Y)"));
+    };
+    showUndoTips();
     connect(undo, &UndoCommands::undone, this, &ZorvatPlatform::refreshState);
 
+    // The selectors keep room for their longest entry in either language ("FitWindow", "mil").
+    auto fitSelectors = [this] {
+        for (QComboBox *box : {ui->zoom, ui->comboBox, ui->comboBox_2}) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            box->setMinimumWidth(0);
+            box->setMinimumWidth(box->sizeHint().width());
+        }
+    };
+    fitSelectors();
     auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
-    connect(language, &LanguageSwitch::switched, this, [this, undo] {
+    connect(language, &LanguageSwitch::switched, this, [this, undo, showUndoTips, fitSelectors] {
         ui->retranslateUi(this);
         zoomChoice->retranslate();
         undo->dropButtonShortcut();
+        showUndoTips();
+        fitSelectors();
         ui->page_1->retranslate();
         ui->page_2->retranslate();
         ui->page_4->retranslate();
@@ -359,6 +391,8 @@ void ZorvatPlatform::refreshState()
     measureStatus->setRingDistancesSet(settings->drawProperty(RingDistance1).toDouble() > 0
                                        || settings->drawProperty(RingDistance2).toDouble() > 0);
     showCalibrationState(page);
+    if (redoButton)
+        redoButton->setEnabled(page && page->canRedo());
 }
 
 void ZorvatPlatform::showCalibrationState(ShowWidget *page)

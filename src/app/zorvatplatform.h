@@ -21,6 +21,7 @@ class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
+class QPushButton;
 class RememberedChoices;
 class ShowWidget;
 class StackFlow;
@@ -142,4 +143,5 @@ private:
     PageFiles *files = nullptr;
     ZoomChoice *zoomChoice = nullptr;
     ToolbarState *toolbar = nullptr;
+    QPushButton *redoButton = nullptr;
 };

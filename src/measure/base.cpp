@@ -126,6 +126,11 @@ bool Base::lastPointDistinct() const
     if (points.size() < 2)
         return true;
     const QPointF last = points.last()->pos();
+    // The angle's lines may share a vertex: a point differs only from its own line's other end.
+    if (kind.type == ShapeAng) {
+        const int n = points.size();
+        return n == 3 || points[n == 2 ? 0 : 2]->pos() != last;
+    }
     for (int i = 0; i < points.size() - 1; ++i) {
         if (points[i]->pos() == last)
             return false;

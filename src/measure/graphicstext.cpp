@@ -209,6 +209,7 @@ QVariant GraphicsText::itemChange(GraphicsItemChange change, const QVariant &val
 void GraphicsText::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     if (unitCode() == UnitNone && textInteractionFlags() == Qt::NoTextInteraction) {
+        textBeforeEdit = toPlainText();
         setTextInteractionFlags(Qt::TextEditorInteraction);
         setFocus(Qt::OtherFocusReason);
     }
@@ -224,4 +225,11 @@ void GraphicsText::focusOutEvent(QFocusEvent *event)
     c.clearSelection();
     setTextCursor(c);
     QGraphicsTextItem::focusOutEvent(event);
+    // The edit becomes a change of the measurement: listed, undoable, saved.
+    const QString edited = toPlainText();
+    if (edited != textBeforeEdit && !textBeforeEdit.isNull()) {
+        if (auto *s = qobject_cast<MainScene *>(scene()))
+            s->labelEdited(this, textBeforeEdit, edited);
+    }
+    textBeforeEdit = QString();
 }

@@ -265,10 +265,14 @@ bool MainScene::applyScale()
 
 void MainScene::refreshResults()
 {
+    // Shown in another unit or scale: the records, and so the page, are unchanged.
+    const bool wasRefreshing = refreshingResults;
+    refreshingResults = true;
     for (Base *b : qAsConst(shapeItems)) {
         b->refreshResults();
         emit itemUpdate(b);
     }
+    refreshingResults = wasRefreshing;
     // The shape being drawn measures with the same values as the finished ones.
     if (current)
         current->refreshResults();
@@ -289,6 +293,16 @@ void MainScene::setLastText(const QString &s)
     }
     if (b->plainText() != s)
         undo->push(new TextCommand(this, b, b->plainText(), s));
+}
+
+void MainScene::labelEdited(GraphicsText *label, const QString &before, const QString &after)
+{
+    for (Base *b : qAsConst(shapeItems)) {
+        if (b->textItem() == label) {
+            undo->push(new TextCommand(this, b, before, after));
+            return;
+        }
+    }
 }
 
 void MainScene::applyText(Base *b, const QString &text)
@@ -436,6 +450,8 @@ void MainScene::finishCurrent()
 {
     Base *b = current;
     current = nullptr;
+    // The hint is over before a dialog for the finished shape opens.
+    announceProgress();
     if (b->shapeKind().calibration) {
         // Three points on one line give no circle: the length 0 is refused with
         // a message, so the user learns why nothing was calibrated.

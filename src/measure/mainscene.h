@@ -19,6 +19,7 @@
 
 class Base;
 class GraphicsPoint;
+class GraphicsText;
 class GraphicsConnect;
 class GraphicsCross;
 class MeasureSettings;
@@ -71,6 +72,8 @@ public:
     void placeHandles(Base *b, const QList<QPointF> &positions);
     void placeLabel(Base *b, const QPointF &pos, const QPointF &offset);
     void applyText(Base *b, const QString &text);
+    // A label's free text was edited in place from `before` to `after`.
+    void labelEdited(GraphicsText *label, const QString &before, const QString &after);
     // Drops the shape being drawn (Esc); the tool stays chosen.
     void cancelDrawing();
     void setFocusAreaMode(bool click, bool big, bool show);
@@ -122,6 +125,9 @@ public:
     bool isApplyingRecords() const { return restore->isApplying(); }
     // Drops the records not yet restored.
     void cancelRestore() { restore->cancel(); }
+    // True only while results are shown anew for another unit or scale: the
+    // measurements themselves did not change.
+    bool isRefreshingResults() const { return refreshingResults; }
     // Restores the remaining records now, without returning to the event loop
     // (before a save, which must hold every record).
     void finishRestore() { restore->finish(); }
@@ -234,6 +240,7 @@ private:
     double areaY = -1;
     bool pictureSet = false;
     bool collinearShown = false;
+    bool refreshingResults = false;
     int shownType = 0;
     int shownClicks = -1;
     // The press that placed a two-point shape's first point; a drag from it draws the shape.

@@ -78,6 +78,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool theLive, QWidget *parent)
     connect(scene, &MainScene::shapesEdited, this, &ShowWidget::markUserChange);
     connect(scene, &MainScene::drawProgress, this, &ShowWidget::drawProgress);
     connect(scene->undoStack(), &QUndoStack::canUndoChanged, this, &ShowWidget::undoAvailable);
+    connect(scene->undoStack(), &QUndoStack::canRedoChanged, this, &ShowWidget::undoAvailable);
     // Rows of restored shapes are listed a slice at a time: a list growing row by
     // row lays all its rows out again each time.
     connect(scene, &MainScene::restoreProgress, this, &ShowWidget::listRestoredRows);
@@ -487,7 +488,8 @@ void ShowWidget::itemUpdate(Base *b)
     if (row->text() == text)
         return;
     ui->listWidget->setRowText(row, text);
-    markModified();
+    if (!scene->isRefreshingResults())
+        markModified();
 }
 
 void ShowWidget::delItem()
@@ -526,6 +528,11 @@ void ShowWidget::redo()
 bool ShowWidget::canUndo() const
 {
     return scene->undoStack()->canUndo();
+}
+
+bool ShowWidget::canRedo() const
+{
+    return scene->undoStack()->canRedo();
 }
 
 void ShowWidget::deleteSelected()
@@ -643,8 +650,24 @@ void ShowWidget::on_pushButton_clicked()
 void ShowWidget::wheelEvent(QWheelEvent *event)
 {
     // A sideways swipe is no zoom step in either direction.
-    if (event->angleDelta().y() != 0)
-        emit wheelAdd(event->angleDelta().y() < 0);
+    if (event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    // The picture point under the pointer stays under it through the zoom step.
+    QWidget *viewport = view->viewport();
+    const QPoint global = event->globalPosition().toPoint();
+    const QPoint at = viewport->mapFromGlobal(global);
+    const bool anchored = !live && viewport->rect().contains(at);
+    const QPointF anchor = view->mapToScene(at);
+    const QPointer<ShowWidget> self = this;
+    emit wheelAdd(event->angleDelta().y() < 0);
+    if (self && anchored) {
+        const QPoint now = view->mapFromScene(anchor);
+        const QPoint wanted = viewport->mapFromGlobal(global);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + now.x() - wanted.x());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + now.y() - wanted.y());
+    }
     event->ignore();
 }
 

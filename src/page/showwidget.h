@@ -119,6 +119,7 @@ public:
     void undo();
     void redo();
     bool canUndo() const;
+    bool canRedo() const;
     // The measurements selected in the picture (shape, handle or label) or in
     // the list; the Delete key.
     void deleteSelected();
@@ -164,7 +165,7 @@ signals:
     void frameSaved(const QString &path);
     // The circle tool's points lie on one line (see MainScene::collinearPoints).
     void collinearPoints(bool collinear);
-    // The page's undo history has (or no longer has) a step to undo.
+    // The page's undo history has (or no longer has) a step to undo, or to redo.
     void undoAvailable(bool available);
     // See MainScene::drawProgress.
     void drawProgress(int type, int clicksLeft);

@@ -370,6 +370,44 @@ private slots:
         label->clearFocus();
         QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
         QCOMPARE(label->toPlainText(), QStringLiteral("..."));
+        // A text typed in place is the measurement's text: told, undoable, saved.
+        QSignalSpy updated(&sv.scene, &MainScene::itemUpdate);
+        const int steps = sv.scene.undoStack()->count();
+        sv.doubleClick(inside);
+        label->setPlainText(QStringLiteral("crack"));
+        label->clearFocus();
+        QCOMPARE(sv.scene.itemList().first()->plainText(), QStringLiteral("crack"));
+        QVERIFY(updated.count() >= 1);
+        QCOMPARE(sv.scene.undoStack()->count(), steps + 1);
+        QVERIFY(sv.scene.toJson().contains("\"text\":\"crack\""));
+        sv.scene.undoStack()->undo();
+        QCOMPARE(label->toPlainText(), QStringLiteral("..."));
+    }
+
+    // Esc drops the shape half drawn; the tool stays chosen for the next one.
+    void cancelDrawingDropsTheShapeInProgress()
+    {
+        SceneView sv;
+        sv.draw(ShapePoly, {{100, 100}, {200, 100}, {200, 200}});
+        QVERIFY(sv.scene.currentShape());
+        sv.scene.cancelDrawing();
+        QVERIFY(!sv.scene.currentShape());
+        QVERIFY(sv.scene.itemList().isEmpty());
+        QCOMPARE(sv.scene.currentDrawType(), int(ShapePoly));
+        sv.draw(ShapeLine, {{10, 10}, {60, 10}});
+        QCOMPARE(sv.scene.itemList().size(), 1);
+    }
+
+    // The angle's second line may start on the first line's end: its vertex.
+    void angleLinesMayShareTheirVertex()
+    {
+        SceneView sv;
+        sv.draw(ShapeAng, {{100, 100}, {200, 100}, {200, 100}, {200, 200}});
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        QCOMPARE(sv.scene.itemList().first()->plainText(), QStringLiteral("Ang = 90\u00b0"));
+        // A line of one point is still refused.
+        sv.draw(ShapeAng, {{300, 300}, {300, 300}});
+        QCOMPARE(sv.scene.currentShape()->pointCount(), 2);
     }
 
     void emptyListIgnoresLastText()
