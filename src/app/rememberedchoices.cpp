@@ -90,10 +90,15 @@ void RememberedChoices::store(const QString &key, const QVariant &value)
         failureTold = false;
         return;
     }
+    choiceNotStored(error);
+}
+
+void RememberedChoices::choiceNotStored(const QString &reason)
+{
     if (failureTold)
         return;
     failureTold = true;
-    emit writeFailed(settingsFilePath(), error);
+    emit writeFailed(settingsFilePath(), reason);
 }
 
 void RememberedChoices::storeSeries()

@@ -172,6 +172,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     // Queued: the box runs its own loop, which must not run inside a selector's slot.
     connect(choices, &RememberedChoices::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     choices->restore();
+    connect(ui->page_1, &DeviceWidget::choiceNotStored, choices, &RememberedChoices::choiceNotStored);
+    connect(ui->page_4, &FusionWidget::choiceNotStored, choices, &RememberedChoices::choiceNotStored);
 
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] { return files->askStackFiles(); });

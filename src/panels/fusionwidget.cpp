@@ -4,17 +4,15 @@
 #include "settings/settingsstore.h"
 #include "ui_fusionwidget.h"
 
-#include <QDebug>
-
 FusionWidget::FusionWidget(QWidget *parent) : QWidget(parent), ui(new Ui::FusionWidget)
 {
     ui->setupUi(this);
     styleSliders(this);
     ui->alignBox->setChecked(readAlignFrames());
-    connect(ui->alignBox, &QCheckBox::toggled, this, [](bool on) {
+    connect(ui->alignBox, &QCheckBox::toggled, this, [this](bool on) {
         QString error;
         if (!writeAlignFrames(on, &error))
-            qWarning() << "focus series: the align setting was not stored:" << error;
+            emit choiceNotStored(error);
     });
 }
 

@@ -43,6 +43,8 @@ public:
 
 signals:
     void startFusion(FusionData data);
+    // "自动对齐" could not be stored; `reason` is the file's error.
+    void choiceNotStored(const QString &reason);
     // "停止" pressed during a series.
     void stopFusion();
     // Start pressed on a range the series cannot run: a note for the status row.

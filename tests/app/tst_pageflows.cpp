@@ -24,6 +24,7 @@
 #include "workdir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -726,6 +727,40 @@ private slots:
         QCOMPARE(w.told.size(), 1);
         QCOMPARE(w.measureSettings()->unit(), int(UnitMillimetre));
         QVERIFY(page);
+    }
+
+    // Every remembered choice that cannot be stored is told, once for them all.
+    void everyChoiceThatCannotBeStoredIsTold_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("show all cameras") << "showAllCameras";
+        QTest::newRow("align frames") << "alignBox";
+        QTest::newRow("unit") << "unit";
+    }
+    void everyChoiceThatCannotBeStoredIsTold()
+    {
+        QFETCH(QString, first);
+        QVERIFY(QDir().mkdir("config.ini"));  // cannot be replaced by a file
+        TestWindow w;
+        auto *showAll = child<QCheckBox>(&w, "showAllCameras");
+        auto *align = child<QCheckBox>(&w, "alignBox");
+        auto *unit = child<QComboBox>(&w, "comboBox_2");
+        auto choose = [&](const QString &which) {
+            if (which == "showAllCameras")
+                showAll->click();
+            else if (which == "alignBox")
+                align->setChecked(!align->isChecked());  // its panel waits for a camera
+            else
+                unit->setCurrentText(unit->currentText() == "um" ? "mm" : "um");
+        };
+        choose(first);
+        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
+        for (const char *other : {"showAllCameras", "alignBox", "unit"})
+            choose(other);
+        QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+        QCOMPARE(w.told.size(), 1);
     }
 
     // A value the window cannot use starts as on the first day.
