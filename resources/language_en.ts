@@ -215,6 +215,10 @@
         <translation>Stack pictures…</translation>
     </message>
     <message>
+        <source>导出标注图片…</source>
+        <translation>Export annotated picture…</translation>
+    </message>
+    <message>
         <source>设置</source>
         <translation>Set</translation>
     </message>
@@ -321,6 +325,26 @@
         <source>相机未提供该分辨率，实际为 %1*%2</source>
         <translation>The camera does not give that resolution; it gives %1*%2</translation>
     </message>
+    <message>
+        <source>删除标定“%1”？</source>
+        <translation>Delete calibration “%1”?</translation>
+    </message>
+    <message>
+        <source>未标定</source>
+        <translation>Not calibrated</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>撤销 (Ctrl+Z)</source>
+        <translation>Undo (Ctrl+Z)</translation>
+    </message>
+    <message>
+        <source>重做 (Ctrl+Y)</source>
+        <translation>Redo (Ctrl+Y)</translation>
+    </message>
 </context>
 <context>
     <name>PageFiles</name>
@@ -331,6 +355,22 @@
     <message>
         <source>可编辑测量</source>
         <translation>Editable measurements</translation>
+    </message>
+    <message>
+        <source>_标注</source>
+        <translation>_annotated</translation>
+    </message>
+    <message>
+        <source>标注</source>
+        <translation>annotated</translation>
+    </message>
+    <message>
+        <source>导出标注图片</source>
+        <translation>Export annotated picture</translation>
+    </message>
+    <message>
+        <source>标注图片不能覆盖原图，请另选文件名</source>
+        <translation>The annotated picture cannot replace the original: choose another name</translation>
     </message>
     <message>
         <source>合成图片</source>
@@ -414,6 +454,10 @@
     <message>
         <source>相机画面已关闭，合成已停止</source>
         <translation>Live view closed, focus series stopped</translation>
+    </message>
+    <message>
+        <source>合成已停止</source>
+        <translation>Focus series stopped</translation>
     </message>
 </context>
 <context>
@@ -505,6 +549,10 @@
     <message>
         <source>同心圆间距未设置：在“配置”的“同心圆间距配置”中设置</source>
         <translation>No ring distances set: set them in Set, under the concentric circle distances</translation>
+    </message>
+    <message>
+        <source>标定于 %1×%2，请在此分辨率下标定</source>
+        <translation>Calibrated at %1×%2: calibrate at this resolution</translation>
     </message>
 </context>
 <context>
@@ -606,6 +654,14 @@
     <message>
         <source>开始</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>起点与终点相同</source>
+        <translation>Start and end are the same</translation>
     </message>
 </context>
 <context>
@@ -1008,6 +1064,17 @@
     <message>
         <source>文件过大（%1 字节，上限 %2 字节）</source>
         <translation>The file is too large (%1 bytes, at most %2 bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>CaliBrateComboBox</name>
+    <message>
+        <source>删除标定“%1”？</source>
+        <translation>Delete calibration “%1”?</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
     </message>
 </context>
 </TS>

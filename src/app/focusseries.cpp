@@ -112,6 +112,8 @@ void FocusSeries::start(const FusionData &d)
     accounted = 0;
     firstFrame = true;
     stopping = false;
+    lastTaken = false;
+    pageClosed = false;
     worker->reset();
     worker->alignFrames = panel && panel->alignFrames();
     spent = SeriesTimes();
@@ -298,15 +300,17 @@ void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
         if (panel)
             panel->setProgress(fusionCount);
         ++fusionCount;
-        fusionData.start += fusionData.step;
-        moveTo(fusionData.start);
-    } else {
-        fusionData.start += fusionData.step;
-        if (!pastEnd(fusionData.start))
-            moveTo(fusionData.start);
-        else
-            noMoreMoves();
     }
+    // The end position is always taken: a step that would pass it stops on it.
+    lastTaken = fusionData.start == fusionData.end || fusionData.step == 0;
+    if (lastTaken) {
+        noMoreMoves();
+        return;
+    }
+    fusionData.start += fusionData.step;
+    if (pastEnd(fusionData.start))
+        fusionData.start = fusionData.end;
+    moveTo(fusionData.start);
 }
 
 bool FocusSeries::pastEnd(int position) const
@@ -320,7 +324,9 @@ int FocusSeries::plannedFrames() const
     const int span = planned.end - planned.start;
     if (planned.step == 0 || (span != 0 && (span > 0) != (planned.step > 0)))
         return 1;
-    return 1 + std::abs(span) / std::abs(planned.step);
+    // The last step may be short: it ends on the end position.
+    const int step = std::abs(planned.step);
+    return 1 + (std::abs(span) + step - 1) / step;
 }
 
 void FocusSeries::analyseOver()
@@ -330,7 +336,7 @@ void FocusSeries::analyseOver()
     account();
     if (worker->lastReport().outcome != FrameReport::Outcome::None)
         ++accounted;
-    if (!resultPage && makePage)
+    if (!resultPage && makePage && !pageClosed)
         resultPage = makePage();
     if (resultPage)
         resultPage->setPixmap(QPixmap::fromImage(worker->result()));
@@ -338,7 +344,7 @@ void FocusSeries::analyseOver()
         panel->setProgress(fusionCount);
     ++fusionCount;
 
-    if (stopping || pastEnd(fusionData.start)) {
+    if (stopping || lastTaken) {
         const SeriesCounts c = worker->counts();
         qDebug("focus series: %d of %d frames taken (%d unsettled), %d reported; registered %d, "
                "predicted %d, skipped %d",
@@ -430,6 +436,15 @@ void FocusSeries::finish(bool complete)
 
 void FocusSeries::forgetPage(ShowWidget *page)
 {
-    if (page && page == resultPage)
-        resultPage.clear();
+    if (!page || page != resultPage)
+        return;
+    resultPage.clear();
+    pageClosed = true;
+    // Closing the result is the user's stop: no new page for the frames still to come.
+    stopByUser();
+}
+
+void FocusSeries::stopByUser()
+{
+    stopWith(tr("合成已停止"));
 }

@@ -52,7 +52,7 @@ public:
     FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *panel, QObject *parent = nullptr);
 
     // Makes the result page (a new tab of the window); called on the first
-    // finished step and again when the user closed the page during the series.
+    // finished step.
     void setPageFactory(std::function<ShowWidget *()> make);
 
     bool isRunning() const { return phase != Phase::Idle; }
@@ -79,6 +79,8 @@ public:
     // No more frames (live page or window closed). A step in flight still shows
     // its result; the page stays as it is.
     void stop();
+    // Stop or Esc, or the result page closed: the partial result stays, "合成已停止".
+    void stopByUser();
     // The camera closed or another one was chosen: stops, and says so.
     void cameraClosed();
     // The live page was closed: stops, and says so.
@@ -91,7 +93,7 @@ public:
     void focusMoved() { slidersMoving = false; }
     // Something asked for automatic focus while the series holds it.
     void autoFocusRefused();
-    // The user closed this page; a later step makes a new one.
+    // The user closed this page: the series stops.
     void forgetPage(ShowWidget *page);
 
 signals:
@@ -144,7 +146,9 @@ private:
     Phase phase = Phase::Idle;
     bool firstFrame = false;
     bool stopping = false;
-    int accounted = 0;  // steps the worker reported an outcome for
+    bool lastTaken = false;   // the frame at the end position went to the worker
+    bool pageClosed = false;  // the user closed the result page
+    int accounted = 0;        // steps the worker reported an outcome for
 
     // The position waited for: written, the wait passed, and frames after it.
     bool haveTarget = false;

@@ -29,6 +29,8 @@ int main(int argc, char *argv[])
     }
     // Qt leaves arguments it does not know, "--simulated-camera" among them.
     QApplication app(argc, argv);
+    // The configuration folder is named after it: ~/.config/zorvat/ on Linux.
+    QApplication::setApplicationName(QStringLiteral("zorvat"));
     registerCommonTypes();
     configureCameraFromArguments(app.arguments());
     ZorvatPlatform window;

@@ -11,11 +11,17 @@ MeasureStatus::MeasureStatus(QLabel *row, QObject *parent) : QObject(parent), la
     show();
 }
 
-void MeasureStatus::setCalibrationState(int unit, bool calibrated)
+void MeasureStatus::setCalibrationState(int unit, bool calibrated, const QSize &refusedAt)
 {
     const bool physical = unit == UnitMillimetre || unit == UnitMicrometre || unit == UnitMil;
     uncalibrated = physical && !calibrated;
+    refused = physical && calibrated ? refusedAt : QSize();
     show();
+}
+
+QString MeasureStatus::refusedText(const QSize &madeAt)
+{
+    return tr("标定于 %1×%2，请在此分辨率下标定").arg(madeAt.width()).arg(madeAt.height());
 }
 
 void MeasureStatus::setCollinear(bool c)
@@ -70,5 +76,7 @@ void MeasureStatus::show()
         parts << tr("三点共线，无法确定圆");
     if (uncalibrated)
         parts << tr("未标定");
+    else if (refused.isValid())
+        parts << refusedText(refused);
     label->setText(parts.join(QStringLiteral("  ")));
 }

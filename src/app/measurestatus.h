@@ -3,6 +3,7 @@
 // needs, clicks that only refocus, rings without distances, a physical unit
 // without a calibration in use, and a circle tool whose points lie on one line.
 #include <QObject>
+#include <QSize>
 
 class QLabel;
 
@@ -12,8 +13,11 @@ class MeasureStatus : public QObject
 public:
     explicit MeasureStatus(QLabel *label, QObject *parent = nullptr);
 
-    // Physical units (mm, um, mil) with no calibration chosen read 1 um per pixel.
-    void setCalibrationState(int unit, bool calibrated);
+    // Physical units (mm, um, mil) with no calibration chosen, or one made at
+    // `refusedAt` (valid when it does not hold for the page), read in pixels.
+    void setCalibrationState(int unit, bool calibrated, const QSize &refusedAt = QSize());
+    // "标定于 1920×1080，请在此分辨率下标定".
+    static QString refusedText(const QSize &madeAt);
     // Texts follow the interface language.
     void retranslate();
     QString text() const;
@@ -30,6 +34,7 @@ private:
 
     QLabel *label;
     bool uncalibrated = false;
+    QSize refused;
     bool collinear = false;
     bool ringDistances = false;
     int tool = 0;

@@ -91,10 +91,15 @@ void RememberedChoices::store(const QString &key, const QVariant &value)
         failureTold = false;
         return;
     }
+    choiceNotStored(error);
+}
+
+void RememberedChoices::choiceNotStored(const QString &reason)
+{
     if (failureTold)
         return;
     failureTold = true;
-    emit writeFailed(QStringLiteral("./config.ini"), error);
+    emit writeFailed(settingsFilePath(), reason);
 }
 
 void RememberedChoices::storeSeries()

@@ -27,6 +27,10 @@ signals:
     // A choice could not be stored; told once until a later write succeeds.
     void writeFailed(const QString &path, const QString &reason);
 
+public slots:
+    // Another panel's remembered choice could not be stored: told like these, once.
+    void choiceNotStored(const QString &reason);
+
 private:
     void store(const QString &key, const QVariant &value);
     void storeSeries();

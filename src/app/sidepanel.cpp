@@ -16,10 +16,8 @@ SidePanel::SidePanel(Ui::ZorvatPlatformClass *theUi, CameraPanelFlow *thePanelFl
         show(1);
         this->panelFlow->showCameraValues();
     });
-    connect(theUi->compose, &QAbstractButton::clicked, this, [this] {
-        show(2);
-        this->ui->page_4->setSliders(this->camera->currentSettings().focus);
-    });
+    // The panel keeps the range it had (or the remembered one): opening it moves nothing.
+    connect(theUi->compose, &QAbstractButton::clicked, this, [this] { show(2); });
     connect(theUi->leftHide, &QAbstractButton::clicked, this, &SidePanel::toggle);
 }
 

@@ -78,7 +78,7 @@ void ToolbarState::setButtons(bool live, bool drawing, bool canSave, bool canUnd
 
     ui->page_2->setEnabled(panels);
     // A lens focused by hand cannot be stepped through a series.
-    ui->page_4->setEnabled(panels && cameraHasFocus());
+    ui->page_4->setEnabled((panels && cameraHasFocus()) || (seriesRunning && seriesRunning()));
 }
 
 void ToolbarState::showSaveFor(ShowWidget *page)

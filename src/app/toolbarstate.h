@@ -23,6 +23,8 @@ public:
 
     // A tool button was clicked: the drawing tool of that shape type.
     void setToolChooser(std::function<void(int type)> choose);
+    // A running series keeps its panel usable on any page: its Stop is there.
+    void setSeriesRunning(std::function<bool()> running) { seriesRunning = std::move(running); }
 
     void refresh(ShowWidget *page);
     // The page became current: a live page saves through its own button.
@@ -36,5 +38,6 @@ private:
     Ui::ZorvatPlatformClass *ui;
     std::function<bool()> cameraOpen;
     std::function<bool()> cameraHasFocus;
+    std::function<bool()> seriesRunning;
     std::function<void(int)> chooseTool;
 };

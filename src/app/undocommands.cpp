@@ -5,20 +5,24 @@
 #include <QAbstractButton>
 #include <QShortcut>
 
-UndoCommands::UndoCommands(QWidget *window, QAbstractButton *theUndoButton,
+UndoCommands::UndoCommands(QWidget *window, QAbstractButton *theUndoButton, QAbstractButton *redoButton,
                            std::function<ShowWidget *()> theCurrentPage)
     : QObject(window), undoButton(theUndoButton), currentPage(std::move(theCurrentPage))
 {
     dropButtonShortcut();
     connect(theUndoButton, &QAbstractButton::clicked, this, &UndoCommands::undo);
+    connect(redoButton, &QAbstractButton::clicked, this, &UndoCommands::redo);
     connect(new QShortcut(QKeySequence::Undo, window), &QShortcut::activated, this, &UndoCommands::undo);
     for (const QKeySequence &keys :
-         {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
-        connect(new QShortcut(keys, window), &QShortcut::activated, this, [this] {
-            if (ShowWidget *page = this->currentPage())
-                page->redo();
-        });
-    }
+         {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)})
+        connect(new QShortcut(keys, window), &QShortcut::activated, this, &UndoCommands::redo);
+}
+
+void UndoCommands::redo()
+{
+    if (ShowWidget *page = currentPage())
+        page->redo();
+    emit undone();
 }
 
 void UndoCommands::dropButtonShortcut()

@@ -1,7 +1,7 @@
 #pragma once
-// Undo and redo on the current page: the undo button (hidden in this build),
-// Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y. The keys work while the button is hidden,
-// where its own shortcut would be dead.
+// Undo and redo on the current page: the undo and redo buttons, Ctrl+Z, and
+// Ctrl+Shift+Z or Ctrl+Y. The keys are the window's, so they work whichever
+// widget has the focus.
 #include <QObject>
 #include <functional>
 
@@ -14,7 +14,8 @@ class UndoCommands : public QObject
     Q_OBJECT
 public:
     // The keys are `window`'s; `undoButton` loses its own shortcut.
-    UndoCommands(QWidget *window, QAbstractButton *undoButton, std::function<ShowWidget *()> currentPage);
+    UndoCommands(QWidget *window, QAbstractButton *undoButton, QAbstractButton *redoButton,
+                 std::function<ShowWidget *()> currentPage);
 
     // The form gives the button its shortcut again on retranslation.
     void dropButtonShortcut();
@@ -25,6 +26,7 @@ signals:
 
 private:
     void undo();
+    void redo();
 
     QAbstractButton *undoButton;
     std::function<ShowWidget *()> currentPage;

@@ -63,7 +63,10 @@ void ZoomChoice::showFitChoice()
         return;
     if (page->isLive()) {
         const QSignalBlocker blocker(fit);
-        fit->setCurrentIndex(page->fitChoice());
+        const int mode = page->fitChoice();
+        fit->setCurrentIndex(mode >= 0 && mode < fitModes ? mode : -1);
+        // A zoom of its own names its percentage instead of going blank.
+        fit->setPlaceholderText(QString::number(qRound(page->liveZoom() * 100)) + QLatin1Char('%'));
         return;
     }
     // The page already shows what the combo then names.

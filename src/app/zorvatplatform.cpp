@@ -14,7 +14,6 @@
 #include "app/undocommands.h"
 #include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
-#include "calibration/addcalibrationcommand.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
 #include "camera/camerasetwidget2.h"
@@ -34,7 +33,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QUndoStack>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 int pageCounter = 0;
@@ -60,7 +64,6 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     ui->ver_circle->hide();
     ui->freezeBtn->hide();
-    ui->redo->hide();
     ui->split->hide();
     ui->motorManager->hide();
     ui->comAndSplit->hide();
@@ -87,6 +90,11 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(
         series, &FocusSeries::completed, this,
         [this] {
+            // A long series may end while the user works elsewhere: the window comes
+            // up first, so that its box is not hidden behind it.
+            QApplication::alert(this);
+            raise();
+            activateWindow();
             information(kInformation, "融合完成");
             if (!series->summary().isEmpty())
                 statusRow->notify(series->summary());
@@ -106,6 +114,9 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     picAnalyse->saveFrames = readIsDebug();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
+    ui->calibrateCombo->setRemovalQuestion([this](const QString &name) {
+        return question(kInformation, tr("删除标定“%1”？").arg(name), QMessageBox::No) == QMessageBox::Yes;
+    });
     // Queued: the box runs its own loop, which must not run inside the selector's slot.
     connect(ui->calibrateCombo, &CaliBrateComboBox::storeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     connect(camera, &MyCamera::detect, ui->page_1, &DeviceWidget::deviceChange);
@@ -113,6 +124,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_1, &DeviceWidget::cameraWork, this, &ZorvatPlatform::cameraChange);
     connect(ui->page_1, &DeviceWidget::cameraClose, camera, &MyCamera::stopCamera);
     connect(ui->page_4, &FusionWidget::startFusion, this, &ZorvatPlatform::startFusion);
+    connect(ui->page_4, &FusionWidget::stopFusion, series, &FocusSeries::stopByUser);
     ui->page_4->setFocusReader([this] { return camera->getFocus(); });
     panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
     // A running series owns the focus mode; afterwards the panel shows the camera's.
@@ -125,6 +137,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     toolbar = new ToolbarState(
         ui, [this] { return cameraOpen(); }, [this] { return panelFlow->cameraHasFocus(); }, this);
     toolbar->setToolChooser([this](int type) { selectTool(type); });
+    toolbar->setSeriesRunning([this] { return series->isRunning(); });
     connect(ui->page_2, &CameraSetWidget2::showSuccess, this, [this] { information(kInformation, "保存成功"); });
     connect(this, &ZorvatPlatform::setFocusManual, ui->page_2, &CameraSetWidget2::setFocusManual);
     // First: what the lens had before the sliders move it is what a series gives back.
@@ -148,6 +161,15 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     });
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
+    connect(ui->page_4, &FusionWidget::seriesRefused, statusRow,
+            [this](const QString &text) { statusRow->notify(text); });
+    // Esc stops a running series, else drops the shape half drawn on the page.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (series->isRunning())
+            series->stopByUser();
+        else if (ShowWidget *page = currentPage())
+            page->measureScene()->cancelDrawing();
+    });
     auto *hint = new QLabel(this);
     hint->setStyleSheet(ui->statusLabel1->styleSheet());
     ui->horizontalLayout_4->insertWidget(2, hint);
@@ -158,6 +180,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     // Queued: the box runs its own loop, which must not run inside a selector's slot.
     connect(choices, &RememberedChoices::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
     choices->restore();
+    connect(ui->page_1, &DeviceWidget::choiceNotStored, choices, &RememberedChoices::choiceNotStored);
+    connect(ui->page_4, &FusionWidget::choiceNotStored, choices, &RememberedChoices::choiceNotStored);
 
     stacking = new StackFlow(this, this);
     stacking->setFileAsker([this] { return files->askStackFiles(); });
@@ -169,18 +193,43 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
         Qt::QueuedConnection);
     connect(stacking, &StackFlow::stacked, this, [this](const QString &summary) { statusRow->notify(summary); });
-    auto *undo = new UndoCommands(this, ui->redo, [this] { return currentPage(); });
+    // The form's "redo" button undoes; its partner beside it redoes.
+    redoButton = new QPushButton(tr("重做"), ui->redo->parentWidget());
+    redoButton->setObjectName(QStringLiteral("redoButton"));
+    redoButton->setMaximumSize(ui->redo->maximumSize());
+    redoButton->setEnabled(false);
+    if (auto *row = qobject_cast<QBoxLayout *>(ui->redo->parentWidget()->layout()))
+        row->insertWidget(row->indexOf(ui->redo) + 1, redoButton);
+    auto *undo = new UndoCommands(this, ui->redo, redoButton, [this] { return currentPage(); });
+    auto showUndoTips = [this] {
+        ui->redo->setToolTip(tr("撤销 (Ctrl+Z)"));
+        redoButton->setText(tr("重做"));
+        redoButton->setToolTip(tr("重做 (Ctrl+Y)"));
+    };
+    showUndoTips();
     connect(undo, &UndoCommands::undone, this, &ZorvatPlatform::refreshState);
 
+    // The selectors keep room for their longest entry in either language ("FitWindow", "mil").
+    auto fitSelectors = [this] {
+        for (QComboBox *box : {ui->zoom, ui->comboBox, ui->comboBox_2}) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            box->setMinimumWidth(0);
+            box->setMinimumWidth(box->sizeHint().width());
+        }
+    };
+    fitSelectors();
     auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
-    connect(language, &LanguageSwitch::switched, this, [this, undo] {
+    connect(language, &LanguageSwitch::switched, this, [this, undo, showUndoTips, fitSelectors] {
         ui->retranslateUi(this);
         zoomChoice->retranslate();
         undo->dropButtonShortcut();
+        showUndoTips();
+        fitSelectors();
         ui->page_1->retranslate();
         ui->page_2->retranslate();
         ui->page_4->retranslate();
         measureStatus->retranslate();
+        refreshState();
     });
 
     refreshState();
@@ -313,6 +362,10 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
     // The undo button follows the page's history.
     connect(page, &ShowWidget::undoAvailable, this, &ZorvatPlatform::refreshState);
+    connect(page->measureScene(), &MainScene::calibrationStateChanged, this, [this, page] {
+        if (page == currentPage())
+            showCalibrationState(page);
+    });
     connect(page, &ShowWidget::drawProgress, this, [this, page](int type, int clicks) {
         if (page == currentPage())
             measureStatus->setDrawProgress(type, clicks);
@@ -349,6 +402,26 @@ void ZorvatPlatform::refreshState()
         measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
     measureStatus->setRingDistancesSet(settings->drawProperty(RingDistance1).toDouble() > 0
                                        || settings->drawProperty(RingDistance2).toDouble() > 0);
+    showCalibrationState(page);
+    if (redoButton)
+        redoButton->setEnabled(page && page->canRedo());
+}
+
+void ZorvatPlatform::showCalibrationState(ShowWidget *page)
+{
+    // The page's own picture decides: a calibration holds at one aspect ratio only.
+    QSize refusedAt;
+    if (page && page->measureScene()->calibrationRefused())
+        refusedAt = QSize(settings->calibrationWidth(), settings->calibrationHeight());
+    const int unit = settings->unit();
+    measureStatus->setCalibrationState(unit, settings->isCalibrated(), refusedAt);
+    const bool physical = unit == UnitMillimetre || unit == UnitMicrometre || unit == UnitMil;
+    QString why;
+    if (physical && !settings->isCalibrated())
+        why = tr("未标定");
+    else if (physical && refusedAt.isValid())
+        why = MeasureStatus::refusedText(refusedAt);
+    ui->comboBox_2->setToolTip(why);
 }
 
 void ZorvatPlatform::updateWindow()
@@ -408,37 +481,38 @@ void ZorvatPlatform::caliOver(double length)
     // On the live page the shape was drawn in display pixels.
     if (page && page->isLive())
         length = cameraPixelLength(length, page->frameSize().width(), page->displayWidth());
-    // The scale holds at the width of the picture it was drawn on.
-    const int width = page ? (page->isLive() ? page->frameSize().width() : page->picture().width()) : 0;
-    // The dialog runs a loop of its own, in which the page may be closed.
-    const QPointer<ShowWidget> drawnOn = page;
+    // The scale holds at the size of the picture it was drawn on.
+    const QSize drawnSize = page ? (page->isLive() ? page->frameSize() : page->picture().size()) : QSize();
     CalibrationWidget dialog(length, ui->calibrateCombo->accounts(), this);
     if (runDialog(&dialog) == QDialog::Accepted) {
         CalibrationRecord record = dialog.calibration();
-        record.width = qMax(0, width);
+        record.width = qMax(0, drawnSize.width());
+        record.height = qMax(0, drawnSize.height());
         // A calibration that could not be stored has been reported, not saved.
-        if (ui->calibrateCombo->addAccount(record, true)) {
+        // It is no step of the page's history: only the selector's bin deletes it.
+        if (ui->calibrateCombo->addAccount(record, true))
             statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
-            if (drawnOn)
-                drawnOn->measureScene()->undoStack()->push(new AddCalibrationCommand(ui->calibrateCombo, record));
-        }
     }
 }
 
 void ZorvatPlatform::calibrateChange(double scale)
 {
     const AccountItem *chosen = ui->calibrateCombo->accountInUse();
-    int width = 0;
-    QString name;
-    if (chosen && chosen->scale() == scale) {
-        width = chosen->frameWidth();
-        // Stored without a width: taken as made at the resolution in use now.
-        if (width <= 0 && cameraOpen())
-            width = camera->frameWidth();
-        name = chosen->record().name;
+    if (!chosen || chosen->scale() != scale) {
+        settings->clearCalibration();
+        refreshState();
+        return;
     }
-    settings->setCalibration(scale, width, name);
-    measureStatus->setCalibrationState(settings->unit(), ui->calibrateCombo->accountInUse());
+    const CalibrationRecord record = chosen->record();
+    int width = record.width;
+    int height = record.height;
+    // Stored without a size: taken as made at the resolution in use now.
+    if (width <= 0 && cameraOpen()) {
+        width = camera->frameWidth();
+        height = camera->frameHeight();
+    }
+    settings->setCalibration(scale, width, record.name, height);
+    refreshState();
 }
 
 bool ZorvatPlatform::isCapturePending() const
@@ -459,6 +533,11 @@ QString ZorvatPlatform::statusNotice() const
 void ZorvatPlatform::on_actionstack_triggered()
 {
     stacking->run();
+}
+
+void ZorvatPlatform::on_actionexportannotated_triggered()
+{
+    files->exportAnnotated(currentPage());
 }
 
 ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
@@ -509,7 +588,7 @@ void ZorvatPlatform::on_comboBox_2_currentIndexChanged(const QString &text)
     if (code == UnitNone)
         return;
     settings->setUnit(code);
-    measureStatus->setCalibrationState(code, ui->calibrateCombo->accountInUse());
+    refreshState();
 }
 
 void ZorvatPlatform::showStatusBox(const QString &text)

@@ -21,6 +21,7 @@ class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
+class QPushButton;
 class RememberedChoices;
 class ShowWidget;
 class StackFlow;
@@ -102,6 +103,7 @@ protected slots:
 private slots:
     void on_open_clicked();
     void on_actionstack_triggered();
+    void on_actionexportannotated_triggered();
     void on_save_clicked();
     void on_save_2_clicked();
     void on_captureBtn_clicked();
@@ -117,6 +119,8 @@ private:
     ShowWidget *pageAt(int index) const;
     // A new still page as a new current tab; untitled it is modified.
     ShowWidget *newStillPage(const QString &title = QString());
+    // The status row and the unit selector say why results are in pixels.
+    void showCalibrationState(ShowWidget *page);
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;
@@ -141,4 +145,5 @@ private:
     PageFiles *files = nullptr;
     ZoomChoice *zoomChoice = nullptr;
     ToolbarState *toolbar = nullptr;
+    QPushButton *redoButton = nullptr;
 };

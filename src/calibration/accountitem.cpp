@@ -15,6 +15,7 @@ AccountItem::AccountItem(const CalibrationRecord &record, QWidget *parent)
       unit(record.unit),
       real(record.real),
       calibrationWidth(record.width),
+      calibrationHeight(record.height),
       displayText(displayTextFor(record))
 {
     label = new QLabel(displayText, this);
@@ -46,6 +47,7 @@ CalibrationRecord AccountItem::record() const
     r.unit = unit;
     r.real = real;
     r.width = calibrationWidth;
+    r.height = calibrationHeight;
     return r;
 }
 

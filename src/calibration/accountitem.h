@@ -44,5 +44,6 @@ private:
     QString unit;
     double real = 0;
     int calibrationWidth = 0;
+    int calibrationHeight = 0;
     QString displayText;
 };

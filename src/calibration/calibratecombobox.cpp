@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -34,7 +35,9 @@ bool CaliBrateComboBox::addAccount(const CalibrationRecord &record, bool save)
 {
     auto *account = new AccountItem(record);
     connect(account, &AccountItem::showAccount, this, &CaliBrateComboBox::showAccount);
-    connect(account, qOverload<AccountItem *>(&AccountItem::removeAccount), this, &CaliBrateComboBox::removeAccount);
+    // Queued: the question runs a loop, which must not run inside the button's click.
+    connect(account, qOverload<AccountItem *>(&AccountItem::removeAccount), this, &CaliBrateComboBox::askRemoveAccount,
+            Qt::QueuedConnection);
     auto *item = new QListWidgetItem(listWidget);
     item->setSizeHint(account->sizeHint());
     listWidget->setItemWidget(item, account);
@@ -94,15 +97,45 @@ void CaliBrateComboBox::showInUse()
         edit->setText(text);
 }
 
+void CaliBrateComboBox::setRemovalQuestion(std::function<bool(const QString &)> ask)
+{
+    removalQuestion = std::move(ask);
+}
+
+int CaliBrateComboBox::rowOf(const AccountItem *item) const
+{
+    for (int row = 0; row < listWidget->count(); ++row) {
+        if (accountAt(row) == item)
+            return row;
+    }
+    return -1;
+}
+
+bool CaliBrateComboBox::confirmRemoval(const QString &name)
+{
+    if (removalQuestion)
+        return removalQuestion(name);
+    return QMessageBox::question(window(), tr("提醒"), tr("删除标定“%1”？").arg(name),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void CaliBrateComboBox::askRemoveAccount(AccountItem *item)
+{
+    // The row may have gone before this queued call: found by address, not touched.
+    if (rowOf(item) < 0)
+        return;
+    hidePopup();
+    QPointer<AccountItem> guard = item;
+    const QString name = item->record().name;
+    if (!confirmRemoval(name) || !guard || rowOf(guard) < 0)
+        return;
+    removeAccount(guard);
+}
+
 void CaliBrateComboBox::removeAccount(AccountItem *item)
 {
-    int found = -1;
-    for (int row = 0; row < listWidget->count(); ++row) {
-        if (accountAt(row) == item) {
-            found = row;
-            break;
-        }
-    }
+    const int found = rowOf(item);
     QList<CalibrationRecord> remaining = accounts();
     if (found >= 0)
         remaining.removeAt(found);

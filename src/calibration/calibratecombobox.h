@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class AccountItem;
 class QLineEdit;
@@ -31,6 +32,9 @@ public:
     QString selectedText() const;
     // The row whose scale is in use, or nullptr.
     AccountItem *accountInUse() const { return inUse; }
+    // Asked with the calibration's name before a row's bin deletes it; true
+    // deletes. Without one the selector asks with a box of its own.
+    void setRemovalQuestion(std::function<bool(const QString &name)> ask);
 
 signals:
     void calibrateChange(double scale);
@@ -39,7 +43,10 @@ signals:
 
 public slots:
     void showAccount(AccountItem *item);
+    // Deletes the row without asking.
     void removeAccount(AccountItem *item);
+    // A row's bin: asks first, from the event loop, and deletes on yes.
+    void askRemoveAccount(AccountItem *item);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,8 +55,11 @@ protected:
 private:
     // Puts the name of the calibration in use back after the combo box changed it.
     void showInUse();
+    int rowOf(const AccountItem *item) const;
+    bool confirmRemoval(const QString &name);
 
     QPointer<AccountItem> inUse;
     QListWidget *listWidget = nullptr;
     QLineEdit *edit = nullptr;
+    std::function<bool(const QString &)> removalQuestion;
 };

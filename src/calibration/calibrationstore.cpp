@@ -1,5 +1,6 @@
 #include "calibration/calibrationstore.h"
 
+#include "platform/defaultdirs.h"
 #include "settings/inifile.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 #include <cmath>
 
 namespace {
-const char *const calibrationFile = "./calibration.ini";
+const char *const calibrationFile = "calibration.ini";
 }
 
 QString calibrationUnitText(int unitCode)
@@ -63,44 +64,84 @@ bool isValidCalibration(const CalibrationRecord &r)
            && r.real > 0;
 }
 
-LengthText parseCalibrationLength(const QString &text, double *value)
+namespace {
+bool allDigits(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// "1.000.000" with the locale's separator: groups of three after the first.
+bool readGrouped(const QString &text, QChar separator, QString *digits)
+{
+    const QStringList groups = text.split(separator);
+    for (int i = 0; i < groups.size(); ++i) {
+        const QString &g = groups.at(i);
+        if (!allDigits(g) || g.isEmpty() || (i == 0 ? g.size() > 3 : g.size() != 3))
+            return false;
+    }
+    *digits = groups.join(QString());
+    return true;
+}
+}  // namespace
+
+LengthText parseCalibrationLength(const QString &typed, double *value)
 {
     if (value)
         *value = 0;
-    const QChar localePoint = QLocale().decimalPoint();
-    QString digits;
-    bool point = false;
-    int decimals = 0;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits += c;
-            if (point)
-                ++decimals;
-        } else if (c == QLatin1Char('.') || c == localePoint) {
-            if (point)
-                return LengthText::Invalid;
-            point = true;
-            digits += QLatin1Char('.');
-        } else {
-            return LengthText::Invalid;
-        }
-    }
-    if (decimals > calibrationLengthDecimals)
-        return LengthText::Invalid;
-    if (digits.isEmpty() || digits == QLatin1String("."))
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
         return LengthText::Partial;
-    const double v = digits.toDouble();  // always "." here
-    if (v > maxCalibrationLength)
+    const QLocale locale;
+    const QChar point = locale.decimalPoint();
+    const QChar group = locale.groupSeparator();
+    // "." is a decimal point too, unless the locale groups with it.
+    auto isPoint = [&](QChar c) { return c == point || (c == QLatin1Char('.') && group != QLatin1Char('.')); };
+    int at = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!isPoint(text.at(i)))
+            continue;
+        if (at >= 0)
+            return LengthText::Invalid;
+        at = i;
+    }
+    QString whole = at >= 0 ? text.left(at) : text;
+    QString fraction = at >= 0 ? text.mid(at + 1) : QString();
+    QString digits;
+    if (allDigits(whole)) {
+        digits = whole;
+    } else if (!readGrouped(whole, group, &digits)) {
+        // "0.5" where "." groups thousands is no grouping: it can only be a point.
+        const int dot = whole.indexOf(QLatin1Char('.'));
+        if (at >= 0 || group != QLatin1Char('.') || dot < 0 || whole.indexOf(QLatin1Char('.'), dot + 1) >= 0)
+            return LengthText::Invalid;
+        fraction = whole.mid(dot + 1);
+        digits = whole.left(dot);
+        if (!allDigits(digits))
+            return LengthText::Invalid;
+    }
+    // Every key counts: more decimals than the field keeps are refused, never cut.
+    if (!allDigits(fraction) || fraction.size() > calibrationLengthDecimals)
+        return LengthText::Invalid;
+    if (digits.isEmpty() && fraction.isEmpty())
+        return LengthText::Partial;
+    const double v = (digits.isEmpty() ? QStringLiteral("0") : digits)
+                         .append(QLatin1Char('.'))
+                         .append(fraction.isEmpty() ? QStringLiteral("0") : fraction)
+                         .toDouble();
+    if (v > maxCalibrationLength || v < minCalibrationLength)
         return LengthText::Invalid;
     if (value)
         *value = v;
-    // "0" and "0.0" may still become "0.05".
-    return v < minCalibrationLength ? LengthText::Partial : LengthText::Complete;
+    return LengthText::Complete;
 }
 
 QString calibrationFilePath()
 {
-    return QString::fromLatin1(calibrationFile);
+    return configFilePath(QString::fromLatin1(calibrationFile));
 }
 
 QList<CalibrationRecord> readCalibrations()
@@ -147,6 +188,8 @@ QList<CalibrationRecord> readCalibrations()
             good = iniToDouble(it.value(), &r.real);
         else if (field == QLatin1String("width"))
             good = iniToInt(it.value(), &r.width) && r.width > 0 && r.width <= maxCalibrationWidth;
+        else if (field == QLatin1String("height"))
+            good = iniToInt(it.value(), &r.height) && r.height > 0 && r.height <= maxCalibrationWidth;
         if (!good)
             broken.insert(index);
     }
@@ -179,6 +222,8 @@ bool writeCalibrations(const QList<CalibrationRecord> &records, QString *error)
                 // Only when known: older files have no width, and older readers skip it.
                 if (r.width > 0)
                     group.insert(prefix + QLatin1String("width"), QString::number(r.width));
+                if (r.height > 0)
+                    group.insert(prefix + QLatin1String("height"), QString::number(r.height));
             }
             group.insert(QStringLiteral("size"), QString::number(records.size()));
             file.insert(QStringLiteral("calibrate"), group);

@@ -33,12 +33,15 @@ constexpr int maxCalibrationWidth = 100000;
 // finite, positive scale.
 bool isValidCalibration(const CalibrationRecord &record);
 
-// What the dialog accepts as a length: 0.001 to 100000 with at most three decimals,
-// typed with "." or the locale's decimal point, digits only (no group separators).
+// What the dialog accepts as a length: 0.001 to 100000 with at most three
+// decimals, exactly as typed: the locale's decimal point or "." (where "." does
+// not group thousands), the locale's group separator only between groups of
+// three. Anything else ("1e3", "-1", "0,5" where "," groups) is refused, never
+// altered. Partial: nothing typed yet.
 constexpr double minCalibrationLength = 0.001;
 constexpr int calibrationLengthDecimals = 3;
 enum class LengthText { Invalid, Partial, Complete };
-// Classifies a typed length; `value` gets the number typed so far (0 when none).
+// Classifies a typed length; `value` gets the length when it is complete (else 0).
 LengthText parseCalibrationLength(const QString &text, double *value = nullptr);
 
 QString calibrationFilePath();

@@ -4,26 +4,10 @@
 #include "ui_calibrationwidget.h"
 
 #include <QMessageBox>
-#include <QValidator>
 
 namespace {
 const char *const invalidShapeText = QT_TRANSLATE_NOOP("CalibrationWidget", "标定图形长度无效，请重新绘制");
 const char *const invalidLengthText = QT_TRANSLATE_NOOP("CalibrationWidget", "长度应在0.001到100000之间");
-
-// Decimal lengths with "." or the locale's point; see parseCalibrationLength.
-class LengthValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        switch (parseCalibrationLength(input)) {
-        case LengthText::Complete: return Acceptable;
-        case LengthText::Partial: return Intermediate;
-        default: return Invalid;
-        }
-    }
-};
 
 double typedLength(const QString &text)
 {
@@ -37,7 +21,8 @@ CalibrationWidget::CalibrationWidget(double measured, const QList<CalibrationRec
     : QDialog(parent), pixelLength(measured), existing(saved), ui(new Ui::CalibrationWidget)
 {
     ui->setupUi(this);
-    ui->lineEdit_2->setValidator(new LengthValidator(this));
+    // No validator: a refused key would vanish unseen and leave another number.
+    ui->lineEdit_2->setMaxLength(32);
     // A message is about what was there when OK was pressed; any edit ends it.
     connect(ui->lineEdit, &QLineEdit::textChanged, this, &CalibrationWidget::clearError);
     connect(ui->lineEdit_2, &QLineEdit::textChanged, this, &CalibrationWidget::clearError);
@@ -90,8 +75,8 @@ void CalibrationWidget::updatePreview()
         ui->label_7->clear();
         return;
     }
-    // No length typed yet: no preview, rather than "0 mm/pixel".
-    if (ui->lineEdit_2->text().isEmpty()) {
+    // No length (yet): no preview, rather than "0 mm/pixel".
+    if (parseCalibrationLength(ui->lineEdit_2->text()) != LengthText::Complete) {
         ui->label_7->clear();
         return;
     }
@@ -121,7 +106,7 @@ void CalibrationWidget::on_pushButton_clicked()
         return;
     }
     if (name.isEmpty() || ui->lineEdit_2->text().isEmpty()) {
-        showError(QStringLiteral("标定参数不能为空"));
+        showError(tr("标定参数不能为空"));
         return;
     }
     // 0, "0.0001" or text that got past the field (over 100000, say) is no length.
@@ -131,7 +116,7 @@ void CalibrationWidget::on_pushButton_clicked()
     }
     for (const CalibrationRecord &r : qAsConst(existing)) {
         if (r.name == name && r.length == length && r.unit == unit) {
-            showError(QStringLiteral("该标定已存在"));
+            showError(tr("该标定已存在"));
             return;
         }
     }

@@ -42,7 +42,9 @@ DeviceWidget::DeviceWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Device
 
 void DeviceWidget::showAllToggled(bool on)
 {
-    writeShowAllCameras(on);
+    QString error;
+    if (!writeShowAllCameras(on, &error))
+        emit choiceNotStored(error);
     rebuild(false);
 }
 

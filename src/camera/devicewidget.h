@@ -45,6 +45,8 @@ public slots:
 signals:
     void cameraWork(int index, QString name, QString path);
     void cameraClose();
+    // "显示所有相机" could not be stored; `reason` is the file's error.
+    void choiceNotStored(const QString &reason);
 
 private:
     void rebuild(bool reportChosen);

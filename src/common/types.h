@@ -64,6 +64,7 @@ struct CalibrationRecord {
     QString unit;       // "mm", "um" or "mil"
     double real = 0;    // scale: micrometres per pixel
     int width = 0;      // frame width the scale was taken at; 0 when not known
+    int height = 0;     // frame height the scale was taken at; 0 when not known
 };
 
 struct FusionData {

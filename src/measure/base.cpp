@@ -126,6 +126,11 @@ bool Base::lastPointDistinct() const
     if (points.size() < 2)
         return true;
     const QPointF last = points.last()->pos();
+    // The angle's lines may share a vertex: a point differs only from its own line's other end.
+    if (kind.type == ShapeAng) {
+        const int n = points.size();
+        return n == 3 || points[n == 2 ? 0 : 2]->pos() != last;
+    }
     for (int i = 0; i < points.size() - 1; ++i) {
         if (points[i]->pos() == last)
             return false;
@@ -152,7 +157,7 @@ void Base::applyProperties()
     }
     if (text) {
         QFont f = text->font();
-        f.setPixelSize(clampedInt(textSize, 13, 32));
+        f.setPixelSize(clampedInt(textSize, 13, maxTextSize));
         text->setFont(f);
         text->setDefaultTextColor(shapeColor(textColor));
         // Out of sight until the item's first paint anchors it.
@@ -193,7 +198,7 @@ void Base::setTextSize(const QVariant &value)
     textSize = value;
     if (text) {
         QFont f = text->font();
-        f.setPixelSize(clampedInt(value, 13, 32));
+        f.setPixelSize(clampedInt(value, 13, maxTextSize));
         text->setFont(f);
     }
 }
@@ -267,5 +272,10 @@ QJsonObject Base::toJson(double factor) const
     o.insert(QStringLiteral("point"), list);
     if (kind.freeText)
         o.insert(QStringLiteral("text"), plainText());
+    // Where the user dragged the label to, from its anchor; older readers skip it.
+    if (text && !text->offsetValue().isNull()) {
+        const QPointF d = text->offsetValue() * factor;
+        o.insert(QStringLiteral("label"), QJsonObject{{QStringLiteral("dx"), d.x()}, {QStringLiteral("dy"), d.y()}});
+    }
     return o;
 }

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QVariant>
 
+// Label text sizes, in picture pixels: large enough for a 4000x3000 picture at fit zoom.
+constexpr int maxTextSize = 400;
+
 class MainScene;
 class GraphicsPoint;
 class GraphicsText;

@@ -1,5 +1,6 @@
 #include "measure/crossstore.h"
 
+#include "platform/defaultdirs.h"
 #include "measure/drawproperties.h"
 #include "settings/inifile.h"
 
@@ -78,7 +79,7 @@ bool storedBool(const IniGroup &group, const QString &key)
 
 QString crossFilePath()
 {
-    return QStringLiteral("./corss.ini");
+    return configFilePath(QStringLiteral("corss.ini"));
 }
 
 QList<CrossLineRecord> readCrossLines(const QString &path)

@@ -104,6 +104,9 @@ bool GraphicsText::shownValue(const LabelRecord &r, double *value, QString *unit
     // A value that cannot be shown leaves its line empty rather than printing nan/inf.
     if (!std::isfinite(v))
         return false;
+    // An area is no length: "5000px²", "0.5mm²".
+    if (shown.isArea && !shown.isAngle && suffix != QString(QChar(0x00B0)))
+        suffix += QChar(0x00B2);
     *value = v;
     *unitSuffix = suffix;
     return true;
@@ -206,6 +209,7 @@ QVariant GraphicsText::itemChange(GraphicsItemChange change, const QVariant &val
 void GraphicsText::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     if (unitCode() == UnitNone && textInteractionFlags() == Qt::NoTextInteraction) {
+        textBeforeEdit = toPlainText();
         setTextInteractionFlags(Qt::TextEditorInteraction);
         setFocus(Qt::OtherFocusReason);
     }
@@ -221,4 +225,11 @@ void GraphicsText::focusOutEvent(QFocusEvent *event)
     c.clearSelection();
     setTextCursor(c);
     QGraphicsTextItem::focusOutEvent(event);
+    // The edit becomes a change of the measurement: listed, undoable, saved.
+    const QString edited = toPlainText();
+    if (edited != textBeforeEdit && !textBeforeEdit.isNull()) {
+        if (auto *s = qobject_cast<MainScene *>(scene()))
+            s->labelEdited(this, textBeforeEdit, edited);
+    }
+    textBeforeEdit = QString();
 }

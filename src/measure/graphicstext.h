@@ -71,4 +71,5 @@ private:
     int fixedUnit;
     QList<LabelRecord> records;
     GraphicsConnect *owner = nullptr;
+    QString textBeforeEdit;  // the free text as it was when editing in place began
 };

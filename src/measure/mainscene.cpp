@@ -47,7 +47,10 @@ MeasureSettings *MainScene::settings() const
 void MainScene::follow(MeasureSettings *s)
 {
     connect(s, &MeasureSettings::toolChanged, this, &MainScene::applyTool);
-    connect(s, &MeasureSettings::unitChanged, this, &MainScene::refreshResults);
+    connect(s, &MeasureSettings::unitChanged, this, [this] {
+        if (!applyScale())
+            refreshResults();
+    });
     connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
     connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
 }
@@ -66,9 +69,9 @@ void MainScene::setSettings(MeasureSettings *s)
     applyScale();
 }
 
-void MainScene::setPictureWidth(int width)
+void MainScene::setPictureSize(const QSize &size)
 {
-    pictureWidth = width;
+    pictureSize = size;
     applyScale();
 }
 
@@ -103,9 +106,19 @@ Base *MainScene::createShape(int type)
     b->setPointColor(s->drawProperty(PointColor));
     b->setLineWidth(s->drawProperty(LineWidth));
     b->setLineColor(s->drawProperty(LineColor));
-    b->setTextSize(s->drawProperty(TextSize));
+    b->setTextSize(readableTextSize(s->drawProperty(TextSize)));
     b->setTextColor(s->drawProperty(TextColor));
     return b;
+}
+
+QVariant MainScene::readableTextSize(const QVariant &size) const
+{
+    // About 2 % of the picture's height, so that a label reads at fit zoom on a
+    // 4000x3000 picture as on a 1080p one.
+    const int readable = pictureSet ? qMin(maxTextSize, qRound(0.02 * sceneRect().height())) : 0;
+    bool ok = false;
+    const int asked = size.toInt(&ok);
+    return ok && asked < readable ? QVariant(readable) : size;
 }
 
 void MainScene::setDrawType(int t)
@@ -177,7 +190,7 @@ void MainScene::applyDrawProperty(DrawProperty key, const QVariant &value)
         case PointColor: b->setPointColor(value); break;
         case LineWidth: b->setLineWidth(value); break;
         case LineColor: b->setLineColor(value); break;
-        case TextSize: b->setTextSize(value); break;
+        case TextSize: b->setTextSize(readableTextSize(value)); break;
         case TextColor: b->setTextColor(value); break;
         case RingDistance1:
         case RingDistance2:
@@ -220,30 +233,46 @@ void MainScene::setUnit(int u)
 
 int MainScene::currentUnit() const
 {
-    return settings()->unit();
+    const int unit = settings()->unit();
+    const bool physical = unit == UnitMillimetre || unit == UnitMicrometre || unit == UnitMil;
+    // Never a length at 1 um per pixel: without a scale that holds, pixels.
+    return physical && settings()->scaleAt(pictureSize) <= 0 ? int(UnitPixel) : unit;
 }
 
 double MainScene::calibration() const
 {
-    // The settings' scale holds for the width the calibration was taken at.
-    return settings()->scaleAt(pictureWidth);
+    const double c = settings()->scaleAt(pictureSize);
+    return c > 0 ? c : 1.0;
 }
 
-void MainScene::applyScale()
+bool MainScene::calibrationRefused() const
+{
+    return settings()->isCalibrated() && settings()->scaleAt(pictureSize) <= 0;
+}
+
+bool MainScene::applyScale()
 {
     const double c = calibration();
-    if (c == refreshedScale)
-        return;
+    const int u = currentUnit();
+    if (c == refreshedScale && u == refreshedUnit)
+        return false;
     refreshedScale = c;
+    refreshedUnit = u;
     refreshResults();
+    emit calibrationStateChanged();
+    return true;
 }
 
 void MainScene::refreshResults()
 {
+    // Shown in another unit or scale: the records, and so the page, are unchanged.
+    const bool wasRefreshing = refreshingResults;
+    refreshingResults = true;
     for (Base *b : qAsConst(shapeItems)) {
         b->refreshResults();
         emit itemUpdate(b);
     }
+    refreshingResults = wasRefreshing;
     // The shape being drawn measures with the same values as the finished ones.
     if (current)
         current->refreshResults();
@@ -264,6 +293,16 @@ void MainScene::setLastText(const QString &s)
     }
     if (b->plainText() != s)
         undo->push(new TextCommand(this, b, b->plainText(), s));
+}
+
+void MainScene::labelEdited(GraphicsText *label, const QString &before, const QString &after)
+{
+    for (Base *b : qAsConst(shapeItems)) {
+        if (b->textItem() == label) {
+            undo->push(new TextCommand(this, b, before, after));
+            return;
+        }
+    }
 }
 
 void MainScene::applyText(Base *b, const QString &text)
@@ -397,10 +436,22 @@ void MainScene::discardCurrent()
     current = nullptr;
 }
 
+void MainScene::cancelDrawing()
+{
+    if (!current)
+        return;
+    discardCurrent();
+    pressPlacedFirst = false;
+    updateCollinearHint(nullptr);
+    announceProgress();
+}
+
 void MainScene::finishCurrent()
 {
     Base *b = current;
     current = nullptr;
+    // The hint is over before a dialog for the finished shape opens.
+    announceProgress();
     if (b->shapeKind().calibration) {
         // Three points on one line give no circle: the length 0 is refused with
         // a message, so the user learns why nothing was calibrated.

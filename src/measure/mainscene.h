@@ -14,10 +14,12 @@
 #include <QPen>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 #include <QVariant>
 
 class Base;
 class GraphicsPoint;
+class GraphicsText;
 class GraphicsConnect;
 class GraphicsCross;
 class MeasureSettings;
@@ -38,7 +40,8 @@ public:
     void setSettings(MeasureSettings *settings);
     // Width of the picture as taken (the camera frame's on a live page): the
     // settings' scale is turned into this page's scale for it.
-    void setPictureWidth(int width);
+    void setPictureWidth(int width) { setPictureSize(QSize(width, 0)); }
+    void setPictureSize(const QSize &size);
 
     // Writers of the settings (see MeasureSettings): the tool, the drawing
     // defaults, a scale for any frame width, the unit.
@@ -69,6 +72,10 @@ public:
     void placeHandles(Base *b, const QList<QPointF> &positions);
     void placeLabel(Base *b, const QPointF &pos, const QPointF &offset);
     void applyText(Base *b, const QString &text);
+    // A label's free text was edited in place from `before` to `after`.
+    void labelEdited(GraphicsText *label, const QString &before, const QString &after);
+    // Drops the shape being drawn (Esc); the tool stays chosen.
+    void cancelDrawing();
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
     void rescaleItems();
@@ -103,6 +110,9 @@ public:
     // A new model of `type` in the page's unit and drawing properties, or null
     // for types without a shape.
     Base *createShape(int type);
+    // The text size labels get for the drawing default `size`: never less than
+    // what reads at fit zoom on this page's picture.
+    QVariant readableTextSize(const QVariant &size) const;
 
     // Measurement document: a JSON array of records in list order.
     QByteArray toJson() const;
@@ -115,6 +125,9 @@ public:
     bool isApplyingRecords() const { return restore->isApplying(); }
     // Drops the records not yet restored.
     void cancelRestore() { restore->cancel(); }
+    // True only while results are shown anew for another unit or scale: the
+    // measurements themselves did not change.
+    bool isRefreshingResults() const { return refreshingResults; }
     // Restores the remaining records now, without returning to the event loop
     // (before a save, which must hold every record).
     void finishRestore() { restore->finish(); }
@@ -128,9 +141,14 @@ public:
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
     const QMap<DrawProperty, QVariant> &drawProperties() const;
-    // Micrometres per pixel of this page's picture: the settings' scale at its width.
+    // Micrometres per pixel of this page's picture: the settings' scale at its
+    // size; 1.0 where none holds, and results are then in pixels.
     double calibration() const;
+    // The unit results are shown in: the settings' unit, or pixels where no
+    // calibration holds for this picture.
     int currentUnit() const;
+    // A calibration is chosen, but it was made at another aspect ratio.
+    bool calibrationRefused() const;
     double currentDisplayRatio() const { return displayRatio; }
     double currentFrameRatio() const { return frameRatio; }
     QGraphicsRectItem *focusArea() const { return focusRect; }
@@ -174,6 +192,8 @@ signals:
     // A slice of a restore is done: the shapes so far are in itemList().
     void restoreProgress();
     void restoreFinished();
+    // Whether a calibration holds for this picture, or the unit shown, changed.
+    void calibrationStateChanged();
     // Part of a document was not loaded; `reason` is the text for the user.
     void restoreRefused(const QString &reason);
 
@@ -189,7 +209,8 @@ private:
     void appendRestored(Base *b);
     void follow(MeasureSettings *settings);
     void applyTool();
-    void applyScale();
+    // True when the results were refreshed for a new scale or unit.
+    bool applyScale();
     // Every shape shows its results in the current unit, scale and frame ratio.
     void refreshResults();
     void applyDrawProperty(DrawProperty key, const QVariant &value);
@@ -200,13 +221,14 @@ private:
 
     MeasureSettings *ownSettings = nullptr;
     QPointer<MeasureSettings> shared;
-    int pictureWidth = 0;
+    QSize pictureSize{0, 0};
     Base *current = nullptr;
     // Finished shapes in creation order (not `items`, which would hide QGraphicsScene::items).
     QList<Base *> shapeItems;
     // The scale the results were last refreshed for: a calibration change that
     // leaves this page's scale as it was refreshes nothing.
     double refreshedScale = 1.0;
+    int refreshedUnit = UnitPixel;
     CrossGrid grid;
     QGraphicsRectItem *focusRect = nullptr;
     double displayRatio = 1.0;
@@ -218,6 +240,7 @@ private:
     double areaY = -1;
     bool pictureSet = false;
     bool collinearShown = false;
+    bool refreshingResults = false;
     int shownType = 0;
     int shownClicks = -1;
     // The press that placed a two-point shape's first point; a drag from it draws the shape.

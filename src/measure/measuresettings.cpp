@@ -10,6 +10,15 @@ double scaledCalibration(double real, int calibrationWidth, int pictureWidth)
     return real * double(calibrationWidth) / double(pictureWidth);
 }
 
+bool calibrationApplies(const QSize &made, const QSize &picture)
+{
+    if (made.width() <= 0 || picture.width() <= 0 || made.height() <= 0 || picture.height() <= 0)
+        return true;
+    // Within a pixel of the same ratio: 1920x1080 and 1280x720, not 640x480.
+    const qint64 cross = qint64(made.width()) * picture.height() - qint64(made.height()) * picture.width();
+    return qAbs(cross) <= qint64(qMax(made.width(), picture.width()));
+}
+
 MeasureSettings::MeasureSettings(QObject *parent) : QObject(parent) { }
 
 void MeasureSettings::setTool(int type)
@@ -26,12 +35,31 @@ void MeasureSettings::setUnit(int unit)
     emit unitChanged(unit);
 }
 
-void MeasureSettings::setCalibration(double scale, int frameWidth, const QString &calibration)
+void MeasureSettings::setCalibration(double scale, int frameWidth, const QString &calibration, int frameHeight)
 {
     real = scale;
     width = frameWidth;
+    height = frameHeight;
     name = calibration;
+    calibrated = true;
     emit calibrationChanged();
+}
+
+void MeasureSettings::clearCalibration()
+{
+    real = 1.0;
+    width = 0;
+    height = 0;
+    name.clear();
+    calibrated = false;
+    emit calibrationChanged();
+}
+
+double MeasureSettings::scaleAt(const QSize &picture) const
+{
+    if (!calibrated || !calibrationApplies(QSize(width, height), picture))
+        return 0;
+    return scaledCalibration(real, width, picture.width());
 }
 
 void MeasureSettings::setDrawProperty(DrawProperty key, const QVariant &value)

@@ -9,10 +9,18 @@
 #include <QString>
 #include <QVariant>
 
+#include <QSize>
+
 // Micrometres per pixel of a picture `pictureWidth` wide, for a scale `real` taken
 // at frame width `calibrationWidth`. An unknown width on either side leaves the
 // scale as it is.
 double scaledCalibration(double real, int calibrationWidth, int pictureWidth);
+// A scale taken on a frame of size `made` holds for a picture of size `picture`
+// when both have the same aspect ratio (to a pixel); then by width. Cameras crop
+// their sensor differently at other ratios, so no rule fits there. An unknown
+// height on either side (older calibrations, pages before their picture) is
+// taken by width alone.
+bool calibrationApplies(const QSize &made, const QSize &picture);
 
 class MeasureSettings : public QObject
 {
@@ -27,14 +35,19 @@ public:
     int unit() const { return currentUnit; }
     void setUnit(int unit);
 
-    // Micrometres per pixel of a frame `width` wide (0: any width), from the
-    // calibration `name` (empty: none chosen).
+    // Micrometres per pixel of a frame `width` x `height` (0: not known), from the
+    // calibration `name`. Until one is set, and after clearCalibration(), results
+    // are in pixels whatever the unit.
     double scale() const { return real; }
     int calibrationWidth() const { return width; }
+    int calibrationHeight() const { return height; }
     QString calibrationName() const { return name; }
-    void setCalibration(double scale, int width = 0, const QString &name = QString());
-    // The scale for a picture `pictureWidth` wide.
-    double scaleAt(int pictureWidth) const { return scaledCalibration(real, width, pictureWidth); }
+    bool isCalibrated() const { return calibrated; }
+    void setCalibration(double scale, int width = 0, const QString &name = QString(), int height = 0);
+    void clearCalibration();
+    // The scale for a picture of `picture` size, 0 where none holds (no
+    // calibration, or one made at another aspect ratio).
+    double scaleAt(const QSize &picture) const;
 
     // Defaults of new shapes, the crosshair pen, the ring and line distances;
     // kept within the ranges the dialogs offer.
@@ -57,6 +70,8 @@ private:
     int currentUnit = UnitPixel;
     double real = 1.0;
     int width = 0;
+    int height = 0;
+    bool calibrated = false;
     QString name;
     DrawProperties properties;
 };

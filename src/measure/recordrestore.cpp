@@ -1,5 +1,7 @@
 #include "measure/recordrestore.h"
 
+#include "measure/graphicstext.h"
+
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
 #include "measure/mainscene.h"
@@ -146,6 +148,12 @@ void RecordRestore::take(const QJsonValue &value)
         return;
     if (kind && kind->freeText)
         record.text = object.value(QStringLiteral("text")).toString();
+    const QJsonObject label = object.value(QStringLiteral("label")).toObject();
+    const double dx = label.value(QStringLiteral("dx")).toDouble(0);
+    const double dy = label.value(QStringLiteral("dy")).toDouble(0);
+    // A label far outside any picture is a damaged record's: it stays at its anchor.
+    if (std::isfinite(dx) && std::isfinite(dy) && std::abs(dx) <= maxLabelOffset && std::abs(dy) <= maxLabelOffset)
+        record.labelOffset = QPointF(dx, dy);
     ++restoredCount;
     apply(record);
 }
@@ -171,6 +179,8 @@ void RecordRestore::apply(const Record &record)
     }
     if (b->shapeKind().freeText)
         b->setText(record.text);
+    if (GraphicsText *label = b->textItem(); label && !record.labelOffset.isNull())
+        label->placeAt(label->pos() - label->offsetValue() + record.labelOffset, record.labelOffset);
     // Shapes that never completed (a polygon, a short record) still show their
     // latest geometry without waiting for a paint.
     if (b->graphicsItem())

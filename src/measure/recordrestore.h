@@ -24,6 +24,8 @@ public:
     static constexpr int maxRecords = 10000;
     static constexpr int maxPoints = 64;
     static constexpr int maxDocumentBytes = 16 * 1024 * 1024;
+    // A label dragged further than this from its shape is not taken from a file.
+    static constexpr double maxLabelOffset = 100000;
     // Longest stretch one slice keeps the window busy.
     static constexpr int sliceMs = 30;
     // Documents up to this size start restoring at once, larger ones from the loop.
@@ -47,6 +49,7 @@ private:
         int type = 0;
         QList<QPointF> points;
         QString text;
+        QPointF labelOffset;
     };
     void slice();
     // Applies pending records for at most `budgetMs` (all of them when negative).

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -77,7 +78,7 @@ void PageFiles::rememberDir(const QString &path)
     if (dirFailureTold)
         return;
     dirFailureTold = true;
-    saveFailed(QStringLiteral("./config.ini"), error);
+    saveFailed(settingsFilePath(), error);
 }
 
 bool PageFiles::askSavePath(QString &path, QString &name, bool offerEditable, bool *editable)
@@ -132,7 +133,8 @@ bool PageFiles::save(ShowWidget *current)
     if (!page || page->isLive() || !page->isModified())
         return true;
     QString path, name;
-    bool editable = page->keepsMeasurements();
+    // An opened picture keeps its own pixels: its measurements go after them.
+    bool editable = page->hasOriginal() || page->keepsMeasurements();
     if (!page->hasFilePath() && (!askSavePath(path, name, true, &editable) || !page))
         return false;
     QString error;
@@ -150,6 +152,46 @@ bool PageFiles::save(ShowWidget *current)
     tabs->setTabText(index, title);
     page->setModified(false);
     frameSaved(page->currentFilePath());
+    return true;
+}
+
+bool PageFiles::exportAnnotated(ShowWidget *current)
+{
+    QPointer<ShowWidget> page = current;
+    if (!page) {
+        answers->information(kInformation, "当前没有页面");
+        return false;
+    }
+    // Always a new name: painting into the picture the user opened would lose it.
+    QString own = page->currentFilePath();
+    QString proposal;
+    const QString dir = lastDir.isEmpty() ? platformDefaultDir("d:/") : lastDir;
+    if (!own.isEmpty()) {
+        const QFileInfo info(own);
+        proposal =
+            info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + tr("_标注") + QStringLiteral(".jpg");
+    } else {
+        proposal = dir + tr("标注") + QStringLiteral(".jpg");
+    }
+    QString chosen = answers->askSaveFileName(tr("导出标注图片"), proposal, QStringLiteral("*.jpg;;*.png;;*.bmp"));
+    if (chosen.isEmpty() || !page)
+        return false;
+    chosen = withDefaultSuffix(chosen, QStringLiteral("jpg"), pictureSuffixes());
+    rememberDir(chosen);
+    if (!own.isEmpty() && QFileInfo(chosen).absoluteFilePath() == QFileInfo(own).absoluteFilePath()) {
+        information(tr("标注图片不能覆盖原图，请另选文件名"));
+        return false;
+    }
+    if (page->isLive()) {
+        page->quickSave(chosen, false);
+        return true;
+    }
+    QString error;
+    if (!page->exportAnnotated(chosen, &error)) {
+        saveFailed(chosen, error);
+        return false;
+    }
+    frameSaved(chosen);
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     bool open();
     // A modified still page: to its file, or to a name asked for.
     bool save(ShowWidget *page);
+    // The picture with its measurements painted in, under a new name asked for;
+    // the page's own file is refused as the target.
+    bool exportAnnotated(ShowWidget *page);
     // The live picture: the next frame, under a name asked for.
     bool saveLive(ShowWidget *page);
     // The live picture under the clock's name in the quick-save folder; the

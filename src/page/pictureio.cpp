@@ -179,6 +179,9 @@ bool decodePictureFile(const QByteArray &bytes, PictureFile *file, QString *erro
         file->picture = std::move(picture);
         file->measurements = readMeasurementTrailer(&buffer);
         file->complete = pictureIsComplete(bytes);
+        // 12 bytes of lengths and magic around the document.
+        file->encoded =
+            file->measurements.isEmpty() ? bytes : bytes.left(bytes.size() - 12 - file->measurements.size());
     }
     return true;
 }
@@ -236,34 +239,55 @@ QString quickSaveFileName(const QString &quickSavePath, const QDateTime &when)
            + QStringLiteral(".jpg");
 }
 
-bool writePicture(const QImage &picture, const QString &path, int quality, QString *error, const QByteArray &format,
-                  const QByteArray &measurementDocument)
+bool encodePicture(const QImage &picture, const QByteArray &format, int quality, QByteArray *bytes, QString *error)
 {
-    const QByteArray fileFormat = format.isEmpty() ? QFileInfo(path).suffix().toLower().toLatin1() : format;
-    if (!QImageWriter::supportedImageFormats().contains(fileFormat)) {
-        setError(error, QStringLiteral("Unsupported picture format \"%1\"").arg(QString::fromLatin1(fileFormat)));
+    if (!QImageWriter::supportedImageFormats().contains(format)) {
+        setError(error, QStringLiteral("Unsupported picture format \"%1\"").arg(QString::fromLatin1(format)));
         return false;
     }
     if (picture.isNull()) {
         setError(error, QStringLiteral("The picture is empty"));
         return false;
     }
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    // Qt turns PNG quality into compression: 100 would mean none at all.
+    writer.setQuality(format == "png" ? -1 : quality);
+    if (!writer.write(picture)) {
+        setError(error, writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool writeEncodedPicture(const QString &path, const QByteArray &encoded, const QByteArray &measurementDocument,
+                         QString *error)
+{
+    if (encoded.isEmpty()) {
+        setError(error, QStringLiteral("The picture is empty"));
+        return false;
+    }
     return writeWhole(path, error, [&](QSaveFile &file, QString &reason) {
-        QImageWriter writer(&file, fileFormat);
-        writer.setQuality(quality);
-        if (!writer.write(picture)) {
-            reason = writer.errorString();
+        QByteArray trailer;
+        if (!measurementDocument.isEmpty())
+            trailer = measurementTrailer(measurementDocument);
+        if (file.write(encoded) != encoded.size() || file.write(trailer) != trailer.size()) {
+            reason = file.errorString();
             return false;
-        }
-        if (!measurementDocument.isEmpty()) {
-            const QByteArray trailer = measurementTrailer(measurementDocument);
-            if (file.write(trailer) != trailer.size()) {
-                reason = file.errorString();
-                return false;
-            }
         }
         return true;
     });
+}
+
+bool writePicture(const QImage &picture, const QString &path, int quality, QString *error, const QByteArray &format,
+                  const QByteArray &measurementDocument)
+{
+    const QByteArray fileFormat = format.isEmpty() ? QFileInfo(path).suffix().toLower().toLatin1() : format;
+    QByteArray encoded;
+    if (!encodePicture(picture, fileFormat, quality, &encoded, error))
+        return false;
+    return writeEncodedPicture(path, encoded, measurementDocument, error);
 }
 
 namespace {

@@ -40,6 +40,9 @@ struct PictureFile {
     // False when the file ends before its picture does (an interrupted copy):
     // the decoder fills the missing part with grey.
     bool complete = true;
+    // The file's bytes without the measurement trailer: the picture exactly as
+    // it was encoded, to be written again unchanged.
+    QByteArray encoded;
 };
 
 // "bmp", "jpeg" or "png" by the first bytes of `bytes`; empty for anything else.
@@ -64,6 +67,16 @@ QString nextCaptureName(const QString &dir);
 
 // `quickSavePath` + "/" + "yyyyMMdd_hhmmss_zzz" of `when` + ".jpg".
 QString quickSaveFileName(const QString &quickSavePath, const QDateTime &when);
+
+// The bytes of `picture` encoded as `format` ("png", "jpg", "bmp", ...). PNG
+// takes zlib's default compression whatever `quality` says (quality 100 would
+// store it uncompressed). False with a reason when it cannot be encoded.
+bool encodePicture(const QImage &picture, const QByteArray &format, int quality, QByteArray *bytes,
+                   QString *error = nullptr);
+// Writes `encoded` picture bytes to `path` as they are, followed by a measurement
+// trailer of `measurementDocument` when it is not empty.
+bool writeEncodedPicture(const QString &path, const QByteArray &encoded, const QByteArray &measurementDocument,
+                         QString *error = nullptr);
 
 // Encodes `picture` into `path` (format from the suffix unless `format` is given),
 // optionally followed by a measurement trailer of `measurementDocument`. Returns

@@ -15,6 +15,7 @@
 #include "ui_showwidget.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
@@ -77,6 +78,7 @@ ShowWidget::ShowWidget(QMenu *menu, bool theLive, QWidget *parent)
     connect(scene, &MainScene::shapesEdited, this, &ShowWidget::markUserChange);
     connect(scene, &MainScene::drawProgress, this, &ShowWidget::drawProgress);
     connect(scene->undoStack(), &QUndoStack::canUndoChanged, this, &ShowWidget::undoAvailable);
+    connect(scene->undoStack(), &QUndoStack::canRedoChanged, this, &ShowWidget::undoAvailable);
     // Rows of restored shapes are listed a slice at a time: a list growing row by
     // row lays all its rows out again each time.
     connect(scene, &MainScene::restoreProgress, this, &ShowWidget::listRestoredRows);
@@ -196,6 +198,7 @@ void ShowWidget::loadPicture(const QString &path, const PictureFile &file)
 {
     filePath = path;
     pixmap = QPixmap::fromImage(file.picture);
+    originalBytes = file.encoded;
     live = false;
     const QByteArray document = file.measurements;
     editableFile = !document.isEmpty();
@@ -241,9 +244,18 @@ bool ShowWidget::save(const QString &path, QString *error, bool editable)
         }
         target = dir + QLatin1Char('/') + name;
     }
-    if (editable) {
-        if (!writePicture(pixmap.toImage(), target, 100, error, QByteArray(), measurementDocument()))
+    if (editable || hasOriginal()) {
+        // The picture's own bytes go out again unchanged; a picture without them
+        // (captured, fused) is encoded once and then kept as it was written.
+        QByteArray encoded = originalBytes;
+        if (encoded.isEmpty()) {
+            QByteArray format = QFileInfo(target).suffix().toLower().toLatin1();
+            if (!encodePicture(pixmap.toImage(), format, 100, &encoded, error))
+                return false;
+        }
+        if (!writeEncodedPicture(target, encoded, measurementDocument(), error))
             return false;
+        originalBytes = encoded;
         filePath = target;
         editableFile = true;
         return true;
@@ -260,6 +272,14 @@ bool ShowWidget::save(const QString &path, QString *error, bool editable)
     ui->listWidget->clear();
     relayout();
     return true;
+}
+
+bool ShowWidget::exportAnnotated(const QString &path, QString *error)
+{
+    completeRestore();
+    QImage picture = paintable(pixmap.toImage());
+    scene->renderItems(&picture);
+    return writePicture(picture, path, 100, error);
 }
 
 QByteArray ShowWidget::measurementDocument() const
@@ -329,8 +349,6 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
                     continue;
                 if (r.format.contains(QLatin1Char('=')))
                     v.name = r.format.section(QLatin1Char('='), 0, 0).trimmed();
-                if (r.isArea)
-                    v.unit += QChar(0x00B2);
                 row.values.append(v);
             }
         }
@@ -470,7 +488,8 @@ void ShowWidget::itemUpdate(Base *b)
     if (row->text() == text)
         return;
     ui->listWidget->setRowText(row, text);
-    markModified();
+    if (!scene->isRefreshingResults())
+        markModified();
 }
 
 void ShowWidget::delItem()
@@ -509,6 +528,11 @@ void ShowWidget::redo()
 bool ShowWidget::canUndo() const
 {
     return scene->undoStack()->canUndo();
+}
+
+bool ShowWidget::canRedo() const
+{
+    return scene->undoStack()->canRedo();
 }
 
 void ShowWidget::deleteSelected()
@@ -583,14 +607,14 @@ void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
     scene->settings()->setDrawProperty(key, value);
 }
 
-void ShowWidget::setCalibration(double scale, int width)
+void ShowWidget::setCalibration(double scale, int width, int height)
 {
-    scene->settings()->setCalibration(scale, width);
+    scene->settings()->setCalibration(scale, width, QString(), height);
 }
 
-int ShowWidget::pictureWidth() const
+QSize ShowWidget::pictureSize() const
 {
-    return live ? frameSize().width() : pixmap.width();
+    return live ? frameSize() : pixmap.size();
 }
 
 void ShowWidget::setUnit(int unit)
@@ -626,8 +650,24 @@ void ShowWidget::on_pushButton_clicked()
 void ShowWidget::wheelEvent(QWheelEvent *event)
 {
     // A sideways swipe is no zoom step in either direction.
-    if (event->angleDelta().y() != 0)
-        emit wheelAdd(event->angleDelta().y() < 0);
+    if (event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    // The picture point under the pointer stays under it through the zoom step.
+    QWidget *viewport = view->viewport();
+    const QPoint global = event->globalPosition().toPoint();
+    const QPoint at = viewport->mapFromGlobal(global);
+    const bool anchored = !live && viewport->rect().contains(at);
+    const QPointF anchor = view->mapToScene(at);
+    const QPointer<ShowWidget> self = this;
+    emit wheelAdd(event->angleDelta().y() < 0);
+    if (self && anchored) {
+        const QPoint now = view->mapFromScene(anchor);
+        const QPoint wanted = viewport->mapFromGlobal(global);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + now.x() - wanted.x());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + now.y() - wanted.y());
+    }
     event->ignore();
 }
 
@@ -640,7 +680,7 @@ void ShowWidget::resizeEvent(QResizeEvent *event)
 void ShowWidget::relayout()
 {
     // A new picture or frame size changes what a calibrated pixel measures.
-    scene->setPictureWidth(pictureWidth());
+    scene->setPictureSize(pictureSize());
     // The live picture repaints the view with every frame; still pictures do not.
     view->setOverlayCache(live);
     if (live) {

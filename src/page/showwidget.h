@@ -62,13 +62,19 @@ public:
     bool loadImage(const QString &path, QString *error = nullptr);
     // Restored measurements do not mark the page modified.
     void loadPicture(const QString &path, const PictureFile &file);
-    // Still page: paints the measurements into the picture and writes it to `path`,
-    // else to the page's own file, else to the next free capture name in the
-    // working directory. Only once the file is written do the measurements become
-    // part of the picture (list and scene emptied). False with a reason otherwise.
-    // `editable` writes the unpainted picture with the measurement records at its
-    // end instead, and the measurements stay as they are.
+    // Still page: writes to `path`, else to the page's own file, else to the next
+    // free capture name in the working directory. A page with a picture of its
+    // own (opened, or saved editable before) and `editable` writes the picture's
+    // own bytes with the measurement records after them; the measurements stay
+    // editable. Otherwise the measurements are painted in, and only once the file
+    // is written do they become part of the picture (list and scene emptied).
+    // False with a reason when nothing was written.
     bool save(const QString &path, QString *error = nullptr, bool editable = false);
+    // The picture as opened or last saved editable, whose pixels a save keeps.
+    bool hasOriginal() const { return !originalBytes.isEmpty(); }
+    // Still page: the picture with the measurements painted in, written to `path`;
+    // the page itself is unchanged.
+    bool exportAnnotated(const QString &path, QString *error = nullptr);
     // The page's file keeps its measurements editable (it was opened with records
     // or saved that way), so saving it again keeps them so.
     bool keepsMeasurements() const { return editableFile; }
@@ -113,6 +119,7 @@ public:
     void undo();
     void redo();
     bool canUndo() const;
+    bool canRedo() const;
     // The measurements selected in the picture (shape, handle or label) or in
     // the list; the Delete key.
     void deleteSelected();
@@ -122,12 +129,12 @@ public:
     void setMeasureSettings(MeasureSettings *settings);
     MeasureSettings *measureSettings() const;
     // Writers of those settings, for a page on its own. `scale` micrometres per
-    // pixel of a frame `width` wide (0: any width); the scene scales it to this
-    // page's picture width.
+    // pixel of a frame `width` x `height` (0: not known); the scene scales it to
+    // this page's picture.
     void setDrawType(int type);
     void setDrawProperties(const QMap<DrawProperty, QVariant> &properties);
     void setDrawProperty(DrawProperty key, const QVariant &value);
-    void setCalibration(double scale, int width = 0);
+    void setCalibration(double scale, int width = 0, int height = 0);
     void setUnit(int unit);
     void setLastText(const QString &text);
 
@@ -158,7 +165,7 @@ signals:
     void frameSaved(const QString &path);
     // The circle tool's points lie on one line (see MainScene::collinearPoints).
     void collinearPoints(bool collinear);
-    // The page's undo history has (or no longer has) a step to undo.
+    // The page's undo history has (or no longer has) a step to undo, or to redo.
     void undoAvailable(bool available);
     // See MainScene::drawProgress.
     void drawProgress(int type, int clicksLeft);
@@ -214,6 +221,8 @@ private:
     bool followFit = false;
     int fitMode;
     QString filePath;
+    // The encoded bytes of the page's own picture, without measurements.
+    QByteArray originalBytes;
     // What the next frame delivered to cappix() is for.
     struct PendingCapture {
         QString savePath;
@@ -229,8 +238,8 @@ private:
     QSize standInFrame{1920, 1080};
     Ui::ShowWidget *ui;
 
-    // The picture's width: the camera frame's on the live page, the picture's own
+    // The picture's size: the camera frame's on the live page, the picture's own
     // (as captured or opened) on a still page.
-    int pictureWidth() const;
+    QSize pictureSize() const;
     void followSettings();
 };

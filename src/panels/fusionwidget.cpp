@@ -4,7 +4,6 @@
 #include "settings/settingsstore.h"
 #include "ui_fusionwidget.h"
 
-#include <QDebug>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
@@ -15,16 +14,16 @@ FusionWidget::FusionWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Fusion
     styleSliders(this);
     wheelNeedsFocus(this);
     ui->alignBox->setChecked(readAlignFrames());
-    connect(ui->alignBox, &QCheckBox::toggled, this, [](bool on) {
+    connect(ui->alignBox, &QCheckBox::toggled, this, [this](bool on) {
         QString error;
         if (!writeAlignFrames(on, &error))
-            qWarning() << "focus series: the align setting was not stored:" << error;
+            emit choiceNotStored(error);
     });
     ui->cropBox->setChecked(readCropToCommonArea());
-    connect(ui->cropBox, &QCheckBox::toggled, this, [](bool on) {
+    connect(ui->cropBox, &QCheckBox::toggled, this, [this](bool on) {
         QString error;
         if (!writeCropToCommonArea(on, &error))
-            qWarning() << "focus series: the crop setting was not stored:" << error;
+            emit choiceNotStored(error);
     });
 }
 
@@ -98,15 +97,12 @@ int FusionWidget::stepChoice() const
 
 void FusionWidget::setStartEnabled(bool on)
 {
-    ui->pushButton->setEnabled(on);
+    ui->pushButton->setEnabled(true);
     const bool ended = on && seriesRunning;
     seriesRunning = !on;
     if (ended)
         updateCaptureCount();
-    if (on)
-        ui->pushButton->unsetCursor();
-    else
-        ui->pushButton->setCursor(Qt::BusyCursor);
+    ui->pushButton->setText(on ? tr("开始") : tr("停止"));
     ui->lineEdit_4->setText(QStringLiteral("0"));
 }
 
@@ -154,8 +150,10 @@ void FusionWidget::updateCaptureCount()
 
 void FusionWidget::retranslate()
 {
-    // The form puts the count back to "1".
+    // The form puts the count back to "1", and the button to "开始".
     ui->retranslateUi(this);
+    if (seriesRunning)
+        ui->pushButton->setText(tr("停止"));
 }
 
 void FusionWidget::on_horizontalSlider_valueChanged(int value)
@@ -192,9 +190,19 @@ void FusionWidget::on_pushButton_3_clicked()
 
 void FusionWidget::on_pushButton_clicked()
 {
+    if (seriesRunning) {
+        // The step in flight still reports; one stop is enough.
+        ui->pushButton->setEnabled(false);
+        emit stopFusion();
+        return;
+    }
     FusionData request;
     const int first = ui->horizontalSlider->value();
     const int second = ui->horizontalSlider_2->value();
+    if (first == second) {
+        emit seriesRefused(tr("起点与终点相同"));
+        return;
+    }
     request.start = lastMovedEnd ? second : first;
     request.end = lastMovedEnd ? first : second;
     request.step = ui->spinBox_3->value();

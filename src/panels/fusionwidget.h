@@ -34,9 +34,9 @@ public:
     int startChoice() const;
     int endChoice() const;
     int stepChoice() const;
-    // Start button on or off (busy while a series runs); the progress reads "0".
-    // While a series runs the count field keeps that series' count: changes
-    // apply to the next series, and say so (nextSeriesChanged).
+    // Start button on (idle) or, while a series runs, "停止" (stopFusion); the
+    // progress reads "0". While a series runs the count field keeps that series'
+    // count: changes apply to the next series, and say so (nextSeriesChanged).
     void setStartEnabled(bool on);
     void setProgress(int n);
     // "自动对齐": whether the series registers its frames; remembered in the settings.
@@ -49,6 +49,12 @@ public:
 
 signals:
     void startFusion(FusionData data);
+    // "自动对齐" could not be stored; `reason` is the file's error.
+    void choiceNotStored(const QString &reason);
+    // "停止" pressed during a series.
+    void stopFusion();
+    // Start pressed on a range the series cannot run: a note for the status row.
+    void seriesRefused(const QString &note);
     void changeFocus(int value);
     // The range or step changed during a series: a note for the status row.
     void nextSeriesChanged(const QString &note);

@@ -385,7 +385,10 @@ void SimulatedCamera::renderSpecimen(int width, int height)
     finishedKey.clear();
 
     const cv::Size size(width, height);
-    const double s = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
+    // A 16:9 sensor: every 16:9 size shows the same field, other ratios a crop of
+    // it (4:3 loses the sides), as real cameras do; a feature then spans pixels
+    // by the side kept whole.
+    const double s = std::max(width / 1920.0, height / 1080.0);
     auto px = [s](double v) { return std::max(1, int(std::lround(v * s))); };
     cv::RNG rng(20190715);
 

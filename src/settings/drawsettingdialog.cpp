@@ -12,7 +12,6 @@
 #include <cmath>
 
 namespace {
-const char *const kConfigFile = "./config.ini";
 
 // A stored spacing that is no number shows as 0 rather than the range's end.
 double storedDistance(const QVariant &value)
@@ -81,7 +80,7 @@ void DrawSettingDialog::tellFailure(const QString &reason)
     failureTold = true;
     // While loading nobody listens yet.
     if (isVisible())
-        emit writeFailed(QString::fromLatin1(kConfigFile), reason);
+        emit writeFailed(settingsFilePath(), reason);
     else {
         pendingFailure = reason;
         failurePending = true;
@@ -93,7 +92,7 @@ void DrawSettingDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (failurePending) {
         failurePending = false;
-        emit writeFailed(QString::fromLatin1(kConfigFile), pendingFailure);
+        emit writeFailed(settingsFilePath(), pendingFailure);
     }
 }
 

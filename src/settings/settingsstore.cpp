@@ -6,7 +6,7 @@
 #include <QColor>
 
 namespace {
-const char *const configFile = "./config.ini";
+const char *const configFile = "config.ini";
 
 const char *const drawKeys[DrawPropertyCount] = {
     "PointWidth",    "PointColor",    "LineWidth",     "LineColor",      "TextSize",
@@ -17,15 +17,14 @@ const char *const drawKeys[DrawPropertyCount] = {
 IniGroup readGroup(const char *group)
 {
     IniFile file;
-    readIniFile(QString::fromLatin1(configFile), &file);
+    readIniFile(settingsFilePath(), &file);
     return file.value(QString::fromLatin1(group));
 }
 
 bool writeValue(const char *group, const QString &key, const QString &stored, QString *error = nullptr)
 {
     return updateIniFile(
-        QString::fromLatin1(configFile), [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); },
-        error);
+        settingsFilePath(), [&](IniFile &file) { file[QString::fromLatin1(group)].insert(key, stored); }, error);
 }
 
 // The value of one drawing property, typed and checked; an invalid variant when
@@ -68,6 +67,11 @@ QVariant drawValue(DrawProperty property, const QString &stored)
     return QVariant();
 }
 }  // namespace
+
+QString settingsFilePath()
+{
+    return configFilePath(QString::fromLatin1(configFile));
+}
 
 QString drawSettingKey(DrawProperty property)
 {

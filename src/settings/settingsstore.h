@@ -1,5 +1,5 @@
 #pragma once
-// Persistent settings in "./config.ini" (working directory). Every call reads or
+// Persistent settings in config.ini in the configuration folder. Every call reads or
 // rewrites the file itself, so a read always sees the latest write and nothing is
 // cached. Values are checked by type before use (settings/inifile.h); a write
 // replaces the file all-or-nothing and returns false when it could not.
@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QVariant>
+
+// Where config.ini is (platform/defaultdirs.h: configFilePath).
+QString settingsFilePath();
 
 // The key of a drawing property in the "draw" group; empty outside 0..13.
 QString drawSettingKey(DrawProperty property);

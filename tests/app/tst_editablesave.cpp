@@ -13,6 +13,7 @@
 #include "windowfixture.h"
 #include "workdir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,78 @@ private slots:
         QCOMPARE(rows(opened), before.mid(1));
         QCOMPARE(readMeasurementTrailer(written), opened->measureScene()->toJson());
         QVERIFY(!isNearRed(QImage(written), 300, 40));
+    }
+
+    // An opened plain picture, measured and saved with Ctrl+S: the file starts
+    // with the very bytes it had, the records follow; reopened, the measurements
+    // are editable again. Painting them in is an export to a new name.
+    void openedPictureKeepsItsPixels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpg") << "photo.jpg";
+        QTest::newRow("png") << "photo.png";
+        QTest::newRow("bmp") << "photo.bmp";
+    }
+    void openedPictureKeepsItsPixels()
+    {
+        QFETCH(QString, name);
+        // Noise, so that any new encoding of a JPEG would change its pixels.
+        QImage original(320, 240, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < original.height(); ++y)
+            for (int x = 0; x < original.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                original.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xff, (seed >> 8) & 0xff));
+            }
+        QString error;
+        QVERIFY2(writePicture(original, file(name), 90, &error), qPrintable(error));
+        const QByteArray bytes = readAll(file(name));
+        const QImage decoded(file(name));
+
+        TestWindow w;
+        paintLinesRed(w);
+        w.resize(1400, 900);
+        w.show();
+        w.openAnswers << file(name);
+        child(&w, "open")->click();
+        ShowWidget *page = current(w);
+        QVERIFY(page && page->hasOriginal());
+        QTRY_VERIFY(page->isArmed());
+        page->measureScene()->fromJson(twoLines);
+        page->setModified(true);
+        w.refreshState();
+        const QStringList measured = rows(page);
+        QCOMPARE(measured.size(), 2);
+        child(&w, "save")->click();
+        QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
+        QVERIFY(w.fileDialogs.size() == 1);  // the open dialog only
+        QVERIFY(!page->isModified());
+        QCOMPARE(rows(page), measured);
+
+        const QByteArray saved = readAll(file(name));
+        QCOMPARE(saved.left(bytes.size()), bytes);
+        QCOMPARE(readMeasurementTrailer(file(name)), page->measureScene()->toJson());
+        QCOMPARE(QImage(file(name)), decoded);
+
+        w.openAnswers << file(name);
+        child(&w, "open")->click();
+        ShowWidget *reopened = current(w);
+        QVERIFY(reopened && reopened != page);
+        QTRY_COMPARE(rows(reopened), measured);
+
+        // The export proposes a new name beside the picture and leaves the page as it was.
+        w.saveAnswers << file("annotated.png");
+        child<QAction>(&w, "actionexportannotated")->trigger();
+        QVERIFY(w.fileDialogs.last().contains(QFileInfo(name).completeBaseName() + "_标注.jpg"));
+        QVERIFY(isNearRed(QImage(file("annotated.png")), 60, 10));
+        QCOMPARE(rows(reopened), measured);
+        QVERIFY(!reopened->isModified());
+        QCOMPARE(readAll(file(name)), saved);
+        // Its own file is no target.
+        w.saveAnswers << file(name);
+        child<QAction>(&w, "actionexportannotated")->trigger();
+        QCOMPARE(w.told.size(), 1);
+        QCOMPARE(readAll(file(name)), saved);
     }
 
     void defaultSaveStillPaints()

@@ -10,6 +10,7 @@
 #include "stacking/picanalyse.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "platform/simulatedcamera.h"
 #include "coutcapture.h"
@@ -49,9 +50,10 @@ QPushButton *startButton(QWidget *w)
     return child(panel(w), "pushButton");
 }
 // The panel itself is disabled while a still page is current.
+// Idle: the button starts a series (while one runs it is "停止").
 bool startReady(QWidget *w)
 {
-    return startButton(w)->isEnabledTo(panel(w));
+    return startButton(w)->isEnabledTo(panel(w)) && startButton(w)->text() == QString("开始");
 }
 QString countText(QWidget *w)
 {
@@ -132,6 +134,11 @@ class TestFocusSeries : public QObject
         FusionWidget *p = panel(&w);
         auto *first = child<QSlider>(p, "horizontalSlider");
         auto *last = child<QSlider>(p, "horizontalSlider_2");
+        // Both away from the range first, so that the slider named last is the one moved last.
+        int away = 200;
+        while (away == start || away == end)
+            ++away;
+        p->setSliders(away);
         child<QSpinBox>(p, "spinBox_3")->setValue(step);
         child<QSpinBox>(p, "spinBox_4")->setValue(waitMs);
         if (endLast) {
@@ -311,32 +318,122 @@ private slots:
         QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
     }
 
+    // A step that does not reach the end stops on it: the count announced is
+    // the count taken, the end position among them.
+    void endNotReachedByTheStep_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("upwards") << 0 << 9 << 2 << QList<int>({0, 2, 4, 6, 8, 9});
+        QTest::newRow("downwards") << 9 << 0 << 4 << QList<int>({9, 5, 1, 0});
+        QTest::newRow("one short step") << 10 << 11 << 5 << QList<int>({10, 11});
+    }
     void endNotReachedByTheStep()
     {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, step);
+        QFETCH(QList<int>, positions);
         auto w = openWindow();
         Run run;
-        startFromPanel(*w, 0, 9, 2, 50, false, run);
-        QCOMPARE(countText(w.get()), QString("6"));
+        startFromPanel(*w, start, end, step, 50, false, run);
+        QCOMPARE(countText(w.get()), QString::number(positions.size()));
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);
-        QCOMPARE(run.positions, range(0, 8, 2));
-        QCOMPARE(focusWrites(), range(0, 8, 2) << 0);
-        QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "0"}));
+        QCOMPARE(run.positions, positions);
+        QCOMPARE(focusWrites(), QList<int>(positions) << start);
+        QCOMPARE(run.progress.size(), positions.size() + 2);
+        QCOMPARE(run.progress.last(), QString("0"));
+        QCOMPARE(run.progress.at(run.progress.size() - 2), QString::number(positions.size()));
     }
 
-    void oneFramewhenStartIsEnd()
+    // The range of the last series is what the panel shows when it opens, also
+    // after a restart; opening it moves neither slider.
+    void rangeIsKeptAcrossARestart()
+    {
+        {
+            auto w = openWindow();
+            Run run;
+            startFromPanel(*w, 30, 36, 3, 50, false, run);
+            QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+            waitForEnd(*w);
+            w->liveCamera()->setCameraInfo(focusPosition, 200);
+            child(w.get(), "deviceManager")->click();
+            child(w.get(), "compose")->click();
+            QCOMPARE(child<QSlider>(panel(w.get()), "horizontalSlider")->value(), 30);
+            QCOMPARE(child<QSlider>(panel(w.get()), "horizontalSlider_2")->value(), 36);
+        }
+        removeCameras();
+        sim = installSimulator(10);
+        auto again = openWindow();
+        child(again.get(), "compose")->click();
+        FusionWidget *p = panel(again.get());
+        QCOMPARE(child<QSlider>(p, "horizontalSlider")->value(), 30);
+        QCOMPARE(child<QSlider>(p, "horizontalSlider_2")->value(), 36);
+        QCOMPARE(child<QSpinBox>(p, "spinBox_3")->value(), 3);
+        QCOMPARE(countText(again.get()), QString("3"));
+    }
+
+    // Start on a range of one position is refused with a note: no series, no page.
+    void startIsEndIsRefused()
     {
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 50, 50, 2, 50, false, run);
-        QCOMPARE(countText(w.get()), QString("1"));
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QVERIFY(!w->focusSeries()->isRunning());
+        QCOMPARE(w->statusNotice(), QString("起点与终点相同"));
+        QTest::qWait(700);  // longer than the start delay: still nothing
+        QVERIFY(run.positions.isEmpty());
+        QVERIFY(stills(*w).isEmpty());
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        QVERIFY(startReady(w.get()));
+    }
+
+    // A running series stops on "停止", on Esc, or when its result page is closed;
+    // a partial result stays (unless its page was closed), "合成已停止" says so.
+    void stopDuringASeries_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stop button") << "button";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("result page closed") << "close";
+    }
+    void stopDuringASeries()
+    {
+        QFETCH(QString, how);
+        auto w = openWindow();
+        Run run;
+        startFromPanel(*w, 0, 400, 2, 50, false, run);
+        QCOMPARE(startButton(w.get())->text(), QString("停止"));
+        QVERIFY(startButton(w.get())->isEnabled());
+        QTRY_VERIFY(w->focusSeries()->page() && run.positions.size() >= 2);
+        QPointer<ShowWidget> result = w->focusSeries()->page();
+        QTabWidget *tabWidget = tabs(w.get());
+        if (how == "button") {
+            QTest::mouseClick(startButton(w.get()), Qt::LeftButton);
+        } else if (how == "escape") {
+            QTest::keyClick(w->livePageShown()->graphicsView()->viewport(), Qt::Key_Escape);
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested", Q_ARG(int, tabWidget->indexOf(result))));
+        }
+        QTRY_VERIFY(!w->focusSeries()->isRunning());
         waitForEnd(*w);
-        QCOMPARE(run.positions, QList<int>({50}));
-        // The first frame always moves the lens one step on; then it goes back.
-        QCOMPARE(focusWrites(), QList<int>({50, 52, 50}));
-        QCOMPARE(stills(*w).size(), 1);
-        QVERIFY(!stills(*w).first()->picture().isNull());
+        QVERIFY(run.positions.size() < 201);
+        QCOMPARE(w->statusNotice(), QString("合成已停止"));
+        QVERIFY(!w->told.contains("提醒|融合完成"));
+        QVERIFY(startReady(w.get()));
+        if (how == "close") {
+            QTRY_VERIFY(!result);
+            QVERIFY(stills(*w).isEmpty());
+        } else {
+            QVERIFY(result);
+            QCOMPARE(stills(*w).size(), 1);
+            QVERIFY(!result->picture().isNull());
+        }
+        // The lens is given back as after a complete series.
+        QTRY_COMPARE(w->liveCamera()->getFocus(), 0);
     }
 
     void seriesRunsFromTheSliderMovedLast_data()
@@ -556,27 +653,6 @@ private slots:
         QCOMPARE(again.frames.first().size(), large);
     }
 
-    void closingTheResultPageMidSeries()
-    {
-        auto w = openWindow();
-        Run run;
-        startFromPanel(*w, 100, 140, 2, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->page());
-        QPointer<ShowWidget> first = w->focusSeries()->page();
-        QTabWidget *tabWidget = tabs(w.get());
-        QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested", Q_ARG(int, tabWidget->indexOf(first))));
-        QVERIFY(w->asked.contains("提醒|修改尚未保存，确定要退出吗？"));
-        QTRY_VERIFY(!first);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
-        waitForEnd(*w);
-        QCOMPARE(run.positions, range(100, 140, 2));
-        // A new page took the running result from the next step on.
-        const QList<ShowWidget *> pages = stills(*w);
-        QCOMPARE(pages.size(), 1);
-        QVERIFY(!pages.first()->picture().isNull());
-        QCOMPARE(tabWidget->count(), 2);
-    }
-
     // Measuring and saving on another page go on while a series runs.
     void otherPagesWorkDuringASeries()
     {
@@ -597,7 +673,7 @@ private slots:
         tabs(w.get())->setCurrentWidget(page);
         child(w.get(), "save")->click();
         QVERIFY(!page->isModified());
-        QVERIFY(isNearRed(QImage(path), 150, 200));  // the line is in the picture
+        QVERIFY(!readMeasurementTrailer(path).isEmpty());  // the line is stored with the picture
         QVERIFY(w->focusSeries()->isRunning());
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);

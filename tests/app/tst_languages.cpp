@@ -27,9 +27,9 @@ namespace {
 const QStringList chineseFixed = {"断开连接", "连接成功", "显示图片", "删除", "删除所有", "中文", "离线"};
 // Words the Chinese interface may show: unit codes, the calibration menu's shape
 // names, the language action, names of formats and devices, untitled tabs, and
-// the device list's button that is never shown.
-const QStringList englishAllowed = {"mm",      "um",     "mil",  "pix", "pixel", "ms",  "line", "circle",
-                                    "English", "Keltra", "MJPG", "HZ",  "video", "Tab", "flush"};
+// the device list's button that is never shown, and key names in tool tips.
+const QStringList englishAllowed = {"mm",      "um",     "mil",  "pix", "pixel", "ms",  "line",  "circle",
+                                    "English", "Keltra", "MJPG", "HZ",  "video", "Tab", "flush", "Ctrl"};
 
 // Every text a user can read on the widget tree: texts, titles, items, tool tips
 // and status tips of widgets and actions, labelled by object name.

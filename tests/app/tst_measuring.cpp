@@ -68,20 +68,20 @@ private slots:
     void cleanupTestCase() { work.leave(); }
     void init() { QFile::remove("calibration.ini"); }
 
-    void controlZUndoesWhileTheButtonIsHidden()
+    // Ctrl+Z undoes one step, whether the undo button was used before or not.
+    void controlZUndoesOnce()
     {
         TestWindow w;
         activate(&w);
         ShowWidget *page = addStill(w);
         drawLine(page, {20, 20}, {120, 20});
         drawLine(page, {20, 60}, {120, 60});
-        QVERIFY(child(&w, "redo")->isHidden());
+        QVERIFY(!child(&w, "redo")->isHidden());
         page->graphicsView()->setFocus();
         QTest::keyClick(page->graphicsView()->viewport(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(list(page)->count(), 1);
         QCOMPARE(page->measureScene()->itemList().size(), 1);
-        // Also with the button shown the key does it once.
-        child(&w, "redo")->show();
+        // The button's own shortcut never adds a second step.
         QTest::keyClick(page->graphicsView()->viewport(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(list(page)->count(), 0);
     }
@@ -123,7 +123,7 @@ private slots:
         units->setCurrentText("mil");
         QVERIFY(!statusRow(&w).contains("未标定"));
         row->deleteButton()->click();
-        QVERIFY(statusRow(&w).contains("未标定"));
+        QTRY_VERIFY(statusRow(&w).contains("未标定"));
         // In English too.
         w.findChild<QAction *>("actionenglish")->trigger();
         QVERIFY2(statusRow(&w).contains("Not calibrated"), qPrintable(statusRow(&w)));

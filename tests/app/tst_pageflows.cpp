@@ -9,6 +9,7 @@
 #include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "page/pictureio.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
@@ -23,10 +24,14 @@
 #include "workdir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +50,18 @@ CaliBrateComboBox *calibrations(QWidget *w)
 {
     return child<CaliBrateComboBox>(w, "calibrateCombo");
 }
+// The texts of the status row, left to right.
+QString statusRow(QWidget *w)
+{
+    QStringList parts;
+    auto *row = w->findChild<QHBoxLayout *>("horizontalLayout_4");
+    for (int i = 0; row && i < row->count(); ++i) {
+        if (auto *label = qobject_cast<QLabel *>(row->itemAt(i)->widget()))
+            parts << label->text();
+    }
+    return parts.join(' ');
+}
+
 ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
@@ -195,12 +212,12 @@ private slots:
         QCOMPARE(readCalibrations().size(), 2);
     }
 
-    void savingAnOpenedPageOverwritesIt()
+    void savingAnOpenedPageKeepsItsPixels()
     {
-        // An ordinary picture: its measurements are painted in. (A picture that
-        // carries records is saved with records again.)
+        // An ordinary picture: saved again as it was, its measurements stored after it.
         QString error;
         QVERIFY(writePicture(grey({400, 300}), pic("a.png"), 100, &error));
+        const QByteArray original = readAll(pic("a.png"));
         TestWindow w;
         paintLinesRed(w);
         w.resize(1400, 800);
@@ -220,13 +237,14 @@ private slots:
         QVERIFY(w.told.isEmpty());
         const QImage saved(pic("a.png"));
         QCOMPARE(saved.size(), QSize(400, 300));
-        QVERIFY(isNearRed(saved, 60, 10));
-        QVERIFY(isNearRed(saved, 150, 200));  // new one
-        QVERIFY(!isNearRed(saved, 150, 100));
+        QVERIFY(!isNearRed(saved, 60, 10));
+        QVERIFY(!isNearRed(saved, 150, 200));
+        QVERIFY(readAll(pic("a.png")).startsWith(original));
+        QCOMPARE(QJsonDocument::fromJson(readMeasurementTrailer(pic("a.png"))).array().size(), 2);
         QCOMPARE(QDir(picDir()).entryList(QDir::Files), QStringList{"a.png"});
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png"));
-        QCOMPARE(list(page)->count(), 0);
-        QVERIFY(page->measureScene()->itemList().isEmpty());
+        QCOMPARE(list(page)->count(), 2);
+        QVERIFY(page->keepsMeasurements());
         QVERIFY(!page->isModified());
         QVERIFY(!child(&w, "save")->isEnabled());
     }
@@ -447,7 +465,7 @@ private slots:
             addStill(w, R"([{"type":9,"point":[{"x":100,"y":50},{"x":150,"y":100},{"x":100,"y":150}],"text":""},
                                            {"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""}])",
                      "r.png");
-        w.calibrateChange(2.5);
+        w.measureSettings()->setCalibration(2.5);
         child<QComboBox>(&w, "comboBox_2")->setCurrentText(unit);
         QCOMPARE(page->measureScene()->itemList().size(), 2);
         w.saveAnswers << pic("r.csv");
@@ -593,16 +611,18 @@ private slots:
         }
         QCOMPARE(addStill(w, QByteArray(), "c.png")->measureScene()->calibration(), 5.0);
 
-        // Deleting the calibration falls back to pixels as they are.
+        // Deleting the calibration (asked first) falls back to pixels.
         row->deleteButton()->click();
-        QCOMPARE(calibrations(&w)->accountCount(), 0);
+        QTRY_COMPARE(calibrations(&w)->accountCount(), 0);
+        QVERIFY(w.asked.contains(QString::fromUtf8("提醒|删除标定“A”？")));
         QCOMPARE(calibrations(&w)->selectedText(), QString());
         QVERIFY(readCalibrations().isEmpty());
         for (ShowWidget *p : {page, other}) {
-            QCOMPARE(p->measureScene()->calibration(), 1.0);
-            QVERIFY(list(p)->item(0)->text().contains("100um"));
+            QCOMPARE(p->measureScene()->currentUnit(), int(UnitPixel));
+            QVERIFY2(list(p)->item(0)->text().contains("100px"), qPrintable(list(p)->item(0)->text()));
         }
-        QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->calibration(), 1.0);
+        QCOMPARE(addStill(w, QByteArray(), "d.png")->measureScene()->currentUnit(), int(UnitPixel));
+        QCOMPARE(child<QComboBox>(&w, "comboBox_2")->toolTip(), QString("未标定"));
     }
 
     // Each row shows the shape's name and its result, not a name cut off.
@@ -705,7 +725,42 @@ private slots:
         child<QComboBox>(child<QWidget>(&w, "page_2"), "comboBox_2")->setCurrentIndex(2);
         QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
         QCOMPARE(w.told.size(), 1);
-        QCOMPARE(page->measureScene()->currentUnit(), int(UnitMillimetre));
+        QCOMPARE(w.measureSettings()->unit(), int(UnitMillimetre));
+        QVERIFY(page);
+    }
+
+    // Every remembered choice that cannot be stored is told, once for them all.
+    void everyChoiceThatCannotBeStoredIsTold_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("show all cameras") << "showAllCameras";
+        QTest::newRow("align frames") << "alignBox";
+        QTest::newRow("unit") << "unit";
+    }
+    void everyChoiceThatCannotBeStoredIsTold()
+    {
+        QFETCH(QString, first);
+        QVERIFY(QDir().mkdir("config.ini"));  // cannot be replaced by a file
+        TestWindow w;
+        auto *showAll = child<QCheckBox>(&w, "showAllCameras");
+        auto *align = child<QCheckBox>(&w, "alignBox");
+        auto *unit = child<QComboBox>(&w, "comboBox_2");
+        auto choose = [&](const QString &which) {
+            if (which == "showAllCameras")
+                showAll->click();
+            else if (which == "alignBox")
+                align->setChecked(!align->isChecked());  // its panel waits for a camera
+            else
+                unit->setCurrentText(unit->currentText() == "um" ? "mm" : "um");
+        };
+        choose(first);
+        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
+        QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
+        for (const char *other : {"showAllCameras", "alignBox", "unit"})
+            choose(other);
+        QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+        QCOMPARE(w.told.size(), 1);
     }
 
     // A value the window cannot use starts as on the first day.
@@ -793,8 +848,9 @@ private slots:
         QCOMPARE(calibrations(&w)->accountCount(), 1);
     }
 
-    // A 1 mm bar calibrated at 1920 pixels still reads 1 mm at 4000 pixels: the
-    // scale follows the width of each page's picture.
+    // A 1 mm bar calibrated at 1920x1080 reads 1 mm at every 16:9 size: the
+    // scale follows the width of each page's picture. At another aspect ratio
+    // the program does not guess: pixels, and the status row says why.
     void calibrationHoldsAtAnotherResolution()
     {
         TestWindow w;
@@ -807,27 +863,40 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.at(0).real, 5.0);
         QCOMPARE(stored.at(0).width, 1920);
+        QCOMPARE(stored.at(0).height, 1080);
         QVERIFY(readAll("calibration.ini").contains("1\\width=1920\n"));
+        QVERIFY(readAll("calibration.ini").contains("1\\height=1080\n"));
 
-        ShowWidget *still = addStill(w);  // 400 pixels wide
+        ShowWidget *still = addStill(w);
+        still->setPixmap(QPixmap::fromImage(grey({1280, 720})));
         AccountItem *row = calibrations(&w)->accountAt(0);
         QTest::mousePress(row, Qt::LeftButton);
         QTest::mouseRelease(row, Qt::LeftButton);
+        child<QComboBox>(&w, "comboBox_2")->setCurrentText("mm");
         QCOMPARE(live->measureScene()->calibration(), 5.0);
-        QCOMPARE(still->measureScene()->calibration(), 5.0 * 1920 / 400);
+        QCOMPARE(still->measureScene()->calibration(), 7.5);
 
-        // The bar spans 200 pixels at 1920 and 4000 / 1920 times as many at 4000.
         ShowWidget *large = addStill(w, QByteArray(), "large.png");
-        large->setPixmap(QPixmap::fromImage(grey({4000, 3000})));
-        QCOMPARE(large->measureScene()->calibration(), 5.0 * 1920 / 4000);
-        QCOMPARE(200 * 4000 / 1920.0 * large->measureScene()->calibration(), 1000.0);
-        // A picture captured at 1920 keeps the scale as it was taken.
-        ShowWidget *captured = addStill(w, QByteArray(), "c.png");
-        captured->setPixmap(QPixmap::fromImage(grey({1920, 1080})));
-        QCOMPARE(captured->measureScene()->calibration(), 5.0);
-        QCOMPARE(still->measureScene()->calibration(), 5.0 * 1920 / 400);
+        large->setPixmap(QPixmap::fromImage(grey({3840, 2160})));
+        QCOMPARE(large->measureScene()->calibration(), 2.5);
+        QCOMPARE(large->measureScene()->currentUnit(), int(UnitMillimetre));
+        // 4:3 is another crop of the sensor: no width rule holds there.
+        ShowWidget *other = addStill(w, twoLines, "other.png");
+        other->setPixmap(QPixmap::fromImage(grey({4000, 3000})));
+        QCOMPARE(other->measureScene()->currentUnit(), int(UnitPixel));
+        QVERIFY2(list(other)->item(0)->text().contains("100px"), qPrintable(list(other)->item(0)->text()));
+        const QString refused = QString::fromUtf8("标定于 1920×1080，请在此分辨率下标定");
+        QVERIFY2(statusRow(&w).contains(refused), qPrintable(statusRow(&w)));
+        QCOMPARE(child<QComboBox>(&w, "comboBox_2")->toolTip(), refused);
+        tabs(&w)->setCurrentWidget(large);
+        QVERIFY(!statusRow(&w).contains(refused));
+        w.findChild<QAction *>("actionenglish")->trigger();
+        tabs(&w)->setCurrentWidget(other);
+        QVERIFY2(statusRow(&w).contains("Calibrated at 1920×1080: calibrate at this resolution"),
+                 qPrintable(statusRow(&w)));
+        w.findChild<QAction *>("actionchinese")->trigger();
 
-        // A record without a width (older files) is used as it is.
+        // A record without a size (older files) is used as it is.
         QVERIFY(writeCalibrations({{"B", 1, "mm", 2.0}}));
         TestWindow older;
         ShowWidget *page = addStill(older);
@@ -871,7 +940,7 @@ private slots:
         QFETCH(QString, result);
         TestWindow w;
         const QList<ShowWidget *> pages{addStill(w, twoLines, "a.png"), addStill(w, twoLines, "b.png")};
-        w.calibrateChange(2.0);
+        w.measureSettings()->setCalibration(2.0);
         auto *units = child<QComboBox>(&w, "comboBox_2");
         units->setCurrentText(text == "pix" ? "mm" : "pix");
         units->setCurrentText(text);

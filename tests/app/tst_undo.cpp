@@ -2,6 +2,7 @@
 // drag or item edit and no other measurement, Ctrl+Shift+Z and Ctrl+Y redo it,
 // and the undo button follows the history.
 #include "app/zorvatplatform.h"
+#include "calibration/accountitem.h"
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibration/calibrationwidget.h"
@@ -253,18 +254,30 @@ private slots:
         QVERIFY(!item->isMovable());
     }
 
-    // A calibration made from a calibration line is a step back like a
-    // measurement: undo takes it out of the selector and calibration.ini, redo
-    // stores it again, and the measurement drawn before is the next step.
-    void undoRedoCalibrationFromShape()
+    // A calibration made from a calibration line stays stored whatever undo and
+    // redo do around it: they take measurements away and back, never the
+    // calibration, the choice of it, or what the other results read.
+    void undoRedoNeverTouchCalibrations_data()
     {
+        QTest::addColumn<QString>("keys");  // z undo, y redo
+        QTest::addColumn<int>("lines");
+        QTest::newRow("undo") << "z" << 1;
+        QTest::newRow("undo twice") << "zz" << 0;
+        QTest::newRow("undo three times") << "zzz" << 0;
+        QTest::newRow("undo twice, redo twice") << "zzyy" << 2;
+        QTest::newRow("undo, redo") << "zy" << 2;
+    }
+    void undoRedoNeverTouchCalibrations()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, lines);
         auto w = window();
         ShowWidget *page = addStill(*w);
         MainScene *scene = page->measureScene();
         drawLine(page, QPointF(50, 100), QPointF(250, 100));
         w->onDialog = [](QDialog *dialog) {
             QVERIFY(qobject_cast<CalibrationWidget *>(dialog));
-            dialog->findChild<QLineEdit *>("lineEdit")->setText("A");
+            dialog->findChild<QLineEdit *>("lineEdit")->setText("E");
             dialog->findChild<QLineEdit *>("lineEdit_2")->setText("1");
             dialog->findChild<QComboBox *>("comboBox")->setCurrentText("mm");
             dialog->findChild<QPushButton *>("pushButton")->click();
@@ -275,21 +288,30 @@ private slots:
         w->onDialog = nullptr;
         auto *selector = child<CaliBrateComboBox>(w.get(), "calibrateCombo");
         QCOMPARE(selector->accountCount(), 1);
-        QCOMPARE(scene->itemList().size(), 1);  // calibration shapes are not measurements
+        AccountItem *row = selector->accountAt(0);
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        child<QComboBox>(w.get(), "comboBox_2")->setCurrentText("mm");
+        drawLine(page, QPointF(50, 250), QPointF(250, 250));
+        QCOMPARE(scene->itemList().size(), 2);
+        const QString first = scene->itemList().first()->plainText();
+        QCOMPARE(first, QString("Len = 1mm"));  // 200 pixels at 5 um per pixel
+        const QString shown = selector->selectedText();
 
-        undoKey(page);
-        QCOMPARE(selector->accountCount(), 0);
-        QVERIFY(readCalibrations().isEmpty());
-        QCOMPARE(scene->itemList().size(), 1);
-        key(page, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        for (const QChar k : keys) {
+            if (k == 'z')
+                undoKey(page);
+            else
+                key(page, Qt::Key_Y, Qt::ControlModifier);
+        }
+        QCOMPARE(scene->itemList().size(), lines);
         QCOMPARE(selector->accountCount(), 1);
-        const QList<CalibrationRecord> stored = readCalibrations();
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.at(0).real, 5.0);  // 1 mm over 200 pixels
-        undoKey(page);
-        undoKey(page);
-        QCOMPARE(scene->itemList().size(), 0);
-        QVERIFY(readCalibrations().isEmpty());
+        QCOMPARE(readCalibrations().size(), 1);
+        QCOMPARE(readCalibrations().first().name, QString("E"));
+        QCOMPARE(selector->selectedText(), shown);
+        QCOMPARE(scene->calibration(), 5.0);
+        if (lines > 0)
+            QCOMPARE(scene->itemList().first()->plainText(), first);
     }
 
     // A result label moved by the mouse goes back with one undo.

@@ -95,8 +95,11 @@ private slots:
             QVERIFY2(!child(&w, name)->isEnabled(), name);
         for (const char *name : {"open", "export_2", "settingBtn", "deviceManager"})
             QVERIFY2(child(&w, name)->isEnabled(), name);
-        for (const char *name : {"ver_circle", "freezeBtn", "redo", "split", "motorManager", "comAndSplit", "save_2"})
+        for (const char *name : {"ver_circle", "freezeBtn", "split", "motorManager", "comAndSplit", "save_2"})
             QVERIFY2(child(&w, name)->isHidden(), name);
+        // Undo and redo have buttons, off while there is nothing to undo or redo.
+        for (const char *name : {"redo", "redoButton"})
+            QVERIFY2(!child(&w, name)->isHidden() && !child(&w, name)->isEnabled(), name);
         QVERIFY(child<QComboBox>(&w, "comboBox")->isHidden());
         QVERIFY(!child<QComboBox>(&w, "zoom")->isHidden());
         QCOMPARE(child<QComboBox>(&w, "zoom")->currentText(), QString("100"));

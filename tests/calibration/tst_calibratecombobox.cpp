@@ -144,11 +144,18 @@ private slots:
         QFETCH(bool, fallsBack);
         QFETCH(QString, shown);
         CaliBrateComboBox combo;
+        QStringList asked;
+        combo.setRemovalQuestion([&asked](const QString &name) {
+            asked << name;
+            return true;
+        });
         if (chosen >= 0)
             choose(combo.accountAt(chosen));
         QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
         QPointer<AccountItem> gone = combo.accountAt(removed);
+        const QString name = gone->record().name;
         QTest::mouseClick(gone->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(asked, QStringList{name});
         QCOMPARE(spy.count(), fallsBack ? 1 : 0);
         if (fallsBack)
             QCOMPARE(spy.at(0).at(0).toDouble(), 1.0);
@@ -217,12 +224,44 @@ private slots:
         QCOMPARE(names(readCalibrations()), QStringList({"A1", "B", "C"}));
     }
 
+    // The bin asks first; No keeps the row, the file and the calibration in use.
+    void binAsksFirst()
+    {
+        CaliBrateComboBox combo;
+        QVERIFY(combo.accountCount() >= 2);
+        choose(combo.accountAt(0));
+        const QString shown = combo.selectedText();
+        const QList<CalibrationRecord> stored = readCalibrations();
+        QStringList asked;
+        bool yes = false;
+        combo.setRemovalQuestion([&](const QString &name) {
+            asked << name;
+            return yes;
+        });
+        QSignalSpy spy(&combo, &CaliBrateComboBox::calibrateChange);
+        QTest::mouseClick(combo.accountAt(0)->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first(), stored.first().name);
+        QCOMPARE(combo.accountCount(), stored.size());
+        QCOMPARE(names(readCalibrations()), names(stored));
+        QCOMPARE(combo.selectedText(), shown);
+        QCOMPARE(spy.count(), 0);
+        yes = true;
+        QTest::mouseClick(combo.accountAt(0)->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(combo.accountCount(), stored.size() - 1);
+        QCOMPARE(readCalibrations().size(), stored.size() - 1);
+    }
+
     void deletingEverythingLeavesEmptyFile()
     {
         {
             CaliBrateComboBox combo;
-            while (combo.accountCount() > 0)
+            combo.setRemovalQuestion([](const QString &) { return true; });
+            while (combo.accountCount() > 0) {
+                const int before = combo.accountCount();
                 QTest::mouseClick(combo.accountAt(0)->deleteButton(), Qt::LeftButton);
+                QTRY_COMPARE(combo.accountCount(), before - 1);
+            }
         }
         QVERIFY(readCalibrations().isEmpty());
         CaliBrateComboBox again;

@@ -245,40 +245,66 @@ private slots:
         QCOMPARE(w.calibration().length, 0.5);
     }
 
-    // Typed as a user would: the locale's decimal point and "." both work.
-    void decimalLengthIsTyped_data()
+    // Typed as a user would, in C, German and Chinese locales: the field keeps
+    // every key, and OK takes exactly the number typed or refuses it with the
+    // range message (length -1), never a number with keys left out.
+    void typedLengthIsTakenOrRefused_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("text");
         QTest::addColumn<double>("length");
-        QTest::newRow("point") << "en_US"
-                               << "0.5"
-                               << "0.5" << 0.5;
-        QTest::newRow("comma locale, comma") << "de_DE"
-                                             << "0,5"
-                                             << "0,5" << 0.5;
-        QTest::newRow("comma locale, point") << "de_DE"
-                                             << "12.25"
-                                             << "12.25" << 12.25;
-        QTest::newRow("one point only") << "en_US"
-                                        << "1.2.3"
-                                        << "1.23" << 1.23;
-        QTest::newRow("three decimals") << "en_US"
-                                        << "0.12345"
-                                        << "0.123" << 0.123;
-        QTest::newRow("group separator") << "en_US"
-                                         << "1,000"
-                                         << "1000" << 1000.0;
-        QTest::newRow("chinese") << "zh_CN"
-                                 << "2.5"
-                                 << "2.5" << 2.5;
+        const double refused = -1;
+        QTest::newRow("C point") << "C"
+                                 << "0.5" << 0.5;
+        QTest::newRow("C comma") << "C"
+                                 << "0,5" << refused;
+        QTest::newRow("C grouped") << "C"
+                                   << "1,000" << 1000.0;
+        QTest::newRow("C badly grouped") << "C"
+                                         << "12,34" << refused;
+        QTest::newRow("C exponent") << "C"
+                                    << "1e3" << refused;
+        QTest::newRow("C negative") << "C"
+                                    << "-1" << refused;
+        QTest::newRow("C over the limit") << "C"
+                                          << "100001" << refused;
+        QTest::newRow("C four decimals") << "C"
+                                         << "1.2345" << refused;
+        QTest::newRow("C two points") << "C"
+                                      << "1.2.3" << refused;
+        QTest::newRow("C letters") << "C"
+                                   << "1a" << refused;
+        QTest::newRow("C the limit") << "C"
+                                     << "100,000" << 100000.0;
+        QTest::newRow("C three decimals") << "C"
+                                          << "0.125" << 0.125;
+        QTest::newRow("de comma") << "de_DE"
+                                  << "0,5" << 0.5;
+        QTest::newRow("de point, no grouping") << "de_DE"
+                                               << "12.25" << 12.25;
+        QTest::newRow("de grouped") << "de_DE"
+                                    << "1.000" << 1000.0;
+        QTest::newRow("de grouped with decimals") << "de_DE"
+                                                  << "1.000,5" << 1000.5;
+        QTest::newRow("de four decimals") << "de_DE"
+                                          << "1,2345" << refused;
+        QTest::newRow("de exponent") << "de_DE"
+                                     << "1e3" << refused;
+        QTest::newRow("de over the limit") << "de_DE"
+                                           << "100.001" << refused;
+        QTest::newRow("zh point") << "zh_CN"
+                                  << "2.5" << 2.5;
+        QTest::newRow("zh comma") << "zh_CN"
+                                  << "0,5" << refused;
+        QTest::newRow("zh grouped") << "zh_CN"
+                                    << "1,000" << 1000.0;
+        QTest::newRow("zh negative") << "zh_CN"
+                                     << "-1" << refused;
     }
-    void decimalLengthIsTyped()
+    void typedLengthIsTakenOrRefused()
     {
         QFETCH(QString, locale);
         QFETCH(QString, keys);
-        QFETCH(QString, text);
         QFETCH(double, length);
         const QLocale before;
         QLocale::setDefault(QLocale(locale));
@@ -288,11 +314,18 @@ private slots:
         w.show();
         QTest::keyClicks(f.name, "A");
         QTest::keyClicks(f.length, keys);
-        QCOMPARE(f.length->text(), text);
-        QCOMPARE(w.calibration().length, length);
+        QCOMPARE(f.length->text(), keys);
         QSignalSpy accepted(&w, &QDialog::accepted);
         QTest::mouseClick(f.ok, Qt::LeftButton);
-        QCOMPARE(accepted.count(), 1);
+        if (length > 0) {
+            QCOMPARE(accepted.count(), 1);
+            QCOMPARE(w.calibration().length, length);
+        } else {
+            QCOMPARE(accepted.count(), 0);
+            QVERIFY(!f.error->isHidden());
+            QCOMPARE(f.error->text(), QString("长度应在0.001到100000之间"));
+            QVERIFY(f.preview->text().isEmpty());
+        }
     }
 
     void inputLimits()
@@ -302,11 +335,9 @@ private slots:
         w.show();
         QTest::keyClicks(f.name, "ABCD");
         QCOMPARE(f.name->text(), QStringLiteral("ABC"));
+        // Nothing typed vanishes.
         QTest::keyClicks(f.length, "1a-2.3,4");
-        QCOMPARE(f.length->text(), QStringLiteral("12.34"));
-        f.length->clear();
-        QTest::keyClicks(f.length, "1000001");
-        QCOMPARE(f.length->text(), QStringLiteral("100000"));
+        QCOMPARE(f.length->text(), QStringLiteral("1a-2.3,4"));
     }
 
     void modalRunAccepts()
@@ -373,10 +404,13 @@ private slots:
             QCOMPARE(w.findChild<QLabel *>("label_5")->text(), QStringLiteral("Real Ruler:"));
             QCOMPARE(f.ok->text(), QStringLiteral("OK"));
             QCOMPARE(f.unit->itemText(0), QStringLiteral("mm"));
-            // Messages built in code stay Chinese.
+            // The dialog's messages speak the interface's language.
             w.show();
             QTest::mouseClick(f.ok, Qt::LeftButton);
-            QCOMPARE(f.error->text(), QStringLiteral("标定参数不能为空"));
+            QCOMPARE(f.error->text(), QStringLiteral("Calibration parameters cannot be empty"));
+            f.fill("A", "1e3", "mm");
+            QTest::mouseClick(f.ok, Qt::LeftButton);
+            QCOMPARE(f.error->text(), QStringLiteral("The length must be between 0.001 and 100000"));
             QCOMPARE(translator.translate("CalibrationWidget", "该标定已存在"), QStringLiteral("Calibration exist"));
         }
         qApp->removeTranslator(&translator);

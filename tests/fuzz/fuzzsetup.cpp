@@ -20,6 +20,8 @@ void setUp()
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
+    // The readers take their files from the working folder, as the targets write them.
+    app->setProperty("zorvatConfigFolder", QStringLiteral("."));
     workDir = new QTemporaryDir;
     QDir::setCurrent(workDir->path());
 }

@@ -1,6 +1,7 @@
 // The measurement document: records written by the scene and read back.
 #include "everyshape.h"
 #include "measure/graphicspoint.h"
+#include "measure/graphicstext.h"
 #include "measurefixture.h"
 #include "testregistry.h"
 
@@ -97,6 +98,50 @@ private slots:
         QCOMPARE(b->pointList().last()->pos(), QPointF(640, 20));
     }
 
+    // A dragged label's place is part of its record and comes back with it;
+    // records without it (older files) and damaged ones leave it at its anchor.
+    void labelPlaceRoundTrips_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("dragged") << "" << QPointF(40, -25);
+        QTest::newRow("older record") << "none" << QPointF();
+        QTest::newRow("not a number") << R"({"dx":"x","dy":1e999})" << QPointF(0, 0);
+        QTest::newRow("far away") << R"({"dx":1e12,"dy":5})" << QPointF();
+    }
+    void labelPlaceRoundTrips()
+    {
+        QFETCH(QString, label);
+        QFETCH(QPointF, offset);
+        MainScene s;
+        s.setSceneRect(0, 0, 640, 480);
+        s.fromJson(recordDocument(1, {{10, 20}, {200, 20}}));
+        QCOMPARE(s.itemList().size(), 1);
+        GraphicsText *text = s.itemList().first()->textItem();
+        QByteArray document;
+        if (label.isEmpty()) {
+            s.placeLabel(s.itemList().first(), text->pos() + offset, offset);
+            document = s.toJson();
+            QVERIFY(document.contains("\"label\""));
+        } else {
+            QJsonArray records = QJsonDocument::fromJson(recordDocument(1, {{10, 20}, {200, 20}})).array();
+            if (label != "none") {
+                QJsonObject record = records.at(0).toObject();
+                record.insert("label", QJsonDocument::fromJson(label.toUtf8()).object());
+                records[0] = record;
+            }
+            document = QJsonDocument(records).toJson();
+        }
+        MainScene again;
+        again.setSceneRect(0, 0, 640, 480);
+        again.fromJson(document);
+        QCOMPARE(again.itemList().size(), 1);
+        QCOMPARE(again.itemList().first()->textItem()->offsetValue(), offset);
+        // Without a drag the record stays as older readers know it.
+        if (offset.isNull())
+            QVERIFY(!again.toJson().contains("label"));
+    }
+
     void polygonRecord()
     {
         MainScene s;
@@ -105,7 +150,7 @@ private slots:
             R"([{"type":11,"point":[{"x":100,"y":100},{"x":200,"y":100},{"x":200,"y":200},{"x":100,"y":200}]}])");
         QCOMPARE(s.itemList().size(), 1);
         QCOMPARE(s.itemList().first()->pointCount(), 4);
-        QCOMPARE(s.itemList().first()->plainText(), QStringLiteral("CLen = 400px\nArea = 10000px"));
+        QCOMPARE(s.itemList().first()->plainText(), QStringLiteral("CLen = 400px\nArea = 10000px²"));
     }
 
     void textRecordKeys()

@@ -40,13 +40,13 @@ private slots:
         const double nan = std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("px") << 1 << 1.0 << 1.0 << 500.0 << false << false << "L = 500px";
         QTest::newRow("px factor 2") << 1 << 7.0 << 2.0 << 500.0 << false << false << "L = 1000px";
-        QTest::newRow("px area factor 2") << 1 << 7.0 << 2.0 << 100.0 << true << false << "L = 400px";
+        QTest::newRow("px area factor 2") << 1 << 7.0 << 2.0 << 100.0 << true << false << "L = 400px²";
         QTest::newRow("um") << 4 << 0.5 << 1.0 << 500.0 << false << false << "L = 250um";
-        QTest::newRow("um area scale and factor") << 4 << 2.0 << 2.0 << 100.0 << true << false << "L = 1600um";
+        QTest::newRow("um area scale and factor") << 4 << 2.0 << 2.0 << 100.0 << true << false << "L = 1600um²";
         QTest::newRow("mm") << 3 << 0.5 << 1.0 << 500.0 << false << false << "L = 0.25mm";
-        QTest::newRow("mm area") << 3 << 2.0 << 1.0 << 5000.0 << true << false << "L = 0.02mm";
+        QTest::newRow("mm area") << 3 << 2.0 << 1.0 << 5000.0 << true << false << "L = 0.02mm²";
         QTest::newRow("mil") << 5 << 25.4 << 1.0 << 10.0 << false << false << "L = 10mil";
-        QTest::newRow("mil area factor") << 5 << 1.0 << 2.0 << 645.16 << true << false << "L = 4mil";
+        QTest::newRow("mil area factor") << 5 << 1.0 << 2.0 << 645.16 << true << false << "L = 4mil²";
         QTest::newRow("degree unit") << 2 << 3.0 << 3.0 << 45.0 << false << false << "L = 45\u00b0";
         QTest::newRow("angle under mm") << 3 << 2.0 << 2.0 << 33.5 << false << true << "L = 33.5\u00b0";
         QTest::newRow("six digits") << 1 << 1.0 << 1.0 << 3.14159265 << false << false << "L = 3.14159px";
@@ -103,7 +103,7 @@ private slots:
         GraphicsText &t = *page.label;
         QVERIFY(t.setValues(
             {{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
-        QCOMPARE(t.toPlainText(), QStringLiteral("A = 2px\nB = 3px"));
+        QCOMPARE(t.toPlainText(), QStringLiteral("A = 2px\nB = 3px²"));
         QVERIFY(!t.setValues(
             {{QStringLiteral("A = %1%2\n"), 2, false, false}, {QStringLiteral("B = %1%2"), 3, true, false}}));
     }
@@ -131,9 +131,9 @@ private slots:
     {
         QTest::addColumn<int>("unit");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mm") << 3 << "Len = 0.2mm\nArea = 0.04mm";
-        QTest::newRow("mil") << 5 << "Len = 7.87402mil\nArea = 62.0001mil";
-        QTest::newRow("px") << 1 << "Len = 100px\nArea = 10000px";
+        QTest::newRow("mm") << 3 << "Len = 0.2mm\nArea = 0.04mm²";
+        QTest::newRow("mil") << 5 << "Len = 7.87402mil\nArea = 62.0001mil²";
+        QTest::newRow("px") << 1 << "Len = 100px\nArea = 10000px²";
         QTest::newRow("degrees") << 2 << "Len = 100\u00b0\nArea = 10000\u00b0";
         // Outside 1..5 a measurement shows no numbers, unit 0 included.
         QTest::newRow("none") << 0 << "";
@@ -147,7 +147,7 @@ private slots:
         GraphicsText &t = *page.label;
         t.setValues(
             {{QStringLiteral("Len = %1%2\n"), 100, false, false}, {QStringLiteral("Area = %1%2"), 10000, true, false}});
-        QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um\nArea = 40000um"));
+        QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um\nArea = 40000um²"));
         page.scene.setUnit(unit);
         t.rebuild();
         QCOMPARE(t.toPlainText(), expected);

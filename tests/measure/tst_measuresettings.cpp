@@ -75,6 +75,57 @@ private slots:
         QCOMPARE(scene.calibration(), 5.0);
     }
 
+    // A calibration holds at the size it was made at and at sizes of the same
+    // aspect ratio, by width; at another ratio results are in pixels and the
+    // scene says the calibration was refused. Without one, pixels too.
+    void scaleAtEachPictureSize_data()
+    {
+        QTest::addColumn<QSize>("made");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("calibrated");
+        QTest::addColumn<double>("expected");  // 0: pixels
+        QTest::newRow("same size") << QSize(1920, 1080) << QSize(1920, 1080) << true << 5.0;
+        QTest::newRow("720p") << QSize(1920, 1080) << QSize(1280, 720) << true << 7.5;
+        QTest::newRow("2160p") << QSize(1920, 1080) << QSize(3840, 2160) << true << 2.5;
+        QTest::newRow("4000x3000") << QSize(1920, 1080) << QSize(4000, 3000) << true << 0.0;
+        QTest::newRow("640x480") << QSize(1920, 1080) << QSize(640, 480) << true << 0.0;
+        QTest::newRow("made at 4:3, 16:9 picture") << QSize(640, 480) << QSize(1920, 1080) << true << 0.0;
+        QTest::newRow("made at 4:3, 4:3 picture") << QSize(640, 480) << QSize(4000, 3000) << true << 0.8;
+        QTest::newRow("height not known") << QSize(1920, 0) << QSize(4000, 3000) << true << 2.4;
+        QTest::newRow("no calibration") << QSize(1920, 1080) << QSize(1920, 1080) << false << 0.0;
+    }
+    void scaleAtEachPictureSize()
+    {
+        QFETCH(QSize, made);
+        QFETCH(QSize, picture);
+        QFETCH(bool, calibrated);
+        QFETCH(double, expected);
+        MeasureSettings settings;
+        MainScene scene;
+        scene.setSettings(&settings);
+        scene.setSceneRect(0, 0, 500, 500);
+        scene.setPictureSize(picture);
+        settings.setUnit(UnitMicrometre);
+        if (calibrated)
+            settings.setCalibration(5.0, made.width(), QStringLiteral("E"), made.height());
+        scene.fromJson(recordDocument(ShapeLine, {{0, 0}, {30, 40}}));
+        QCOMPARE(scene.itemList().size(), 1);
+        const QString text = scene.itemList().first()->plainText();
+        if (expected > 0) {
+            QCOMPARE(scene.currentUnit(), int(UnitMicrometre));
+            QCOMPARE(scene.calibration(), expected);
+            QCOMPARE(text, QString("Len = %1um").arg(50 * expected));
+        } else {
+            QCOMPARE(scene.currentUnit(), int(UnitPixel));
+            QCOMPARE(text, QStringLiteral("Len = 50px"));
+        }
+        QCOMPARE(scene.calibrationRefused(), calibrated && expected == 0);
+        // Taking the calibration away gives pixels, never 1 um per pixel.
+        settings.clearCalibration();
+        QCOMPARE(scene.itemList().first()->plainText(), QStringLiteral("Len = 50px"));
+        QVERIFY(!scene.calibrationRefused());
+    }
+
     // A scene given other settings measures with them from then on, and the
     // ones it left no longer reach it.
     void sceneMovesToOtherSettings()
@@ -107,6 +158,7 @@ private slots:
         settings->setUnit(UnitMil);
         settings.reset();
         QCOMPARE(scene.currentUnit(), int(UnitPixel));
+        scene.setCalibration(1.0);
         scene.setUnit(UnitMicrometre);
         QCOMPARE(scene.currentUnit(), int(UnitMicrometre));
     }

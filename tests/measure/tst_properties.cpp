@@ -28,7 +28,8 @@ private slots:
         QTest::newRow("point width 9") << int(PointWidth) << QVariant(9) << 3;
         QTest::newRow("point width text") << int(PointWidth) << QVariant(QStringLiteral("2")) << 2;
         QTest::newRow("text size 8") << int(TextSize) << QVariant(8) << 13;
-        QTest::newRow("text size 40") << int(TextSize) << QVariant(40) << 32;
+        QTest::newRow("text size 40") << int(TextSize) << QVariant(40) << 40;
+        QTest::newRow("text size 500") << int(TextSize) << QVariant(500) << 400;
         QTest::newRow("text size 20") << int(TextSize) << QVariant(20) << 20;
     }
     void clamps()
@@ -54,6 +55,31 @@ private slots:
                 actual = b->textItem()->font().pixelSize();
             QCOMPARE(actual, expected);
         }
+    }
+
+    // New labels on a large picture start at about 2 % of its height, so that
+    // they read at fit zoom; a larger default stays as it is.
+    void labelsReadOnLargePictures_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("1080p") << QSize(1920, 1080) << 16 << 22;
+        QTest::newRow("4000x3000") << QSize(4000, 3000) << 16 << 60;
+        QTest::newRow("small picture") << QSize(640, 480) << 16 << 16;
+        QTest::newRow("larger default") << QSize(4000, 3000) << 90 << 90;
+    }
+    void labelsReadOnLargePictures()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, size);
+        QFETCH(int, expected);
+        MainScene scene;
+        scene.setSceneRect(QRectF(QPointF(0, 0), picture));
+        scene.setDrawProperty(TextSize, size);
+        scene.fromJson(recordDocument(ShapeLine, {{10, 10}, {200, 10}}));
+        QCOMPARE(scene.itemList().size(), 1);
+        QCOMPARE(scene.itemList().first()->textItem()->font().pixelSize(), expected);
     }
 
     void colours_data()
@@ -187,13 +213,13 @@ private slots:
         const QList<QPointF> circle{{400, 110}, {410, 100}, {400, 90}};
         QTest::newRow("Line") << 1 << QList<QPointF>{{10, 20}, {110, 20}} << "Len = 200px";
         QTest::newRow("Rect") << 7 << QList<QPointF>{{100, 100}, {200, 150}}
-                              << "Wid = 200px\nHei = 100px\nCLen = 600px\nArea = 20000px";
-        QTest::newRow("Cir") << 9 << circle << "R = 20px\nCLen = 125.664px\nArea = 1256.64px";
-        QTest::newRow("Ring") << 10 << circle << "R1 = 20px\nCLen1 = 125.664px\nArea1 = 1256.64px\n";
+                              << "Wid = 200px\nHei = 100px\nCLen = 600px\nArea = 20000px²";
+        QTest::newRow("Cir") << 9 << circle << "R = 20px\nCLen = 125.664px\nArea = 1256.64px²";
+        QTest::newRow("Ring") << 10 << circle << "R1 = 20px\nCLen1 = 125.664px\nArea1 = 1256.64px²\n";
         QTest::newRow("LCir") << 12 << (QList<QPointF>(circle) << QPointF(430, 140))
-                              << "R = 20px\nCLen = 125.664px\nArea = 1256.64px\nLen = 100px";
+                              << "R = 20px\nCLen = 125.664px\nArea = 1256.64px²\nLen = 100px";
         QTest::newRow("Poly") << 11 << QList<QPointF>{{100, 300}, {200, 300}, {200, 400}, {100, 400}}
-                              << "CLen = 800px\nArea = 40000px";
+                              << "CLen = 800px\nArea = 40000px²";
     }
     void frameWidthChangeRefreshesResults()
     {

@@ -233,10 +233,10 @@ private slots:
         QTest::newRow("line, frame ratio") << 1 << line << int(UnitPixel) << 1.0 << 2.0 << "Len = 300px";
         // The 2 um ring distance is 1 px at 2 um per pixel.
         QTest::newRow("ring, scale") << 10 << ring << int(UnitMicrometre) << 2.0 << 1.0
-                                     << "R1 = 20um\nCLen1 = 125.664um\nArea1 = 1256.64um\n"
-                                        "R2 = 18um\nCLen2 = 113.097um\nArea2 = 1017.88um\n";
+                                     << "R1 = 20um\nCLen1 = 125.664um\nArea1 = 1256.64um²\n"
+                                        "R2 = 18um\nCLen2 = 113.097um\nArea2 = 1017.88um²\n";
         QTest::newRow("ring, pixels") << 10 << ring << int(UnitPixel) << 1.0 << 1.0
-                                      << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n";
+                                      << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px²\n";
     }
     void shapeBackFromUndoShowsPageValues()
     {
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(sv.scene.itemList().size(), 1);
         // r = 10 display px = 20 frame px: 2 pi 20 = 125.664, pi 20^2 = 1256.64.
         QCOMPARE(sv.scene.itemList().at(0)->plainText(),
-                 QStringLiteral("R = 20px\nCLen = 125.664px\nArea = 1256.64px"));
+                 QStringLiteral("R = 20px\nCLen = 125.664px\nArea = 1256.64px²"));
     }
 
     // A circle tool with its points on one line says so while they are.
@@ -370,6 +370,44 @@ private slots:
         label->clearFocus();
         QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
         QCOMPARE(label->toPlainText(), QStringLiteral("..."));
+        // A text typed in place is the measurement's text: told, undoable, saved.
+        QSignalSpy updated(&sv.scene, &MainScene::itemUpdate);
+        const int steps = sv.scene.undoStack()->count();
+        sv.doubleClick(inside);
+        label->setPlainText(QStringLiteral("crack"));
+        label->clearFocus();
+        QCOMPARE(sv.scene.itemList().first()->plainText(), QStringLiteral("crack"));
+        QVERIFY(updated.count() >= 1);
+        QCOMPARE(sv.scene.undoStack()->count(), steps + 1);
+        QVERIFY(sv.scene.toJson().contains("\"text\":\"crack\""));
+        sv.scene.undoStack()->undo();
+        QCOMPARE(label->toPlainText(), QStringLiteral("..."));
+    }
+
+    // Esc drops the shape half drawn; the tool stays chosen for the next one.
+    void cancelDrawingDropsTheShapeInProgress()
+    {
+        SceneView sv;
+        sv.draw(ShapePoly, {{100, 100}, {200, 100}, {200, 200}});
+        QVERIFY(sv.scene.currentShape());
+        sv.scene.cancelDrawing();
+        QVERIFY(!sv.scene.currentShape());
+        QVERIFY(sv.scene.itemList().isEmpty());
+        QCOMPARE(sv.scene.currentDrawType(), int(ShapePoly));
+        sv.draw(ShapeLine, {{10, 10}, {60, 10}});
+        QCOMPARE(sv.scene.itemList().size(), 1);
+    }
+
+    // The angle's second line may start on the first line's end: its vertex.
+    void angleLinesMayShareTheirVertex()
+    {
+        SceneView sv;
+        sv.draw(ShapeAng, {{100, 100}, {200, 100}, {200, 100}, {200, 200}});
+        QCOMPARE(sv.scene.itemList().size(), 1);
+        QCOMPARE(sv.scene.itemList().first()->plainText(), QStringLiteral("Ang = 90\u00b0"));
+        // A line of one point is still refused.
+        sv.draw(ShapeAng, {{300, 300}, {300, 300}});
+        QCOMPARE(sv.scene.currentShape()->pointCount(), 2);
     }
 
     void emptyListIgnoresLastText()

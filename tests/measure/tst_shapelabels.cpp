@@ -16,7 +16,7 @@ namespace {
 const Points circleA{{100, 110}, {110, 100}, {100, 90}};   // centre (100, 100), r 10
 const Points circleB{{300, 310}, {310, 300}, {300, 290}};  // centre (300, 300), r 10
 const Points collinear{{100, 100}, {200, 200}, {300, 300}};
-const QString a10 = QStringLiteral("R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px");
+const QString a10 = QStringLiteral("R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px²");
 }  // namespace
 
 class TestShapeLabels : public QObject
@@ -74,24 +74,24 @@ private slots:
         QTest::newRow("Ang straight") << 6 << Points{{100, 100}, {200, 100}, {100, 200}, {0, 200}} << 1 << 1.0 << 1.0
                                       << 0.0 << 0.0 << "Ang = 180\u00b0";
         QTest::newRow("Ang ignores unit") << 6 << right << 4 << 3.0 << 2.0 << 0.0 << 0.0 << "Ang = 90\u00b0";
-        const QString rectUm = QStringLiteral("Wid = 200um\nHei = 100um\nCLen = 600um\nArea = 20000um");
+        const QString rectUm = QStringLiteral("Wid = 200um\nHei = 100um\nCLen = 600um\nArea = 20000um²");
         QTest::newRow("Rect um") << 7 << Points{{100, 100}, {200, 150}} << 4 << 2.0 << 1.0 << 0.0 << 0.0 << rectUm;
         QTest::newRow("Rect reversed") << 7 << Points{{200, 150}, {100, 100}} << 4 << 2.0 << 1.0 << 0.0 << 0.0
                                        << rectUm;
         QTest::newRow("Rect mm") << 7 << Points{{0, 0}, {1000, 1000}} << 3 << 1.0 << 1.0 << 0.0 << 0.0
-                                 << "Wid = 1mm\nHei = 1mm\nCLen = 4mm\nArea = 1mm";
+                                 << "Wid = 1mm\nHei = 1mm\nCLen = 4mm\nArea = 1mm²";
         // Circumference 2 pi r = 62.8319 for r = 10 (the drawn outline is 62.8659).
         QTest::newRow("Cir") << 9 << circleA << 1 << 1.0 << 1.0 << 0.0 << 0.0
-                             << "R = 10px\nCLen = 62.8319px\nArea = 314.159px";
+                             << "R = 10px\nCLen = 62.8319px\nArea = 314.159px²";
         // r = 10 px at 2 um per pixel: R 20 um, 2 pi 20 = 125.664, pi 20^2 = 1256.64.
         QTest::newRow("Cir um") << 9 << circleA << 4 << 2.0 << 1.0 << 0.0 << 0.0
-                                << "R = 20um\nCLen = 125.664um\nArea = 1256.64um";
+                                << "R = 20um\nCLen = 125.664um\nArea = 1256.64um²";
         // r = 100: 2 pi 100 = 628.319, as Ring and LCir through the same points.
         QTest::newRow("Cir r 100") << 9 << Points{{200, 300}, {300, 200}, {200, 100}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
-                                   << "R = 100px\nCLen = 628.319px\nArea = 31415.9px";
+                                   << "R = 100px\nCLen = 628.319px\nArea = 31415.9px²";
         // Live page, 1.5 frame pixels per display pixel: 2 pi 15 = 94.2478.
         QTest::newRow("Cir factor") << 9 << circleA << 1 << 1.0 << 1.5 << 0.0 << 0.0
-                                    << "R = 15px\nCLen = 94.2478px\nArea = 706.858px";
+                                    << "R = 15px\nCLen = 94.2478px\nArea = 706.858px²";
         // Arc length r x sweep: half circle of r 10 = 10 pi = 31.4159.
         QTest::newRow("Arc half") << 8 << Points{{110, 100}, {100, 90}, {90, 100}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
                                   << "CLen = 180\u00b0\nLen = 31.4159px\nR = 10px";
@@ -112,34 +112,34 @@ private slots:
         QTest::newRow("LCir point on centre")
             << 12
             << Points{{130 * 0.7, 170 * 0.7}, {170 * 0.7, 130 * 0.7}, {130 * 0.7, 90 * 0.7}, {130 * 0.7, 130 * 0.7}}
-            << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "R = 28px\nCLen = 175.929px\nArea = 2463.01px\nLen = 0px";
+            << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "R = 28px\nCLen = 175.929px\nArea = 2463.01px²\nLen = 0px";
         // Small but real results stay: 0.001 px is 3.5e-7 of the diagonal.
         QTest::newRow("Line short") << 1 << Points{{10, 10}, {10.001, 10}} << 1 << 1.0 << 1.0 << 0.0 << 0.0
                                     << "Len = 0.001px";
         QTest::newRow("Cir collinear") << 9 << collinear << 1 << 1.0 << 1.0 << 0.0 << 0.0 << "";
         QTest::newRow("Ring no distances")
-            << 10 << circleA << 4 << 1.0 << 1.0 << 0.0 << 0.0 << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n";
+            << 10 << circleA << 4 << 1.0 << 1.0 << 0.0 << 0.0 << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um²\n";
         QTest::newRow("Ring two inner") << 10 << circleA << 4 << 1.0 << 1.0 << 2.0 << 5.0
-                                        << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n"
-                                           "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um\n"
-                                           "R3 = 5um\nCLen3 = 31.4159um\nArea3 = 78.5398um";
+                                        << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um²\n"
+                                           "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um²\n"
+                                           "R3 = 5um\nCLen3 = 31.4159um\nArea3 = 78.5398um²";
         QTest::newRow("Ring inner beyond centre") << 10 << circleA << 4 << 1.0 << 1.0 << 2.0 << 15.0
-                                                  << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um\n"
-                                                     "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um\n";
+                                                  << "R1 = 10um\nCLen1 = 62.8319um\nArea1 = 314.159um²\n"
+                                                     "R2 = 8um\nCLen2 = 50.2655um\nArea2 = 201.062um²\n";
         QTest::newRow("Ring px has no inner")
-            << 10 << circleA << 1 << 1.0 << 1.0 << 2.0 << 5.0 << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n";
+            << 10 << circleA << 1 << 1.0 << 1.0 << 2.0 << 5.0 << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px²\n";
         QTest::newRow("Ring collinear") << 10 << collinear << 4 << 1.0 << 1.0 << 2.0 << 5.0 << "";
         QTest::newRow("Poly") << 11 << Points{{100, 100}, {200, 100}, {200, 200}, {100, 200}} << 1 << 1.0 << 1.0 << 0.0
-                              << 0.0 << "CLen = 400px\nArea = 10000px";
+                              << 0.0 << "CLen = 400px\nArea = 10000px²";
         QTest::newRow("Poly mm") << 11 << Points{{0, 0}, {1000, 0}, {0, 1000}} << 3 << 1.0 << 1.0 << 0.0 << 0.0
-                                 << QStringLiteral("CLen = %1mm\nArea = 0.5mm").arg(2 + std::sqrt(2.0), 0, 'g', 6);
+                                 << QStringLiteral("CLen = %1mm\nArea = 0.5mm²").arg(2 + std::sqrt(2.0), 0, 'g', 6);
         QTest::newRow("LCir") << 12 << (Points(circleA) << QPointF(130, 140)) << 1 << 1.0 << 1.0 << 0.0 << 0.0
-                              << "R = 10px\nCLen = 62.8319px\nArea = 314.159px\nLen = 50px";
+                              << "R = 10px\nCLen = 62.8319px\nArea = 314.159px²\nLen = 50px";
         QTest::newRow("LCir collinear") << 12 << (Points(collinear) << QPointF(130, 140)) << 1 << 1.0 << 1.0 << 0.0
                                         << 0.0 << "";
         QTest::newRow("TCir") << 14 << (Points(circleA) + circleB) << 1 << 1.0 << 1.0 << 0.0 << 0.0
-                              << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px\n"
-                                 "R2 = 10px\nCLen2 = 62.8319px\nArea2 = 314.159px\nDis = 282.843px";
+                              << "R1 = 10px\nCLen1 = 62.8319px\nArea1 = 314.159px²\n"
+                                 "R2 = 10px\nCLen2 = 62.8319px\nArea2 = 314.159px²\nDis = 282.843px";
         QTest::newRow("TCir last two equal") << 14 << (Points(circleA) << circleB[0] << circleB[1] << circleB[1]) << 1
                                              << 1.0 << 1.0 << 0.0 << 0.0 << a10;
         QTest::newRow("TCir second collinear") << 14 << (Points(circleA) + Points{{300, 300}, {310, 310}, {320, 320}})
@@ -381,6 +381,7 @@ private slots:
         scene.finishRestore();
         QCOMPARE(scene.itemList().size(), 3);
         Base *ang = scene.itemList()[0], *text = scene.itemList()[1], *line = scene.itemList()[2];
+        scene.setCalibration(1.0);
         scene.setUnit(4);
         QCOMPARE(ang->unitCode(), 2);
         QCOMPARE(text->unitCode(), 0);

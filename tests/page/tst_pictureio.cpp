@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -81,6 +82,42 @@ private slots:
         reader.setDecideFormatFromContent(true);
         const QImage back = reader.read();
         QCOMPARE(back.size(), QSize(64, 48));
+    }
+
+    // PNG is compressed at zlib's default whatever quality is asked for; the
+    // pixels are the same.
+    void pngIsCompressed()
+    {
+        QImage picture(800, 600, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x / 4, y / 4, (x + y) / 8));
+        QString error;
+        QVERIFY2(writePicture(picture, path("c.png"), 100, &error), qPrintable(error));
+        const qint64 raw = qint64(picture.width()) * picture.height() * 3;
+        QVERIFY2(QFileInfo(path("c.png")).size() < raw / 10,
+                 qPrintable(QString::number(QFileInfo(path("c.png")).size())));
+        QCOMPARE(QImage(path("c.png")).convertToFormat(QImage::Format_RGB32), picture);
+    }
+
+    // The bytes of an opened picture, without its records, are what was encoded.
+    void openedPictureKeepsItsEncodedBytes()
+    {
+        const QByteArray doc = R"([{"type":1,"point":[{"x":1,"y":2},{"x":3,"y":4}]}])";
+        QString error;
+        QVERIFY(writePicture(sample(), path("p.jpg"), 80, &error));
+        QFile plain(path("p.jpg"));
+        QVERIFY(plain.open(QIODevice::ReadOnly));
+        const QByteArray bytes = plain.readAll();
+        plain.close();
+        PictureFile file;
+        QVERIFY(readPictureFile(path("p.jpg"), &file, &error));
+        QCOMPARE(file.encoded, bytes);
+        QVERIFY(writeEncodedPicture(path("q.jpg"), file.encoded, doc, &error));
+        PictureFile again;
+        QVERIFY(readPictureFile(path("q.jpg"), &again, &error));
+        QCOMPARE(again.encoded, bytes);
+        QCOMPARE(again.measurements, doc);
     }
 
     void trailerCases_data()
@@ -247,11 +284,11 @@ private slots:
         QTest::newRow("values after the label")
             << QList<CsvRow>(
                    {{"Line", "Len = 1.5mm", {{"Len", 1.5, "mm"}}},
-                    {"Cir", "R = 2um\nArea = 12.5664um\n", {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
+                    {"Cir", "R = 2um\nArea = 12.5664um²\n", {{"R", 2, "um"}, {"Area", 12.566370614359172, "um²"}}},
                     {"LText", "note", {}}})
             << "No.,Type,Label,Name 1,Value 1,Unit 1,Name 2,Value 2,Unit 2\n"
                "1,Line,\"Len = 1.5mm\",\"Len\",1.5,\"mm\"\n"
-               "2,Cir,\"R = 2um; Area = 12.5664um\",\"R\",2,\"um\",\"Area\",12.566370614359172,\"um²\"\n"
+               "2,Cir,\"R = 2um; Area = 12.5664um²\",\"R\",2,\"um\",\"Area\",12.566370614359172,\"um²\"\n"
                "3,LText,\"note\"\n";
         QTest::newRow("huge and tiny numbers")
             << QList<CsvRow>({{"Line", "x", {{"Len", 1234567.0, "px"}, {"Len", 1e-7, "mm"}}}})

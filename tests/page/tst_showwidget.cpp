@@ -285,7 +285,9 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void onlyChangedResultsAreModifications()
+    // Another unit or scale shows the results anew: the rows follow, but the
+    // measurements (and so the page's saved state) are as they were.
+    void resultsShownAnewAreNoModifications()
     {
         ShowWidget page(nullptr, false);
         page.measureScene()->fromJson(twoLines);
@@ -298,7 +300,7 @@ private slots:
 
         page.setCalibration(2.0);
         page.setUnit(UnitMicrometre);
-        QVERIFY(page.isModified());
+        QVERIFY(!page.isModified());
         QVERIFY(list(&page)->item(0)->text() != before);
         const Base *first = page.measureScene()->itemList().at(0);
         QCOMPARE(list(&page)->item(0)->text(), "Line\n" + first->plainText());
@@ -310,6 +312,7 @@ private slots:
     {
         ShowWidget page(nullptr, false);
         showPicture(&page);
+        page.setCalibration(1.0);
         page.setUnit(UnitMicrometre);
         page.setDrawType(ShapeRing);
         clickOn(&page, {{100, 110}, {110, 100}, {100, 90}});

@@ -216,10 +216,13 @@ private slots:
         QCOMPARE(p.endSlider->value(), 240);
         QCOMPARE(p.count->text(), QStringLiteral("1"));
         QCOMPARE(focus.count(), 2);
-        const FusionData d = clickStart(w, p);
-        QCOMPARE(d.start, 240);
-        QCOMPARE(d.end, 240);
-        QCOMPARE(d.step, 2);
+        // One position is no series: Start says so and starts nothing.
+        QSignalSpy refused(&w, &FusionWidget::seriesRefused);
+        QSignalSpy started(&w, &FusionWidget::startFusion);
+        QTest::mouseClick(p.start, Qt::LeftButton);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("起点与终点相同"));
     }
 
     void setStartAndEndReadTheFocus()
@@ -249,12 +252,21 @@ private slots:
         w.setProgress(4);
         QCOMPARE(p.progress->text(), QStringLiteral("4"));
         w.setStartEnabled(false);
-        QVERIFY(!p.start->isEnabled());
+        // While a series runs the button stops it, once.
+        QVERIFY(p.start->isEnabled());
+        QCOMPARE(p.start->text(), QStringLiteral("停止"));
         QCOMPARE(p.progress->text(), QStringLiteral("0"));
         w.setProgress(3);
         QCOMPARE(p.progress->text(), QStringLiteral("3"));
+        QSignalSpy stop(&w, &FusionWidget::stopFusion);
+        QSignalSpy started(&w, &FusionWidget::startFusion);
+        QTest::mouseClick(p.start, Qt::LeftButton);
+        QTest::mouseClick(p.start, Qt::LeftButton);
+        QCOMPARE(stop.count(), 1);
+        QCOMPARE(started.count(), 0);
         w.setStartEnabled(true);
         QVERIFY(p.start->isEnabled());
+        QCOMPARE(p.start->text(), QStringLiteral("开始"));
         QCOMPARE(p.progress->text(), QStringLiteral("0"));
     }
 

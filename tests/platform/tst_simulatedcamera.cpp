@@ -322,7 +322,7 @@ private slots:
         const cv::Mat frame = grab(lens, focus, size);
         const cv::Mat sharp = lens.sharpView(focus, size);
         // Below the speck of the first frame, above the scale bar.
-        const cv::Rect region(left, 260, 80, 160);
+        const cv::Rect region(left, 240, 80, 160);
         const cv::Point2d off = blurredOffset(frame, sharp, region);
         qInfo("blurred picture %.1f, %.1f px off", off.x, off.y);
         const double along = 0.8 * off.x + 0.6 * off.y, across = -0.6 * off.x + 0.8 * off.y;

@@ -110,7 +110,9 @@ private slots:
         QTest::newRow("point width 2") << QByteArray("[draw]\nPointWidth=2\n") << "spinBox"
                                        << "PointWidth" << 2;
         QTest::newRow("text size 40") << QByteArray("[draw]\nTextSize=40\n") << "spinBox_3"
-                                      << "TextSize" << 32;
+                                      << "TextSize" << 40;
+        QTest::newRow("text size 500") << QByteArray("[draw]\nTextSize=500\n") << "spinBox_3"
+                                       << "TextSize" << 400;
         QTest::newRow("cross width -4") << QByteArray("[draw]\nDrawCrossWidth=-4\nLineWidth=2\n") << "spinBox_4"
                                         << "DrawCrossWidth" << -4;
     }

@@ -91,6 +91,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The tests keep the program's configuration files in their working folders.
+    app.setProperty("zorvatConfigFolder", QStringLiteral("."));
 #if defined(ZORVAT_TSAN)
     // OpenCV's pool hands work over inside libtbb, where the race checker sees
     // nothing; run serially, every hand-over is then one the checker can judge.
