@@ -94,6 +94,9 @@ private slots:
         auto *undo = child(&w, "redo");
         auto *redo = child(&w, "redoButton");
         QVERIFY(undo->isVisible() && redo->isVisible());
+        // Side by side, redo to the right of undo.
+        QCOMPARE(redo->parentWidget(), undo->parentWidget());
+        QVERIFY(redo->x() > undo->x() && redo->x() - undo->x() < 3 * undo->width());
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());
         drawLine(page, QPointF(50, 100), QPointF(250, 100));
         QCOMPARE(page->measureScene()->itemList().size(), 1);
