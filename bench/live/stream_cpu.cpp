@@ -83,9 +83,10 @@ int main(int argc, char **argv)
     const int width = args.size() > 3 ? args[2].toInt() : 1920;
     const int height = args.size() > 3 ? args[3].toInt() : 1080;
 
-    // The program keeps its INI files in the working directory.
+    // The program's INI files go to a folder of their own, not the user's.
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
+    app.setProperty("zorvatConfigFolder", workDir.path());
     registerCommonTypes();
     enableSimulatedCamera();
     BenchWindow window;

@@ -19,6 +19,7 @@
 #include "platform/simulatedcamera.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QSlider>
 #include <QSpinBox>
@@ -146,6 +147,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     registerCommonTypes();
     QApplication app(argc, argv);
+    // The window's INI files go to a folder of their own, not the user's.
+    QTemporaryDir configDir;
+    app.setProperty("zorvatConfigFolder", configDir.path());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

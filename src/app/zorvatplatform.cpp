@@ -50,6 +50,19 @@ int displayUnitCode(const QString &text)
 {
     return text == QLatin1String("pix") ? int(UnitPixel) : calibrationUnitCode(text);
 }
+// The box layout, `layout` or one nested in it, that holds `widget` itself.
+QBoxLayout *layoutHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout *found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
 }  // namespace
 
 ZorvatPlatform::ZorvatPlatform(QWidget *parent)
@@ -198,7 +211,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     redoButton->setObjectName(QStringLiteral("redoButton"));
     redoButton->setMaximumSize(ui->redo->maximumSize());
     redoButton->setEnabled(false);
-    if (auto *row = qobject_cast<QBoxLayout *>(ui->redo->parentWidget()->layout()))
+    if (QBoxLayout *row = layoutHolding(ui->redo->parentWidget()->layout(), ui->redo))
         row->insertWidget(row->indexOf(ui->redo) + 1, redoButton);
     auto *undo = new UndoCommands(this, ui->redo, redoButton, [this] { return currentPage(); });
     auto showUndoTips = [this] {

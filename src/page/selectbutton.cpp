@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPolygon>
 #include <QRegion>
 #include <QResizeEvent>
@@ -26,8 +27,19 @@ void SelectButton::addAction(const QIcon &icon, const QString &text, const QVari
 
 void SelectButton::menuShow()
 {
-    QPoint topLeft = parentWidget() ? parentWidget()->mapToGlobal(pos()) : mapToGlobal(QPoint());
-    menu->exec(topLeft + QPoint(0, height()));
+    // Not exec(): a loop of its own would run inside the click.
+    menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void SelectButton::mousePressEvent(QMouseEvent *event)
+{
+    // A right click anywhere on the button opens the list too.
+    if (event->button() == Qt::RightButton) {
+        menuShow();
+        event->accept();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
 }
 
 void SelectButton::actionTrigged()
@@ -42,7 +54,8 @@ void SelectButton::actionTrigged()
 
 void SelectButton::resizeEvent(QResizeEvent *event)
 {
-    const int s = qMin(width(), height()) / 3;
+    // Half the button: a corner a finger or a quick pointer hits.
+    const int s = qMin(width(), height()) / 2;
     arrowButton->setGeometry(width() - s - 1, height() - s - 1, s, s);
     // Only the corner triangle is visible and clickable.
     arrowButton->setMask(QRegion(QPolygon({QPoint(s, 0), QPoint(0, s), QPoint(s, s)})));

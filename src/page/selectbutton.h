@@ -1,6 +1,6 @@
 #pragma once
-// A checkable tool button with a drop-down list of sub-tools; a small orange
-// triangle in its bottom-right corner opens the list.
+// A checkable tool button with a drop-down list of sub-tools; the orange
+// triangle over its bottom-right half, or a right click on it, opens the list.
 #include <QPushButton>
 #include <QVariant>
 
@@ -25,6 +25,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QPushButton *arrowButton;

@@ -14,6 +14,7 @@
 #include "windowfixture.h"
 #include "workdir.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,6 +95,9 @@ private slots:
         auto *undo = child(&w, "redo");
         auto *redo = child(&w, "redoButton");
         QVERIFY(undo->isVisible() && redo->isVisible());
+        // Side by side, redo to the right of undo.
+        QCOMPARE(redo->parentWidget(), undo->parentWidget());
+        QVERIFY(redo->x() > undo->x() && redo->x() - undo->x() < 3 * undo->width());
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());
         drawLine(page, QPointF(50, 100), QPointF(250, 100));
         QCOMPARE(page->measureScene()->itemList().size(), 1);
@@ -125,6 +129,29 @@ private slots:
         QCOMPARE(live->fitChoice(), -1);
         QCOMPARE(fit->currentIndex(), -1);
         QCOMPARE(fit->placeholderText(), QString::number(qRound(live->liveZoom() * 100)) + "%");
+    }
+
+    // At 1380 pixels, in English, the selectors show their texts whole and the
+    // toolbar's widgets all lie within the window.
+    void englishToolbarFitsASmallScreen()
+    {
+        TestWindow w;
+        w.findChild<QAction *>("actionenglish")->trigger();
+        w.resize(1380, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        addStill(w, {400, 300}, "a.png");
+        auto *zoom = child<QComboBox>(&w, "zoom");
+        auto *units = child<QComboBox>(&w, "comboBox_2");
+        units->setCurrentText("mil");
+        zoom->setCurrentIndex(zoom->findText("FitWindow"));
+        QCOMPARE(zoom->currentText(), QString("FitWindow"));
+        for (QComboBox *box : {zoom, units}) {
+            const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+            QVERIFY2(box->width() >= needed + 20, qPrintable(box->objectName()));
+            QVERIFY2(box->mapTo(&w, QPoint(box->width(), 0)).x() <= w.width(), qPrintable(box->objectName()));
+        }
+        w.findChild<QAction *>("actionchinese")->trigger();
     }
 
     // Choosing a calibration shows the results anew; no picture becomes unsaved.

@@ -108,11 +108,24 @@ private slots:
         QCOMPARE(w->liveCamera()->frameWidth(), 1280);
     }
 
-    // A calibration made at 1920 pixels keeps measuring right on the live page
-    // after the camera switches to 1280: the scale follows the frame width.
+    // A calibration made at 1920x1080 keeps measuring right on the live page
+    // after the camera switches to another 16:9 size (the scale follows the
+    // frame width); at 4:3 the simulator, like a real camera, shows another crop
+    // of its sensor: results fall back to pixels and the status row says why.
+    void liveCalibrationFollowsAResolutionChange_data()
+    {
+        QTest::addColumn<int>("entry");  // of the settings panel's resolution list
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("scale");  // 0: refused
+        QTest::newRow("1280x720") << 3 << "1280*720" << 5.0 * 1920 / 1280;
+        QTest::newRow("640x480") << 4 << "640*480" << 0.0;
+    }
     void liveCalibrationFollowsAResolutionChange()
     {
-        QVERIFY(writeCalibrations({{"A", 1, "mm", 5.0, 1920}}));
+        QFETCH(int, entry);
+        QFETCH(QString, text);
+        QFETCH(double, scale);
+        QVERIFY(writeCalibrations({{"A", 1, "mm", 5.0, 1920, 1080}}));
         auto w = makeWindow();
         ShowWidget *live = chooseSimulator(*w);
         QVERIFY(live);
@@ -120,12 +133,23 @@ private slots:
         AccountItem *row = child<CaliBrateComboBox>(w.get(), "calibrateCombo")->accountAt(0);
         QTest::mousePress(row, Qt::LeftButton);
         QTest::mouseRelease(row, Qt::LeftButton);
+        child<QComboBox>(w.get(), "comboBox_2")->setCurrentText("mm");
         QCOMPARE(live->measureScene()->calibration(), 5.0);
+        QCOMPARE(live->measureScene()->currentUnit(), int(UnitMillimetre));
 
-        child<QComboBox>(child<QWidget>(w.get(), "page_2"), "comboBox_2")->setCurrentIndex(3);
-        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), QString("1280*720"), waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(live->frameSize(), QSize(1280, 720), waitMs);
-        QCOMPARE(live->measureScene()->calibration(), 5.0 * 1920 / 1280);
+        child<QComboBox>(child<QWidget>(w.get(), "page_2"), "comboBox_2")->setCurrentIndex(entry);
+        QTRY_COMPARE_WITH_TIMEOUT(resolution(w.get()), text, waitMs);
+        const QStringList size = text.split('*');
+        QTRY_COMPARE_WITH_TIMEOUT(live->frameSize(), QSize(size.at(0).toInt(), size.at(1).toInt()), waitMs);
+        const QString refused = QString::fromUtf8("标定于 1920×1080，请在此分辨率下标定");
+        if (scale > 0) {
+            QCOMPARE(live->measureScene()->calibration(), scale);
+            QCOMPARE(live->measureScene()->currentUnit(), int(UnitMillimetre));
+            QVERIFY(!child<QComboBox>(w.get(), "comboBox_2")->toolTip().contains(refused));
+        } else {
+            QCOMPARE(live->measureScene()->currentUnit(), int(UnitPixel));
+            QTRY_COMPARE(child<QComboBox>(w.get(), "comboBox_2")->toolTip(), refused);
+        }
     }
 
     void chooseTheCameraMeasureAndSave()

@@ -224,6 +224,24 @@ private slots:
         QCOMPARE(names(readCalibrations()), QStringList({"A1", "B", "C"}));
     }
 
+    // A click on the text opens the list, as a click on the arrow does.
+    void textFieldOpensTheList()
+    {
+        QWidget window;
+        auto *combo = new CaliBrateComboBox(&window);
+        combo->setGeometry(10, 10, 160, 24);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *popup = combo->view()->window();
+        QVERIFY(!popup->isVisible());
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+        QTRY_VERIFY(popup->isVisible());
+        QTest::qWait(50);
+        QVERIFY(popup->isVisible());  // the release does not close it again
+        combo->hidePopup();
+    }
+
     // The bin asks first; No keeps the row, the file and the calibration in use.
     void binAsksFirst()
     {

@@ -14,9 +14,10 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QRect>("triangle");
-        QTest::newRow("24x24") << QSize(24, 24) << QRect(15, 15, 8, 8);
-        QTest::newRow("wide 40x24") << QSize(40, 24) << QRect(31, 15, 8, 8);
-        QTest::newRow("32x32") << QSize(32, 32) << QRect(21, 21, 10, 10);
+        // Half the button's smaller side: a 6x6 corner was too small to hit.
+        QTest::newRow("24x24") << QSize(24, 24) << QRect(11, 11, 12, 12);
+        QTest::newRow("wide 40x24") << QSize(40, 24) << QRect(27, 11, 12, 12);
+        QTest::newRow("32x32") << QSize(32, 32) << QRect(15, 15, 16, 16);
     }
     void selectButtonTriangle()
     {
@@ -32,6 +33,31 @@ private slots:
         // Only the lower-right half of the corner square is clickable.
         QVERIFY(arrow->mask().contains(QPoint(s - 2, s - 2)));
         QVERIFY(!arrow->mask().contains(QPoint(1, 1)));
+    }
+
+    // The list opens from the triangle and from a right click anywhere on the button.
+    void listOpensWithoutALoopOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("rightClick");
+        QTest::newRow("triangle") << false;
+        QTest::newRow("right click") << true;
+    }
+    void listOpensWithoutALoopOfItsOwn()
+    {
+        QFETCH(bool, rightClick);
+        SelectButton button;
+        button.resize(32, 32);
+        button.addAction(QIcon(), "line", 16);
+        button.addAction(QIcon(), "circle", 17);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        if (rightClick)
+            QTest::mouseClick(&button, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+        else
+            QTest::mouseClick(button.findChild<QPushButton *>(), Qt::LeftButton, Qt::NoModifier, QPoint(14, 14));
+        auto *menu = button.findChild<QMenu *>();
+        QTRY_VERIFY(menu->isVisible());  // this line runs while it is open
+        menu->hide();
     }
 
     void newestEntryIsCurrent()

@@ -330,6 +330,47 @@ private slots:
         QVERIFY2(std::abs(across) <= 2.5, qPrintable(QString::number(across)));
     }
 
+    // Like a real camera's sensor: every 16:9 size shows the same field (the 1 mm
+    // bar spans the same share of the width), 4:3 a crop of it that keeps the
+    // height (the bar spans the same share of the height, more of the width).
+    void fieldOfViewFollowsTheSensor_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sameField");
+        QTest::newRow("1280x720") << QSize(1280, 720) << true;
+        QTest::newRow("3840x2160") << QSize(3840, 2160) << true;
+        QTest::newRow("4000x3000") << QSize(4000, 3000) << false;
+        QTest::newRow("640x480") << QSize(640, 480) << false;
+    }
+    void fieldOfViewFollowsTheSensor()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, sameField);
+        SimulatedCamera lens;
+        // The longest run of white along the bar's row, below the picture's middle.
+        auto barLength = [&lens](const cv::Size &at) {
+            const cv::Mat view = lens.sharpView(200, at);
+            int best = 0;
+            for (int y = view.rows / 2; y < view.rows; ++y) {
+                int run = 0;
+                for (int x = 0; x < view.cols; ++x) {
+                    const cv::Vec3b p = view.at<cv::Vec3b>(y, x);
+                    run = p[0] > 240 && p[1] > 240 && p[2] > 240 ? run + 1 : 0;
+                    best = std::max(best, run);
+                }
+            }
+            return best;
+        };
+        const double reference = barLength({1920, 1080});
+        QVERIFY2(std::abs(reference - 500) <= 8, qPrintable(QString::number(reference)));
+        const double bar = barLength({size.width(), size.height()});
+        const double expected = sameField ? reference * size.width() / 1920 : reference * size.height() / 1080;
+        QVERIFY2(std::abs(bar - expected) <= 2 + 0.005 * expected,
+                 qPrintable(QString("%1 against %2").arg(bar).arg(expected)));
+        if (!sameField)
+            QVERIFY(bar > reference * size.width() / 1920 * 1.1);  // a width rule would be wrong here
+    }
+
     // A still lens keeps its picture whatever breathing did before.
     void stillLensAfterBreathingIsThePlainPicture()
     {
