@@ -420,7 +420,8 @@ void ZorvatPlatform::caliOver(double length)
         if (ui->calibrateCombo->addAccount(record, true)) {
             statusRow->notify(tr("已保存标定：%1").arg(dialog.calibration().name));
             if (drawnOn)
-                drawnOn->measureScene()->undoStack()->push(new AddCalibrationCommand(ui->calibrateCombo, record));
+                drawnOn->measureScene()->undoStack()->push(
+                    new AddCalibrationCommand(ui->calibrateCombo, record, drawnOn->measureScene()->undoStack()));
         }
     }
 }

@@ -3,9 +3,28 @@
 #include "calibration/accountitem.h"
 #include "calibration/calibratecombobox.h"
 
-AddCalibrationCommand::AddCalibrationCommand(CaliBrateComboBox *box, const CalibrationRecord &added)
-    : QUndoCommand(QStringLiteral("calibration")), selector(box), record(added)
+#include <memory>
+
+AddCalibrationCommand::AddCalibrationCommand(CaliBrateComboBox *box, const CalibrationRecord &added,
+                                             QUndoStack *history)
+    : QUndoCommand(QStringLiteral("calibration")), selector(box), stack(history), record(added)
 {
+}
+
+void AddCalibrationCommand::keepHistoryWhereItWas(bool undoing)
+{
+    if (!stack)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(stack, &QUndoStack::indexChanged, stack, [history = stack, connection, undoing] {
+        QObject::disconnect(*connection);
+        if (!history)
+            return;
+        if (undoing)
+            history->redo();
+        else
+            history->undo();
+    });
 }
 
 int AddCalibrationCommand::rowOf(const CaliBrateComboBox *selector, const CalibrationRecord &r)
@@ -36,6 +55,8 @@ void AddCalibrationCommand::undo()
     // A file that could not be written keeps the row (the selector reported it).
     if (rowOf(selector, record) < 0)
         state = TakenBack;
+    else
+        keepHistoryWhereItWas(true);
 }
 
 void AddCalibrationCommand::redo()
@@ -48,4 +69,6 @@ void AddCalibrationCommand::redo()
         return;
     if (selector->addAccount(record, true))
         state = Stored;
+    else
+        keepHistoryWhereItWas(false);
 }

@@ -5,9 +5,12 @@
 #include "calibration/calibratecombobox.h"
 #include "calibration/calibrationstore.h"
 #include "calibrationfixture.h"
+#include "smalldisk.h"
 #include "testregistry.h"
 #include "workdir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
@@ -25,7 +28,7 @@ QStringList names(const QList<CalibrationRecord> &list)
 void addMade(QUndoStack &undo, CaliBrateComboBox &combo, const CalibrationRecord &made)
 {
     QVERIFY(combo.addAccount(made, true));
-    undo.push(new AddCalibrationCommand(&combo, made));
+    undo.push(new AddCalibrationCommand(&combo, made, &undo));
 }
 }  // namespace
 
@@ -105,6 +108,56 @@ private slots:
         undo.redo();
         undo.redo();
         QCOMPARE(names(readCalibrations()), QStringList({"A1", "N1", "N2"}));
+    }
+
+    // A store that fails (a full disk) leaves the calibration and the history
+    // as they were, and is reported: the step can be taken again once there is
+    // room, in either direction.
+    void failedStoreKeepsTheHistory_data()
+    {
+        QTest::addColumn<bool>("undoing");
+        QTest::newRow("undo") << true;
+        QTest::newRow("redo") << false;
+    }
+    void failedStoreKeepsTheHistory()
+    {
+        QFETCH(bool, undoing);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        QVERIFY(QDir::setCurrent(disk.path()));
+        QVERIFY(writeCalibrations({record("A1", 100, UnitMillimetre, 5)}));
+        CaliBrateComboBox combo;
+        QUndoStack undo;
+        addMade(undo, combo, record("N", 3, UnitMillimetre, 7.5));
+        if (!undoing)
+            undo.undo();
+        const QStringList before = names(combo.accounts());
+        const int index = undo.index();
+        QSignalSpy failed(&combo, &CaliBrateComboBox::storeFailed);
+        QVERIFY(disk.fill());
+
+        if (undoing)
+            undo.undo();
+        else
+            undo.redo();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(names(combo.accounts()), before);
+        QCOMPARE(names(readCalibrations()), before);
+        QCOMPARE(undo.index(), index);
+        QCOMPARE(undo.canUndo(), undoing);
+        QCOMPARE(undo.canRedo(), !undoing);
+
+        QVERIFY(QFile::remove(disk.filePath("filler")));
+        if (undoing)
+            undo.undo();
+        else
+            undo.redo();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(names(combo.accounts()), undoing ? QStringList({"A1"}) : QStringList({"A1", "N"}));
+        QCOMPARE(names(readCalibrations()), names(combo.accounts()));
+        QCOMPARE(undo.index(), undoing ? 0 : 1);
+        QVERIFY(QDir::setCurrent(work.path()));
     }
 };
 ZORVAT_TEST(TestAddCalibrationCommand)
