@@ -9,16 +9,31 @@ runs="${1:-15}"
 build="$(cd "${2:-${BUILD_DIR:-build}}" && pwd)"
 shift $(( $# < 2 ? $# : 2 ))
 display=":${STARTUP_DISPLAY:-91}"
+# The server is waited for once killed: until it has gone, its display's lock
+# and socket are still there, and the next run's server would not start.
+stop_xvfb() {
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+}
+# A server a run before left behind (killed some other way) is given time to go.
+for _ in $(seq 50); do
+  [ -e "/tmp/.X${display#:}-lock" ] || break
+  sleep 0.1
+done
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
+trap stop_xvfb EXIT
 for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  if ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb did not start on $display" >&2
+    exit 1
+  fi
   sleep 0.1
 done
 # A settings folder of its own, so that no remembered choice opens a camera.
 export XDG_CONFIG_HOME="$(mktemp -d)"
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
+trap 'stop_xvfb; rm -rf "$XDG_CONFIG_HOME"' EXIT
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/startup/startup_harness" \
   "$build/bench/startup/libstartup_firstpaint.so" "$runs" \
   "minimal Qt Widgets:$build/bench/startup/startup_minimal" \

@@ -2,6 +2,7 @@
 #include "app/zorvatplatform.h"
 #include "common/types.h"
 #include "platform/cameracapture.h"
+#include "platform/filenames.h"
 
 #include <QApplication>
 
@@ -25,12 +26,14 @@ int main(int argc, char *argv[])
     // application, so no platform plugin is loaded.
     if (isStackCommand(argc, argv)) {
         QCoreApplication app(argc, argv);
+        useByteExactFileNames();
         return runStackCommand(app.arguments());
     }
     // Qt leaves arguments it does not know, "--simulated-camera" among them.
     QApplication app(argc, argv);
     // The configuration folder is named after it: ~/.config/zorvat/ on Linux.
     QApplication::setApplicationName(QStringLiteral("zorvat"));
+    useByteExactFileNames();
     registerCommonTypes();
     configureCameraFromArguments(app.arguments());
     ZorvatPlatform window;

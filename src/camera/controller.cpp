@@ -203,6 +203,7 @@ void Controller::setResolution(int w, int h)
 {
     requestedWidth = w;
     requestedHeight = h;
+    ++sizeRequestCount;
     cameraCapture.set(cv::CAP_PROP_FRAME_WIDTH, double(w));
     cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(h));
     // The camera picks the nearest size it has: what counts is what it delivers.

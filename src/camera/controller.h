@@ -45,6 +45,9 @@ public:
     int frameHeight() const { return height; }
     // The size last asked for (what an opening asks for again).
     QSize requestedSize() const { return QSize(requestedWidth, requestedHeight); }
+    // Counts the resolution requests; read with a frame under captureMutex, it
+    // tells whether that frame came before a request made since.
+    unsigned sizeRequests() const { return sizeRequestCount; }
     // Set by the capture thread once the open sequence is done, cleared at close.
     void setCameraOpen(bool open);
     bool isCameraOpen() const { return cameraOpen; }
@@ -89,6 +92,7 @@ private:
     std::atomic<int> height{1080};
     std::atomic<int> requestedWidth{1920};
     std::atomic<int> requestedHeight{1080};
+    std::atomic<unsigned> sizeRequestCount{0};
     unsigned int pendingMask = 0;  // propertyMutex
     int values[typeCount] = {};    // propertyMutex, in typeOrder
     bool active = false;           // propertyMutex: a run is under way

@@ -426,9 +426,11 @@ void MyCamera::run()
                 continue;
             }
             const qint64 readAt = steadyMs();
+            unsigned sizeRequests;
             {
                 QMutexLocker locker(&captureMutex);
                 cameraCapture.read(frame);
+                sizeRequests = controller.sizeRequests();
             }
             cameraCapture.finishFrame(frame);
             if (frame.empty()) {
@@ -441,7 +443,10 @@ void MyCamera::run()
                 qDebug() << "empty frame";
                 break;
             }
-            if (frame.cols != controller.frameWidth() || frame.rows != controller.frameHeight()) {
+            // A frame read before a resolution request made since has the old
+            // size; the request has told the new one already.
+            const bool sizeStillCurrent = sizeRequests == controller.sizeRequests();
+            if (sizeStillCurrent && (frame.cols != controller.frameWidth() || frame.rows != controller.frameHeight())) {
                 // The frames tell the size the camera really delivers.
                 controller.setFrameSize(QSize(frame.cols, frame.rows));
                 emit resolutionChange(resolutionText(frame.cols, frame.rows));

@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -132,4 +133,45 @@ bool matIntoRgb32(const cv::Mat &mat, QImage &image, const QSize &size)
     cv::Mat scaled;
     scaleIntoBgra(mat, dst, scaled);
     return true;
+}
+
+QImage convertedImage(const QImage &image, QImage::Format format)
+{
+    if (image.isNull() || image.format() == format)
+        return image;
+    // Qt threads a conversion once the source holds two 64 KiB segments.
+    constexpr qsizetype serialBytes = 64 * 1024;
+    const qsizetype line = image.bytesPerLine();
+    const int rowsPerStrip = int(std::max<qsizetype>(1, serialBytes / std::max<qsizetype>(1, line)));
+    // Conversions to palette formats build one colour table for the whole
+    // picture; Qt does them serially anyway.
+    const bool palette =
+        format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    if (palette || qsizetype(image.height()) <= rowsPerStrip)
+        return image.convertToFormat(format);
+
+    QImage out;
+    for (int y = 0; y < image.height(); y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, image.height() - y);
+        QImage strip(image.constScanLine(y), image.width(), rows, int(line), image.format());
+        if (!image.colorTable().isEmpty())
+            strip.setColorTable(image.colorTable());
+        const QImage converted = strip.convertToFormat(format);
+        if (converted.isNull())
+            return QImage();
+        if (out.isNull()) {
+            out = QImage(image.width(), image.height(), converted.format());
+            if (out.isNull())
+                return QImage();
+            out.setColorTable(converted.colorTable());
+        }
+        const size_t rowBytes = size_t(converted.bytesPerLine());
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(out.scanLine(y + r), converted.constScanLine(r),
+                        std::min(rowBytes, size_t(out.bytesPerLine())));
+    }
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    return out;
 }

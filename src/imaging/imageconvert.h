@@ -38,3 +38,11 @@ void scaleIntoBgra(const cv::Mat &mat, cv::Mat &dst, cv::Mat &scaled);
 // differs from the matrix's size. Reuses `image`'s buffer like matIntoImage.
 // Returns false and nulls `image` for other types or an empty matrix.
 bool matIntoRgb32(const cv::Mat &mat, QImage &image, const QSize &size = QSize());
+
+// QImage::convertToFormat done wholly in the calling thread. Qt 5 hands a
+// conversion of more than 128 KiB to its global thread pool and waits on a
+// semaphore on the caller's stack; a pool thread still inside release() can
+// then clear the top bit of a word that the caller's next call already uses
+// (seen as "stack smashing detected" in the next function, or as a silently
+// changed value). Converted in strips below that size, Qt never uses the pool.
+QImage convertedImage(const QImage &image, QImage::Format format);

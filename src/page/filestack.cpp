@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -28,32 +30,43 @@ QString truncatedReason()
 // reduced copy's grey levels hardly vary. Averaging takes the noise out.
 bool isBlank(const QImage &picture)
 {
-    const QImage small = picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_Grayscale8);
-    double sum = 0, sum2 = 0;
-    for (int y = 0; y < small.height(); ++y) {
-        const uchar *row = small.constScanLine(y);
-        for (int x = 0; x < small.width(); ++x) {
-            sum += row[x];
-            sum2 += double(row[x]) * row[x];
-        }
-    }
-    const double n = double(small.width()) * small.height();
-    return n == 0 || sum2 / n - (sum / n) * (sum / n) < 1.0;
+    const QImage grey = convertedImage(picture, QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return true;
+    const cv::Mat full(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
+                       size_t(grey.bytesPerLine()));
+    cv::Mat small;
+    cv::resize(full, small, cv::Size(64, 64), 0, 0, cv::INTER_AREA);
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(small, mean, deviation);
+    return deviation[0] * deviation[0] < 1.0;
 }
 
-// A reduced copy for a quick look (JPEG decodes at a fraction of the work);
-// the file's header has been checked already.
+// A reduced copy for a quick look; the file's header has been checked already.
+// libjpeg reduces by 2, 4 or 8 while it decodes (a fraction of the work); the
+// rest is done here, since any scaling left to the reader Qt would do on its
+// thread pool (see convertedImage).
 cv::Mat reducedPicture(const QString &path, int width)
 {
     QImageReader reader(path);
     const QSize full = reader.size();
-    if (full.isValid() && full.width() > width)
-        reader.setScaledSize(QSize(width, std::max(1, int(std::lround(double(full.height()) * width / full.width())))));
+    if (reader.format() == "jpeg" && full.isValid())
+        for (int d : {8, 4, 2})
+            if (full.width() % d == 0 && full.height() % d == 0 && full.width() / d >= width) {
+                reader.setScaledSize(full / d);
+                break;
+            }
     const QImage picture = reader.read();
     if (picture.isNull())
         return cv::Mat();
-    return imageToMat(picture.convertToFormat(QImage::Format_RGB888));
+    cv::Mat m = imageToMat(convertedImage(picture, QImage::Format_RGB888));
+    if (m.cols > width) {
+        cv::Mat reduced;
+        const int height = std::max(1, int(std::lround(double(m.rows) * width / m.cols)));
+        cv::resize(m, reduced, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+        m = reduced;
+    }
+    return m;
 }
 
 // How much the picture grows from the first file to the last: the log of the

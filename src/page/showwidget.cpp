@@ -1,6 +1,7 @@
 #include "page/showwidget.h"
 
 #include "camera/mycamera.h"
+#include "imaging/imageconvert.h"
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
 #include "measure/graphicspoint.h"
@@ -42,7 +43,7 @@ QImage paintable(const QImage &picture)
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied: return picture;
-    default: return picture.convertToFormat(QImage::Format_RGB32);
+    default: return convertedImage(picture, QImage::Format_RGB32);
     }
 }
 }  // namespace

@@ -75,6 +75,13 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
 
 bool writeFileWhole(const QString &path, const std::function<bool(QSaveFile &, QString &)> &fill, QString *error)
 {
+    // The new file replaces the old one's name: a FIFO, a device or a socket
+    // (or a link to one) would be replaced by a regular file.
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        setError(error, QCoreApplication::translate("SafeFile", "不是普通文件"));
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, file.errorString());

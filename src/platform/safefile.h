@@ -18,7 +18,8 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QS
 // false with a reason when it cannot. The buffered data is flushed and checked
 // before commit(), which in Qt 5 can report success after a failed write on a full
 // disk. On any failure the previous file stays and `error` gets the file's own
-// error text.
+// error text. An existing `path` that is not a regular file (a FIFO, a device,
+// a socket, or a link to one) is refused: it would be replaced, not written.
 bool writeFileWhole(const QString &path, const std::function<bool(QSaveFile &, QString &)> &fill,
                     QString *error = nullptr);
 bool writeFileWhole(const QString &path, const QByteArray &content, QString *error = nullptr);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -88,6 +90,15 @@ private:
     int fd;
 };
 #endif
+
+// A device value in protocol units, rounded and kept within 32 bits.
+int64_t panelValue(const CameraControlRow &row, double deviceValue)
+{
+    const double v = std::round(row.fromV4l2(deviceValue));
+    if (!std::isfinite(v))
+        return v > 0 ? INT32_MAX : INT32_MIN;
+    return int64_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
 
 // On-off rows and the exposure menu count 0 (manual, off) and 1 in the protocol.
 bool isSwitch(const CameraControlRow &row)
@@ -298,7 +309,7 @@ CameraControlSet V4l2Controls::controls() const
             info.present = true;
             info.readOnly = e.range.readOnly;
             info.changesByItself = e.range.changesByItself;
-            info.defaultValue = int(std::lround(row.fromV4l2(e.range.defaultValue)));
+            info.defaultValue = int(panelValue(row, e.range.defaultValue));
             if (isSwitch(row)) {
                 info.minimum = 0;
                 // An exposure menu without an automatic item has manual only.
@@ -307,12 +318,14 @@ CameraControlSet V4l2Controls::controls() const
                 info.maximum = noAutomatic ? 0 : 1;
                 info.step = 1;
             } else {
-                const int a = int(std::lround(row.fromV4l2(e.range.minimum)));
-                const int b = int(std::lround(row.fromV4l2(e.range.maximum)));
-                const int next = int(std::lround(row.fromV4l2(double(e.range.minimum) + e.range.step)));
-                info.minimum = std::min(a, b);
-                info.maximum = std::max(a, b);
-                info.step = std::max(1, std::abs(next - a));
+                // A driver may answer any 32-bit range: the differences are taken
+                // in 64 bits, then clamped to what the panel holds.
+                const int64_t a = panelValue(row, e.range.minimum);
+                const int64_t b = panelValue(row, e.range.maximum);
+                const int64_t next = panelValue(row, double(e.range.minimum) + e.range.step);
+                info.minimum = int(std::min(a, b));
+                info.maximum = int(std::max(a, b));
+                info.step = int(std::clamp<int64_t>(next > a ? next - a : a - next, 1, INT32_MAX));
             }
         } else if (row.programFallback) {
             info = ControlInfo{true, 0, 1, 1, 0};
@@ -328,7 +341,7 @@ bool V4l2Controls::read(CameraControl control, int &value) const
     std::lock_guard<std::mutex> guard(cacheLock);
     const Entry &e = entries[int(control)];
     if (e.present) {
-        value = int(std::lround(row.fromV4l2(e.value)));
+        value = int(panelValue(row, e.value));
         return true;
     }
     if (row.programFallback) {

@@ -15,7 +15,7 @@ cv::Mat frameToMat(const QImage &frame)
 {
     cv::Mat m = imageToMat(frame);
     if (m.type() != CV_8UC3 && !frame.isNull())
-        m = imageToMat(frame.convertToFormat(QImage::Format_RGB32));
+        m = imageToMat(convertedImage(frame, QImage::Format_RGB32));
     return m;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/simulatedcamera.h"
 #include "cameradevices.h"
 #include "pagehelpers.h"
+#include "imaging/imageconvert.h"
 #include "testregistry.h"
 #include "windowfixture.h"
 #include "workdir.h"
@@ -67,7 +68,7 @@ double cameraValue(int property)
 
 QImage shownFrame(ShowWidget *live)
 {
-    return live->display()->showLabel()->shownPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    return convertedImage(live->display()->showLabel()->shownPixmap().toImage(), QImage::Format_RGB32);
 }
 
 // Mean grey level of a picture.

@@ -18,7 +18,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/filenames.h"
+
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QSize pictureSize(320, 240);
@@ -56,6 +65,65 @@ QString describe(const Run &r)
 {
     return QString("exit %1\n--- stdout\n%2--- stderr\n%3").arg(r.code).arg(r.out, r.err);
 }
+
+// The program with a standard output whose reader has already gone (as
+// `| head -1` leaves it once head has its line): every write to it fails.
+// Returns the wait status.
+int zorvatIntoClosedPipe(const QString &dir, const QStringList &arguments)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    ::close(fds[0]);
+    std::vector<QByteArray> bytes{QFile::encodeName(QStringLiteral(ZORVAT_BINARY))};
+    for (const QString &a : arguments)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QByteArray where = QFile::encodeName(dir);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        // The default disposition, as a shell gives it.
+        ::signal(SIGPIPE, SIG_DFL);
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+            ::unsetenv(name);
+        if (::chdir(where.constData()) == 0)
+            ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return status;
+}
+
+// The names in `dir` as the file system holds them.
+QList<QByteArray> rawNames(const QString &dir)
+{
+    QList<QByteArray> names;
+    DIR *d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names << QByteArray(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+bool hasChinese(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
 }  // namespace
 
 class TestStackCommand : public QObject
@@ -77,7 +145,12 @@ class TestStackCommand : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(QFile::exists(QStringLiteral(ZORVAT_BINARY))); }
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(ZORVAT_BINARY)));
+        // As the program does: arguments given to it are the names' bytes.
+        useByteExactFileNames();
+    }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
@@ -199,8 +272,131 @@ private slots:
         QVERIFY2(r.code == code, qPrintable(describe(r)));
         QVERIFY2(r.err.startsWith("zorvat: ") && r.err.contains(says), qPrintable(describe(r)));
         QVERIFY2(!r.out.contains("wrote"), qPrintable(describe(r)));
+        // One language on the command line, the reasons included.
+        QVERIFY2(!hasChinese(r.err), qPrintable(describe(r)));
         // Nothing written, no temporary file left behind.
         QCOMPARE(listing(), before);
+    }
+
+    // The output replaces a regular file only: a FIFO or a device (or a link
+    // to one) would be replaced by a regular file, its reader getting nothing.
+    // The device is a node of our own (the null device's numbers), so that a
+    // run as root can never touch the system's.
+    void refusesSpecialOutputs_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("linkTo");
+        QTest::newRow("FIFO") << "pipe.png" << QString();
+        QTest::newRow("link to a FIFO") << "link.png"
+                                        << "pipe.png";
+        QTest::newRow("device") << "null.png" << QString();
+        QTest::newRow("link to a device") << "link.png"
+                                          << "null.png";
+    }
+    void refusesSpecialOutputs()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, linkTo);
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+        const bool device = output == "null.png" || linkTo == "null.png";
+        if (device && ::mknod(QFile::encodeName(path("null.png")).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+        if (!linkTo.isEmpty())
+            QVERIFY(QFile::link(linkTo, path(output)));
+        const QStringList before = listing();
+        const Run r = zorvat(dir->path(), {"--stack", output, "a.png", "b.png"});
+        QVERIFY2(r.code == 1, qPrintable(describe(r)));
+        QVERIFY2(r.err.contains("cannot write " + output + ": not a regular file"), qPrintable(describe(r)));
+        QVERIFY2(r.out.isEmpty(), qPrintable(describe(r)));
+        QCOMPARE(listing(), before);
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(path("pipe.png")).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        if (device) {
+            QCOMPARE(::lstat(QFile::encodeName(path("null.png")).constData(), &info), 0);
+            QVERIFY(S_ISCHR(info.st_mode));
+        }
+    }
+
+    // "-" is standard output: the PNG goes there, the frame lines to standard error.
+    void writesPngToStandardOutput()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir->path());
+        p.start(QStringLiteral(ZORVAT_BINARY), {"--stack", "-", "a.png", "b.png", "c.png", "--no-align"});
+        QVERIFY(p.waitForFinished(300000));
+        const QByteArray out = p.readAllStandardOutput();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
+        QVERIFY(out.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(QImage::fromData(out, "png").size(), pictureSize);
+        QVERIFY2(err.contains("a.png") && err.contains("wrote standard output (320x240)"), qPrintable(err));
+        QCOMPARE(listing().size(), 9);
+    }
+
+    // A reader that goes away costs the lines, never the picture.
+    void readerThatGoesAwayKeepsThePicture()
+    {
+        const int status = zorvatIntoClosedPipe(dir->path(), {"--stack", "out.png", "a.png", "b.png", "--no-align"});
+        QVERIFY2(WIFEXITED(status), qPrintable(QString("wait status %1").arg(status)));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(QImage(path("out.png")).size(), pictureSize);
+    }
+
+    // File names are bytes: a name that is not UTF-8 is read, and written, as it is.
+    void namesThatAreNotUtf8()
+    {
+        const QByteArray in = "frame\xff\xfe.png", out = "o\xff.png";
+        QVERIFY(QFile::copy(path("a.png"), path(QFile::decodeName(in))));
+        QCOMPARE(QFile::encodeName(QFile::decodeName(out)), out);
+        const Run r =
+            zorvat(dir->path(), {"--stack", QFile::decodeName(out), QFile::decodeName(in), "b.png", "--no-align"});
+        QVERIFY2(r.code == 0, qPrintable(describe(r)));
+        const QList<QByteArray> names = rawNames(dir->path());
+        QVERIFY(names.contains(in));
+        QVERIFY2(names.contains(out), qPrintable(QString::number(names.size())));
+        QCOMPARE(QImage(path(QFile::decodeName(out))).size(), pictureSize);
+    }
+
+    // 8 bits per channel unless asked: a 16-bit input does not make a 16-bit
+    // output, which some viewers refuse.
+    void outputDepth_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("png, default") << "out.png" << QStringList() << 0 << 8;
+        QTest::newRow("png, --depth 8") << "out.png" << QStringList{"--depth", "8"} << 0 << 8;
+        QTest::newRow("png, --depth 16") << "out.png" << QStringList{"--depth", "16"} << 0 << 16;
+        QTest::newRow("png, --depth=16") << "out.png" << QStringList{"--depth=16"} << 0 << 16;
+        QTest::newRow("jpg, --depth 16") << "out.jpg" << QStringList{"--depth", "16"} << 2 << 0;
+        QTest::newRow("--depth 12") << "out.png" << QStringList{"--depth", "12"} << 2 << 0;
+    }
+    void outputDepth()
+    {
+        QFETCH(QString, output);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(int, bits);
+        for (const QString &name : {QStringLiteral("a16.png"), QStringLiteral("b16.png")}) {
+            const QImage deep = convertedImage(QImage(path(name.left(1) + ".png")), QImage::Format_RGBX64);
+            QVERIFY(deep.save(path(name)));
+            QCOMPARE(QImageReader(path(name)).imageFormat(), QImage::Format_RGBX64);
+        }
+        const Run r = zorvat(dir->path(), QStringList{"--stack", output, "a16.png", "b16.png", "--no-align"} + options);
+        QVERIFY2(r.code == code, qPrintable(describe(r)));
+        if (code != 0) {
+            QVERIFY(!QFile::exists(path(output)));
+            return;
+        }
+        const QImage written(path(output));
+        QCOMPARE(written.size(), pictureSize);
+        QCOMPARE(written.depth() == 64, bits == 16);
     }
 
     // The usage is there without a display, on standard output.

@@ -15,6 +15,7 @@
 #include "settings/settingsstore.h"
 #include "cameradevices.h"
 #include "fakeuvc.h"
+#include "imaging/imageconvert.h"
 #include "testregistry.h"
 #include "windowfixture.h"
 #include "workdir.h"
@@ -358,7 +359,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start("microscope"));
         auto brightCorner = [&rig] {
-            const QImage frame = rig.camera->currentImage().convertToFormat(QImage::Format_RGB32);
+            const QImage frame = convertedImage(rig.camera->currentImage(), QImage::Format_RGB32);
             return frame.isNull() ? -1 : qGray(frame.pixel(frame.width() - 1, 0));
         };
         QTRY_VERIFY_WITH_TIMEOUT(brightCorner() == 40, waitMs);
@@ -547,7 +548,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start("microscope"));
         auto brightCorner = [&rig] {
-            const QImage frame = rig.camera->currentImage().convertToFormat(QImage::Format_RGB32);
+            const QImage frame = convertedImage(rig.camera->currentImage(), QImage::Format_RGB32);
             return frame.isNull() ? -1 : qGray(frame.pixel(frame.width() - 1, 0));
         };
         rig.act("click:checkBox_9");

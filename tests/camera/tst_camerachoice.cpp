@@ -66,7 +66,11 @@ private slots:
 
     void openingWithoutFramesIsReportedOnceAndRetriesBackOff()
     {
-        QSignalSpy reported(camera.get(), &MyCamera::noFrames);
+        // Counted in this thread: the signal comes from the capture thread.
+        int reported = 0;
+        QObject counter;
+        connect(
+            camera.get(), &MyCamera::noFrames, &counter, [&reported] { ++reported; }, Qt::QueuedConnection);
         // The back-off as it stands when the failure is told, read in the camera
         // thread before it can try (and double it) again.
         std::atomic<int> firstBackoff{-1};
@@ -82,20 +86,20 @@ private slots:
         camera->setNoFrameTimeout(30);
         camera->cameraChange(0, SimulatedCamera::devicePath());
         QTRY_COMPARE(log->count("open:0"), 1);
-        QTRY_COMPARE(reported.count(), 1);
+        QTRY_COMPARE(reported, 1);
         QTRY_COMPARE(firstBackoff.load(), 20);
         disconnect(watch);
         // The listed camera is tried again, each time after a longer wait.
         QTRY_VERIFY(log->count("open:0") >= 3);
         QTRY_VERIFY(camera->restartBackoff() >= 80);
-        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported, 1);
         QCOMPARE(log->count("frame"), 0);
 
         // Once it delivers, it streams, and waits are back to none.
         sim->setFramesHeld(false);
         QTRY_VERIFY(log->frames >= 2);
         QCOMPARE(camera->restartBackoff(), 0);
-        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported, 1);
     }
 
     void cameraChosenDuringTheLastOpenAttemptIsOpenedNext()
@@ -103,7 +107,9 @@ private slots:
         auto device = std::make_shared<ScriptedDevice>();
         device->good = "/dev/v4l/by-id/second";
         MyCamera *cam = camera.get();
-        device->onSeventhOpen = [cam, device] { cam->cameraChange(1, device->good); };
+        // Not the shared pointer: the device would hold itself and never go.
+        ScriptedDevice *scripted = device.get();
+        device->onSeventhOpen = [cam, scripted] { cam->cameraChange(1, scripted->good); };
         cameraCapture.setDevice(device);
         camera->cameraChange(0, "/dev/v4l/by-id/first");
         QTRY_VERIFY(log->frames >= 1);

@@ -3,7 +3,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -211,13 +210,18 @@ private slots:
         QTemporaryDir empty;
         QVERIFY(empty.isValid());
         cameraCapture.setBackendFolders({empty.path()});
-        QSignalSpy errors(camera.get(), &MyCamera::cameraError);
+        // Collected in this thread: the signal comes from the capture thread.
+        QStringList errors;
+        QObject collector;
+        connect(
+            camera.get(), &MyCamera::cameraError, &collector, [&errors](const QString &e) { errors << e; },
+            Qt::QueuedConnection);
         for (int choice = 1; choice <= 2; ++choice) {
             camera->cameraChange(0, "/dev/video9");
             QVERIFY(camera->wait(30000));
-            QTRY_COMPARE(errors.count(), choice);
+            QTRY_COMPARE(errors.size(), choice);
         }
-        QVERIFY(errors.first().first().toString().startsWith("the camera backend could not be loaded: "));
+        QVERIFY(errors.first().startsWith("the camera backend could not be loaded: "));
         QVERIFY(log->events.isEmpty());
     }
 

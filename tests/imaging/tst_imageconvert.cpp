@@ -1,7 +1,11 @@
 #include "imaging/imageconvert.h"
 #include "testregistry.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
 
 #include <opencv2/core.hpp>
 
@@ -159,6 +163,83 @@ private slots:
         QCOMPARE(image.pixel(2, 1), qRgb(255, 0, 0));
         QVERIFY(!matIntoRgb32(cv::Mat(2, 2, CV_32FC1), image));
         QVERIFY(image.isNull());
+    }
+
+    // Qt's own conversion, pixel for pixel, also for sizes that are not whole
+    // strips and for pictures with a colour table.
+    void convertedImageIsQtsConversion_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("RGB32 to RGB888") << int(QImage::Format_RGB32) << int(QImage::Format_RGB888) << QSize(1021, 767);
+        QTest::newRow("RGB888 to RGB32") << int(QImage::Format_RGB888) << int(QImage::Format_RGB32) << QSize(640, 480);
+        QTest::newRow("ARGB32 to grey") << int(QImage::Format_ARGB32) << int(QImage::Format_Grayscale8)
+                                        << QSize(999, 333);
+        QTest::newRow("RGBA64 to RGB32") << int(QImage::Format_RGBA64) << int(QImage::Format_RGB32) << QSize(300, 701);
+        QTest::newRow("indexed to RGB32")
+            << int(QImage::Format_Indexed8) << int(QImage::Format_RGB32) << QSize(800, 600);
+        QTest::newRow("one wide row") << int(QImage::Format_RGB32) << int(QImage::Format_RGB888) << QSize(20000, 3);
+        QTest::newRow("small") << int(QImage::Format_RGB32) << int(QImage::Format_RGB16) << QSize(5, 4);
+        QTest::newRow("to indexed") << int(QImage::Format_RGB32) << int(QImage::Format_Indexed8) << QSize(400, 400);
+    }
+    void convertedImageIsQtsConversion()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QSize, size);
+        QImage source(size, QImage::Format(from));
+        if (source.format() == QImage::Format_Indexed8) {
+            QVector<QRgb> table;
+            for (int i = 0; i < 256; ++i)
+                table << qRgb(255 - i, i / 2, (i * 7) & 255);
+            source.setColorTable(table);
+        }
+        QImage pattern(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                pattern.setPixel(x, y, qRgb((x * 3 + y) & 255, (x ^ y) & 255, (y * 5) & 255));
+        if (source.format() == QImage::Format_Indexed8) {
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    source.setPixel(x, y, uint((x + 3 * y) & 255));
+        } else {
+            source = pattern.convertToFormat(source.format());
+        }
+        source.setDotsPerMeterX(3937);
+        const QImage expected = source.convertToFormat(QImage::Format(to));
+        const QImage got = convertedImage(source, QImage::Format(to));
+        QCOMPARE(got.format(), expected.format());
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.dotsPerMeterX(), 3937);
+        QVERIFY(got == expected);
+    }
+
+    // With every thread of Qt's global pool busy, a conversion that handed
+    // work to the pool would wait for it; this one finishes on its own. Qt's
+    // pooled conversions leave a late write in the caller's stack (see
+    // convertedImage), which is why they are not used.
+    void convertedImageNeedsNoThreadPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore started, release;
+        std::atomic<int> timedOut{0};
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([&] {
+                started.release();
+                // A safety net only, so that a regression fails instead of hanging.
+                if (!release.tryAcquire(1, 60000))
+                    ++timedOut;
+            });
+        started.acquire(threads);
+        QImage source(2048, 1536, QImage::Format_RGB32);
+        source.fill(qRgb(10, 20, 30));
+        const QImage got = convertedImage(source, QImage::Format_RGB888);
+        release.release(threads);
+        pool->waitForDone();
+        QCOMPARE(timedOut.load(), 0);
+        QCOMPARE(got.pixel(2047, 1535), qRgb(10, 20, 30));
     }
 };
 ZORVAT_TEST(TestImageConvert)

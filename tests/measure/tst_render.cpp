@@ -2,6 +2,7 @@
 #include "measure/graphicsconnect.h"
 #include "measure/graphicstext.h"
 #include "measurefixture.h"
+#include "imaging/imageconvert.h"
 #include "testregistry.h"
 
 #include <QPainter>
@@ -90,7 +91,7 @@ private slots:
         sv.scene.setDrawType(0);
         sv.paint();
         Base *b = sv.scene.itemList().first();
-        const QImage screen = sv.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = convertedImage(sv.view.viewport()->grab().toImage(), QImage::Format_RGB32);
         QImage picture = white(screen.size());
         sv.scene.renderItems(&picture);
         const QList<QPoint> shown = redPixels(screen);
@@ -128,7 +129,7 @@ private slots:
         sv.release(grip + QPointF(40, 30));
         sv.click(QPointF(600, 20));
         sv.paint();
-        const QImage screen = sv.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = convertedImage(sv.view.viewport()->grab().toImage(), QImage::Format_RGB32);
         QImage picture = white(screen.size());
         sv.scene.renderItems(&picture);
         QCOMPARE(redPixels(picture), redPixels(screen));

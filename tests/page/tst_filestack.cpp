@@ -152,11 +152,11 @@ private slots:
         QCOMPARE(stack.failure(), FileStack::Failure::None);
         QVERIFY(stack.errorText().isEmpty());
         // The fused picture is sharper than any single frame.
-        const double fused = imageSharpness(imageToMat(result.convertToFormat(QImage::Format_RGB32)));
+        const double fused = imageSharpness(imageToMat(convertedImage(result, QImage::Format_RGB32)));
         for (const QString &p : expected) {
             PictureFile file;
             QVERIFY(readPictureFile(p, &file));
-            const double one = imageSharpness(imageToMat(file.picture.convertToFormat(QImage::Format_RGB32)));
+            const double one = imageSharpness(imageToMat(convertedImage(file.picture, QImage::Format_RGB32)));
             QVERIFY2(fused > one, qPrintable(QString("%1 against %2 of %3").arg(fused).arg(one).arg(p)));
         }
     }

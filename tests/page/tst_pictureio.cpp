@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -240,6 +242,29 @@ private slots:
         QCOMPARE(readAll(path("keep.jpg")), old);
         const QStringList left = QDir(tmp->path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
         QCOMPARE(left, QStringList({"keep.jpg"}));
+    }
+
+    // A FIFO, or a link to one, would be replaced by a regular file and its
+    // reader would get nothing: refused, the FIFO stays.
+    void specialFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("FIFO") << "pipe.png";
+        QTest::newRow("link to a FIFO") << "link.png";
+    }
+    void specialFileIsRefused()
+    {
+        QFETCH(QString, target);
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+        QVERIFY(QFile::link("pipe.png", path("link.png")));
+        QString error;
+        QVERIFY(!writePicture(sample(), path(target), -1, &error));
+        QCOMPARE(error, QStringLiteral("不是普通文件"));
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(path("pipe.png")).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(QDir(tmp->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"link.png", "pipe.png"}));
     }
 
     void readOnlyFolderLosesNothing()

@@ -28,7 +28,7 @@ QString dataDir(const QString &stack)
 
 cv::Mat readMat(const QString &path)
 {
-    return imageToMat(QImage(path).convertToFormat(QImage::Format_RGB888)).clone();
+    return imageToMat(convertedImage(QImage(path), QImage::Format_RGB888)).clone();
 }
 
 // The files of `pattern` in `dir`, in name order.
@@ -65,7 +65,7 @@ Stacked stackFiles(const QStringList &paths)
     Stacked s;
     if (!stack.start(paths, true) || !done.wait(120000) || !done.first().first().toBool())
         return s;
-    s.result = imageToMat(stack.result().convertToFormat(QImage::Format_RGB888)).clone();
+    s.result = imageToMat(convertedImage(stack.result(), QImage::Format_RGB888)).clone();
     s.counts = stack.counts();
     return s;
 }

@@ -205,7 +205,7 @@ private slots:
         PicAnalyse worker;
         const QImage first = matToImage(texturedSpecimen(40, 60, 5));
         QVERIFY(runStep(worker, first));
-        QVERIFY(runStep(worker, first.convertToFormat(QImage::Format_RGB16)));
+        QVERIFY(runStep(worker, convertedImage(first, QImage::Format_RGB16)));
         QVERIFY(runStep(worker, QImage(30, 30, QImage::Format_RGB32)));
         QCOMPARE(worker.result().size(), QSize(60, 40));
     }

@@ -20,7 +20,7 @@ std::vector<cv::Mat> loadStack(const QString &dir, const QString &pattern)
         const QImage image(QDir(dir).filePath(name));
         if (image.isNull())
             return {};
-        frames.push_back(imageToMat(image.convertToFormat(QImage::Format_RGB888)).clone());
+        frames.push_back(imageToMat(convertedImage(image, QImage::Format_RGB888)).clone());
     }
     return frames;
 }
@@ -36,7 +36,7 @@ StackRun runStack(const std::vector<cv::Mat> &frames, bool align)
         run.reports.push_back(worker.lastReport());
     }
     run.counts = worker.counts();
-    run.result = imageToMat(worker.result().convertToFormat(QImage::Format_RGB888)).clone();
+    run.result = imageToMat(convertedImage(worker.result(), QImage::Format_RGB888)).clone();
     return run;
 }
 
