@@ -991,6 +991,13 @@
     </message>
 </context>
 <context>
+    <name>CameraCapture</name>
+    <message>
+        <source>无法加载相机后端：%1</source>
+        <translation>the camera backend could not be loaded: %1</translation>
+    </message>
+</context>
+<context>
     <name>FileStack</name>
     <message>
         <source>图片不完整（文件在图片结束前中断）</source>

@@ -1,5 +1,7 @@
 #include "platform/cameracapture.h"
 
+#include <QCoreApplication>
+
 #include <vector>
 
 CameraCapture cameraCapture;
@@ -26,7 +28,7 @@ std::shared_ptr<CaptureDevice> CameraCapture::backend(QString *error)
     CaptureBackend loaded = folders.isEmpty() ? loadCaptureBackend() : loadCaptureBackend(folders);
     if (!loaded.device) {
         if (error)
-            *error = QStringLiteral("the camera backend could not be loaded: %1").arg(loaded.error);
+            *error = QCoreApplication::translate("CameraCapture", "无法加载相机后端：%1").arg(loaded.error);
         return nullptr;
     }
     // Kept to the very end: the process-wide object is destroyed after the

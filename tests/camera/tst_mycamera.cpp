@@ -221,7 +221,7 @@ private slots:
             QVERIFY(camera->wait(30000));
             QTRY_COMPARE(errors.size(), choice);
         }
-        QVERIFY(errors.first().startsWith("the camera backend could not be loaded: "));
+        QVERIFY(errors.first().startsWith(QStringLiteral("无法加载相机后端：")));
         QVERIFY(log->events.isEmpty());
     }
 

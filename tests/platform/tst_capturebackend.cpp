@@ -80,7 +80,7 @@ private slots:
         CameraCapture capture;
         capture.setBackendFolders({QStringLiteral(ZORVAT_UNRESOLVED_BACKEND_DIR)});
         QVERIFY(!capture.open(0, missingNode));
-        QVERIFY(capture.openError().startsWith(QStringLiteral("the camera backend could not be loaded: ")));
+        QVERIFY(capture.openError().startsWith(QStringLiteral("无法加载相机后端：")));
     }
 
     void unusableModuleIsReported()
@@ -103,7 +103,7 @@ private slots:
         capture.setBackendFolders({dir.path()});
         QVERIFY(!capture.prepare(missingNode));
         QVERIFY(!capture.open(0, missingNode));
-        QVERIFY(capture.openError().startsWith(QStringLiteral("the camera backend could not be loaded: ")));
+        QVERIFY(capture.openError().startsWith(QStringLiteral("无法加载相机后端：")));
         QVERIFY(!capture.isOpened());
         cv::Mat frame;
         QVERIFY(!capture.read(frame));
