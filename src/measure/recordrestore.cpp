@@ -172,8 +172,9 @@ void RecordRestore::apply(const Record &record)
     if (b->shapeKind().freeText)
         b->setText(record.text);
     // Shapes that never completed (a polygon, a short record) still show their
-    // latest geometry without waiting for a paint.
+    // latest geometry without waiting for a paint, and labels sit where the
+    // first paint would have moved them (which would have asked for a second).
     if (b->graphicsItem())
-        b->graphicsItem()->updateGeometry();
+        b->graphicsItem()->settle();
     emit scene->itemUpdate(b);
 }

@@ -150,7 +150,8 @@ void PicAnalyse::step()
     ++frameCounter;
 
     if (resultImage.isNull()) {
-        msleep(100);
+        if (firstFrameWaitMs > 0)
+            msleep(unsigned(firstFrameWaitMs));
         resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
         resultMat = frameToMat(frame);
