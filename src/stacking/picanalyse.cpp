@@ -207,7 +207,9 @@ void PicAnalyse::step()
         composeResult(fused);
         if (!fused.empty() && fused.data != resultMat.data) {
             resultMat = fused;
-            resultImage = matToImage(fused);
+            // RGB32, which a pixmap takes as it is: from RGB888 Qt would convert
+            // on its thread pool (see convertedImage).
+            matIntoRgb32(fused, resultImage);
         }
     }
 }
