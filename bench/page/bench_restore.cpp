@@ -17,7 +17,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-// The first paint of a widget once `armed`, and how long it took.
+// The first paint of a widget once `armed`, and how long it took. (It stops
+// there; restoreInWindow below counts every paint after the restore.)
 class PaintWatch : public QObject
 {
     Q_OBJECT
@@ -124,6 +125,96 @@ void restore(benchmark::State &state)
     state.counters["repaint_ms"] = paintMs;
 }
 BENCHMARK(restore)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every paint of the view from the end of the restore until the window has
+// been quiet for a second: how many there are, the longest, and the longest
+// stretch the window could not react from the start of the restore on (the
+// paints included). Meant for a real window (run under Xvfb with
+// QT_QPA_PLATFORM=xcb); offscreen it counts the same paints.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *w) : widget(w) { w->installEventFilter(this); }
+    bool armed = false;
+    int paints = 0;
+    double longestPaintMs = 0;
+    QElapsedTimer sinceLast;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != widget || event->type() != QEvent::Paint || !armed || inside)
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        inside = true;
+        QCoreApplication::sendEvent(widget, event);
+        inside = false;
+        longestPaintMs = qMax(longestPaintMs, clock.nsecsElapsed() / 1e6);
+        ++paints;
+        sinceLast.restart();
+        return true;
+    }
+
+private:
+    QWidget *widget;
+    bool inside = false;
+};
+
+void restoreInWindow(benchmark::State &state)
+{
+    const QByteArray doc = document(int(state.range(0)));
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    double longestMs = 0, longestPaintMs = 0;
+    int paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *page = new ShowWidget(nullptr, false);
+        page->setPixmap(QPixmap::fromImage(picture));
+        page->resize(1600, 900);
+        page->show();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        MainScene *scene = page->measureScene();
+        state.ResumeTiming();
+        PaintCounter counter(page->graphicsView()->viewport());
+        QObject::connect(scene, &MainScene::restoreFinished, [&] {
+            counter.armed = true;
+            counter.sinceLast.start();
+        });
+        QElapsedTimer gap;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestMs = qMax(longestMs, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+            if (counter.armed && counter.sinceLast.elapsed() > 1000)
+                loop.quit();
+        });
+        gap.start();
+        scene->fromJson(doc);
+        longestMs = qMax(longestMs, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+        tick.start();
+        loop.exec();
+        tick.stop();
+        state.PauseTiming();
+        paints = counter.paints;
+        longestPaintMs = counter.longestPaintMs;
+        if (scene->itemList().size() != int(state.range(0)))
+            state.SkipWithError("not every record was restored");
+        delete page;
+        state.ResumeTiming();
+    }
+    state.counters["paints_after"] = paints;
+    state.counters["longest_paint_ms"] = longestPaintMs;
+    state.counters["longest_gap_ms"] = longestMs;
+}
+BENCHMARK(restoreInWindow)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char **argv)

@@ -94,8 +94,6 @@ QStringList outputSuffixes()
     return list;
 }
 
-// The output can be written: a known format, and a file that can be made in its
-// folder (tried with a save file that is never committed, so nothing is left).
 // Only regular files are replaced: a FIFO, a device or a socket (or a link to
 // one) would become a regular file, and its reader would get nothing.
 bool isSpecialFile(const QString &path)
@@ -110,6 +108,8 @@ QString outputFormat(const QString &out)
     return out == standardOutput ? QStringLiteral("png") : QFileInfo(out).suffix().toLower();
 }
 
+// The output can be written: a known format, and a file that can be made in its
+// folder (tried with a save file that is never committed, so nothing is left).
 int checkOutput(const QString &out, const QStringList &inputs, int depth)
 {
     const QString suffix = outputFormat(out);
@@ -164,11 +164,13 @@ QString outcomeName(FileStack::Failure f)
 // come out as it was read), or 16 where asked.
 QImage atDepth(const QImage &picture, int depth)
 {
-    const bool grey = picture.isGrayscale();
+    const bool grey = picture.format() == QImage::Format_Grayscale8 || picture.format() == QImage::Format_Grayscale16;
     if (depth == 16)
         return convertedImage(picture, grey ? QImage::Format_Grayscale16 : QImage::Format_RGBX64);
     switch (picture.format()) {
     case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
     case QImage::Format_RGB888:
     case QImage::Format_Grayscale8:
     case QImage::Format_Indexed8: return picture;

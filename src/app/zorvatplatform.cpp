@@ -95,6 +95,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     files->setQuickSaveFolder([this] { return settings->drawProperty(QuickSavePath).toString(); });
 
     picAnalyse = new PicAnalyse(this);
+    // The live series' start wait; stacking from files does not pay it.
+    picAnalyse->firstFrameWaitMs = 100;
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
     series->setPageFactory([this] { return newStillPage(); });
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);

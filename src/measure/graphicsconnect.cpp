@@ -1,5 +1,8 @@
 #include "measure/graphicsconnect.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
 #include "measure/mainscene.h"
@@ -54,15 +57,35 @@ QPainterPath GraphicsConnect::shape() const
     return stroker.createStroke(path);
 }
 
-void GraphicsConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void GraphicsConnect::prepareToDraw()
 {
-    if (!hasOutline())
-        return;
     if (!isSelected())
         updateGeometry();
     else
         followShape();
     placeLabel();
+}
+
+void GraphicsConnect::settle()
+{
+    if (!hasOutline())
+        return;
+    prepareToDraw();
+    // Some families place their label as they draw their extras: drawn here
+    // onto a scratch picture, for those moves only.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.setPen(linePen);
+    paintExtra(&painter);
+}
+
+void GraphicsConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!hasOutline())
+        return;
+    static const bool skip = qEnvironmentVariableIsSet("SKIPPREP");
+    if (!skip)
+        prepareToDraw();
     painter->setPen(linePen);
     drawShape(painter);
     paintExtra(painter);

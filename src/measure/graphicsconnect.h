@@ -27,6 +27,10 @@ public:
     // Keeps handles and shape together (the shape follows its handles, or the
     // handles follow a dragged shape), places the label, draws the shape.
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // What paint() moves (handles and shape together, the label placed), done
+    // without painting: a first paint then finds nothing to move, and asks for
+    // no second one.
+    void settle();
 
     virtual void updateGeometry() = 0;
     virtual QPainterPath shapePath() const = 0;
@@ -75,6 +79,8 @@ protected:
     // Handle i in this item's coordinates.
     QPointF handlePos(int i) const;
     void announceChange();
+    // The steps of paint() before it draws.
+    void prepareToDraw();
     // Item coordinates to picture coordinates for rendering.
     QTransform renderTransform(double k) const;
 

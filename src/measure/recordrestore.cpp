@@ -182,8 +182,9 @@ void RecordRestore::apply(const Record &record)
     if (GraphicsText *label = b->textItem(); label && !record.labelOffset.isNull())
         label->placeAt(label->pos() - label->offsetValue() + record.labelOffset, record.labelOffset);
     // Shapes that never completed (a polygon, a short record) still show their
-    // latest geometry without waiting for a paint.
+    // latest geometry without waiting for a paint, and labels sit where the
+    // first paint would have moved them (which would have asked for a second).
     if (b->graphicsItem())
-        b->graphicsItem()->updateGeometry();
+        b->graphicsItem()->settle();
     emit scene->itemUpdate(b);
 }

@@ -150,7 +150,8 @@ void PicAnalyse::step()
     ++frameCounter;
 
     if (resultImage.isNull()) {
-        msleep(100);
+        if (firstFrameWaitMs > 0)
+            msleep(unsigned(firstFrameWaitMs));
         resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
         resultMat = frameToMat(frame);
@@ -206,7 +207,9 @@ void PicAnalyse::step()
         composeResult(fused);
         if (!fused.empty() && fused.data != resultMat.data) {
             resultMat = fused;
-            resultImage = matToImage(fused);
+            // RGB32, which a pixmap takes as it is: from RGB888 Qt would convert
+            // on its thread pool (see convertedImage).
+            matIntoRgb32(fused, resultImage);
         }
     }
 }

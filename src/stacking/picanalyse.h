@@ -67,6 +67,10 @@ public:
     // Starts a new series; saveFrames keeps its value.
     void reset();
 
+    // The first step of a series waits this long before it takes its frame: the
+    // live series starts with the camera still settling. Pictures from files
+    // need no wait.
+    int firstFrameWaitMs = 0;
     // When set, every input frame is written to frameDir + "<counter>.jpg".
     bool saveFrames = false;
     QString frameDir;

@@ -404,7 +404,8 @@ private slots:
     {
         const Run r = zorvat(dir->path(), {"--help"});
         QVERIFY2(r.code == 0, qPrintable(describe(r)));
-        QVERIFY2(r.out.startsWith("usage: zorvat") && r.out.contains("--crop") && r.out.contains("--no-align"),
+        QVERIFY2(r.out.startsWith("usage: zorvat") && r.out.contains("--crop") && r.out.contains("--no-align")
+                     && r.out.contains("--depth 8|16") && r.out.contains("- for a PNG on standard output"),
                  qPrintable(r.out));
     }
 

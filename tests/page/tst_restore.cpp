@@ -1,6 +1,7 @@
 // Restoring the measurements of a picture while the user acts: deleting, undoing
 // and closing the page arrive as real events in the middle of a large document.
 #include "measure/base.h"
+#include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/pictureio.h"
 #include "page/showwidget.h"
@@ -65,6 +66,42 @@ private slots:
     }
 
     // Each of these freed the shape or the scene the reader was still using.
+    // The view paints every shape once when a restore ends: no shape's first
+    // paint moves its label and asks for another (which froze the window).
+    void restoreEndsWithOnePaint_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("at once") << 30;
+        QTest::newRow("in slices") << 3000;
+    }
+    void restoreEndsWithOnePaint()
+    {
+        QFETCH(int, count);
+        QScopedPointer<ShowWidget> page(stillPage());
+        QVERIFY(QTest::qWaitForWindowExposed(page.data()));
+        QTest::qWait(50);
+        MainScene *scene = page->measureScene();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool armed = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (armed && event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        page->graphicsView()->viewport()->installEventFilter(&counter);
+        connect(scene, &MainScene::restoreFinished, &counter, [&counter] { counter.armed = true; });
+        scene->fromJson(document(count));
+        QTRY_VERIFY(counter.armed);
+        QTRY_COMPARE(counter.paints, 1);
+        // Whatever else the loop has queued comes now; no second paint is among it.
+        QTest::qWait(300);
+        QCOMPARE(counter.paints, 1);
+        QCOMPARE(scene->itemList().size(), count);
+    }
+
     void actingDuringRestoreIsSafe_data()
     {
         QTest::addColumn<QString>("action");
