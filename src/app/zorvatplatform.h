@@ -16,6 +16,8 @@ class MeasureSettings;
 class MeasureStatus;
 class DrawFlow;
 class FocusSeries;
+class HandFocusSeries;
+class HandFocusWidget;
 class MyCamera;
 class PageFiles;
 class PicAnalyse;
@@ -45,6 +47,7 @@ public:
     MyCamera *liveCamera() const { return camera; }
     PicAnalyse *fusionWorker() const { return picAnalyse; }
     FocusSeries *focusSeries() const { return series; }
+    HandFocusSeries *handFocusSeries() const { return hand; }
     StackFlow *stackFlow() const { return stacking; }
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
@@ -117,6 +120,8 @@ private:
     ShowWidget *pageAt(int index) const;
     // A new still page as a new current tab; untitled it is modified.
     ShowWidget *newStillPage(const QString &title = QString());
+    // The hand-focus series and its panel, beside the motor series.
+    void addHandFocusSeries();
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;
@@ -125,6 +130,8 @@ private:
     PicAnalyse *picAnalyse = nullptr;
     ShowWidget *livePage = nullptr;
     FocusSeries *series = nullptr;
+    HandFocusSeries *hand = nullptr;
+    HandFocusWidget *handPanel = nullptr;
     StackFlow *stacking = nullptr;
     MeasureSettings *settings = nullptr;
     int screenWidth = 0;
