@@ -8,12 +8,23 @@
 //
 // --memory=SECONDS instead runs one series at 1920x1080 for that long and
 // prints the resident memory of the process every ten seconds.
+//
+// --by-hand OUT DIR [near|far|both [NOISE]] stacks the pictures of DIR (name order,
+// peer.* and expected.* left out) by hand as a camera without a focus control
+// streams them at 30 frames a second (each held for four frames and
+// cross-faded into the next in four, with sensor noise of up to NOISE grey
+// levels, 3 unless given), near to far, far to
+// near, or there and back, and writes the result to OUT: for the stack judge.
 #include "app/handfocusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "stacking/picanalyse.h"
+#include "stackstream.h"
+
+#include "imaging/imageconvert.h"
+#include <QDir>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -218,6 +229,59 @@ int memoryRun(int seconds)
     return 0;
 }
 
+int stackByHand(const QString &out, const QString &dir, const QString &way, int noise)
+{
+    std::vector<cv::Mat> pictures;
+    const QStringList names = QDir(dir).entryList({"*.jpg", "*.png", "*.JPG"}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (name.startsWith("peer.") || name.startsWith("expected."))
+            continue;
+        const QImage image(QDir(dir).filePath(name));
+        if (image.isNull())
+            return 1;
+        pictures.push_back(imageToMat(image.convertToFormat(QImage::Format_RGB888)).clone());
+    }
+    if (pictures.size() < 2)
+        return 1;
+    std::vector<int> order;
+    const int n = int(pictures.size());
+    for (int i = 0; i < n; ++i)
+        order.push_back(way == "far" ? n - 1 - i : i);
+    if (way == "both")
+        for (int i = n - 2; i >= 0; --i)
+            order.push_back(i);
+    auto stream = std::make_shared<StackStream>(pictures, order, 4, 4, noise);
+    cameraCapture.setDevice(stream);
+    QuietWindow w;
+    w.resize(1600, 1000);
+    w.show();
+    w.cameraChange(0, "USB Microscope", "/dev/video0");
+    if (!waitFor([&] { return w.liveCamera()->isCameraOpen() && !w.liveCamera()->currentImage().isNull(); }))
+        return 1;
+    QElapsedTimer rest;
+    rest.start();
+    waitFor([&] { return rest.elapsed() >= 1000; });
+    std::ostringstream timings;
+    std::streambuf *old = std::cout.rdbuf(timings.rdbuf());
+    HandFocusSeries *hand = w.handFocusSeries();
+    QImage result;
+    QObject::connect(hand, &HandFocusSeries::progress, [&](const QString &) {
+        if (hand->isRunning() && !hand->fusionWorker()->isRunning())
+            result = hand->fusionWorker()->result();
+    });
+    hand->start(0);
+    stream->play();
+    waitFor([&] { return stream->passed(15); });
+    hand->stop();
+    waitFor([&] { return !hand->isRunning(); });
+    std::cout.rdbuf(old);
+    const HandFocusCounts c = hand->counts();
+    std::printf("%s: %d frames stacked, %d skipped (%d unchanged) in %.1f s\n", qPrintable(way), c.stacked, c.skipped,
+                c.unchanged, c.ms / 1000.0);
+    cameraCapture.setDevice(nullptr);
+    return !result.isNull() && result.save(out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -226,6 +290,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     registerCommonTypes();
     QApplication app(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--by-hand") == 0)
+        return stackByHand(argv[2], argv[3], argc >= 5 ? argv[4] : "near", argc >= 6 ? std::atoi(argv[5]) : 3);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--memory=", 9) == 0)
             return memoryRun(std::atoi(argv[i] + 9));

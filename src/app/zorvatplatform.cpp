@@ -573,6 +573,7 @@ void ZorvatPlatform::addHandFocusSeries()
     ui->stackedWidget->removeWidget(ui->page_4);
     layout->addWidget(handPanel);
     layout->addWidget(ui->page_4, 1);
+    ui->page_4->show();  // the stack had hidden it as a page not shown
     ui->stackedWidget->insertWidget(index, panels);
     connect(handPanel, &HandFocusWidget::startRequested, this, [this] {
         if (series->isRunning()) {

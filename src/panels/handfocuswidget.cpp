@@ -18,23 +18,22 @@ HandFocusWidget::HandFocusWidget(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(box);
     auto *layout = new QVBoxLayout(box);
-    auto *stopRow = new QHBoxLayout;
     autoStop->setObjectName(QStringLiteral("handAutoStop"));
     autoStopTime->setObjectName(QStringLiteral("handAutoStopTime"));
     autoStopTime->setRange(1, 600);
     autoStopTime->setValue(defaultAutoStopSeconds);
     autoStopTime->setMaximumWidth(80);
     autoStopTime->setEnabled(false);
-    stopRow->addWidget(autoStop);
-    stopRow->addStretch();
-    stopRow->addWidget(autoStopTime);
-    layout->addLayout(stopRow);
-    auto *buttonRow = new QHBoxLayout;
+    layout->addWidget(autoStop);
+    auto *row = new QHBoxLayout;
     button->setObjectName(QStringLiteral("handStartButton"));
     button->setMinimumSize(80, 20);
-    buttonRow->addStretch();
-    buttonRow->addWidget(button);
-    layout->addLayout(buttonRow);
+    row->addWidget(autoStopTime);
+    row->addStretch();
+    row->addWidget(button);
+    layout->addLayout(row);
+    // As tall as its rows: the motor series below takes the rest of the panel.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     box->setObjectName(QStringLiteral("handFocusBox"));
 
     connect(autoStop, &QCheckBox::toggled, autoStopTime, &QWidget::setEnabled);
