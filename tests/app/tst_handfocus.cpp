@@ -159,7 +159,7 @@ private slots:
         QVERIFY(w->handFocusSeries()->isRunning());
         stream->play();
         QTRY_VERIFY_WITH_TIMEOUT(stream->passed(15), 60000);
-        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QTest::mouseClick(handButton(w.get()), Qt::LeftButton);  // now the Stop button
         waitForEnd(*w);
         const HandFocusCounts c = w->handFocusSeries()->counts();
         qInfo("stacked %d, skipped %d (%d unchanged) in %lld ms", c.stacked, c.skipped, c.unchanged,
