@@ -14,6 +14,7 @@
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "realstack.h"
+#include "stacking/picanalyse.h"
 #include "stackjudge.h"
 #include "stackstream.h"
 #include "cameradevices.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -310,6 +312,18 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.first()->picture().size(), QSize(640, 480));
         QCOMPARE(handButton(w.get())->text(), QString("开始"));
+    }
+
+    // The window destroyed while a step runs: the worker is waited for.
+    void destroyingTheWindowMidStep()
+    {
+        auto sim = handSimulator(SimulatedCamera::HandFocus::Sweep);
+        auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
+        QTest::mouseClick(handButton(w.get()), Qt::LeftButton);
+        QPointer<PicAnalyse> worker = w->handFocusSeries()->fusionWorker();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isRunning(), waitMs);
+        w.reset();
+        QVERIFY(!worker);
     }
 };
 
