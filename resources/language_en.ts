@@ -461,6 +461,44 @@
     </message>
 </context>
 <context>
+    <name>HandFocusSeries</name>
+    <message>
+        <source>已合成 %1 帧，跳过 %2 帧，用时 %3 秒</source>
+        <translation>Stacked %1 frames, skipped %2, %3 s</translation>
+    </message>
+    <message>
+        <source>无新细节，合成已自动停止</source>
+        <translation>Nothing new came, hand-focus stacking stopped</translation>
+    </message>
+</context>
+<context>
+    <name>HandFocusWidget</name>
+    <message>
+        <source>手动调焦合成</source>
+        <translation>Hand-focus stacking</translation>
+    </message>
+    <message>
+        <source>开始后，用调焦旋钮把焦点慢慢转过样品（任意方向，可来回）；按停止或 Esc 结束</source>
+        <translation>After Start, turn the focus knob slowly through the specimen (either way, back and forth too); Stop or Esc ends it</translation>
+    </message>
+    <message>
+        <source>无新细节时自动停止</source>
+        <translation>Stop when nothing new comes</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
     <name>MeasureStatus</name>
     <message>
         <source>三点共线，无法确定圆</source>

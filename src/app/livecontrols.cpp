@@ -3,6 +3,7 @@
 #include "app/camerapanelflow.h"
 #include "app/zoomchoice.h"
 #include "page/showwidget.h"
+#include "platform/cameracapture.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,6 +35,17 @@ bool LiveControls::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+// The simulated microscope focused by hand: the wheel is the hand on its knob.
+bool LiveControls::turnSimulatedKnob(int delta, bool coarse)
+{
+    const auto simulated = cameraCapture.simulatedCamera();
+    if (!simulated || !simulated->isOpened() || simulated->handFocus() != SimulatedCamera::HandFocus::Knob)
+        return false;
+    const double notch = coarse ? 10 * knobNotch : knobNotch;
+    simulated->turnKnob(notch * delta / 120.0);
+    return true;
+}
+
 bool LiveControls::wheel(QWheelEvent *event)
 {
     ShowWidget *page = currentPage();
@@ -53,7 +65,7 @@ bool LiveControls::wheel(QWheelEvent *event)
     if (delta != 0 && ctrlPressed) {
         page->zoomStep(delta > 0);
         zoomChoice->showFitChoice();
-    } else if (delta != 0) {
+    } else if (delta != 0 && !turnSimulatedKnob(delta, coarse)) {
         panelFlow->stepFocus(delta > 0, coarse);
     }
     event->accept();

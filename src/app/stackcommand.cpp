@@ -222,13 +222,15 @@ int reportFailure(const FileStack &stack)
 
 const char *commandLineHelp()
 {
-    return "usage: zorvat [--simulated-camera [--breathing-lens]]\n"
+    return "usage: zorvat [--simulated-camera [--breathing-lens]] [--hand-focus[=sweep]]\n"
            "       zorvat --stack OUT IN1 IN2 ... [--no-align] [--crop] [--depth 8|16]\n"
            "       zorvat --help\n"
            "\n"
            "Without --stack, opens the window; --simulated-camera lists a simulated\n"
            "microscope camera, --breathing-lens gives it a lens whose picture grows\n"
-           "and drifts with the focus.\n"
+           "and drifts with the focus. --hand-focus gives a simulated microscope\n"
+           "without a focus control whose knob the mouse wheel over the live picture\n"
+           "turns; --hand-focus=sweep turns it by itself, 0 to 400 and back.\n"
            "\n"
            "--stack OUT IN...  focus-stacks the pictures IN (BMP, JPEG or PNG of one\n"
            "                   size, at least two) into OUT (png, jpg, bmp or tif by its\n"

@@ -3,6 +3,7 @@
 #include "app/camerapanelflow.h"
 #include "app/drawflow.h"
 #include "app/focusseries.h"
+#include "app/handfocusseries.h"
 #include "app/languageswitch.h"
 #include "app/livecontrols.h"
 #include "app/measurestatus.h"
@@ -20,6 +21,7 @@
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
 #include "panels/fusionwidget.h"
+#include "panels/handfocuswidget.h"
 #include "stacking/picanalyse.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
@@ -28,6 +30,8 @@
 #include "settings/settingsstore.h"
 #include "ui_zorvatplatform.h"
 
+#include <QCoreApplication>
+#include <QVBoxLayout>
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QMenu>
@@ -176,11 +180,14 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     });
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
+    addHandFocusSeries();
     connect(ui->page_4, &FusionWidget::seriesRefused, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     // Esc stops a running series, else drops the shape half drawn on the page.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (series->isRunning())
+        if (hand->isRunning())
+            hand->stop();
+        else if (series->isRunning())
             series->stopByUser();
         else if (ShowWidget *page = currentPage())
             page->measureScene()->cancelDrawing();
@@ -243,6 +250,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         ui->page_1->retranslate();
         ui->page_2->retranslate();
         ui->page_4->retranslate();
+        handPanel->retranslate();
         measureStatus->retranslate();
         refreshState();
     });
@@ -263,6 +271,8 @@ ZorvatPlatform::~ZorvatPlatform()
     series->stop();
     disconnect(picAnalyse, nullptr, series, nullptr);
     picAnalyse->wait();
+    delete hand;  // waits for its step in flight
+    hand = nullptr;
     // Waits for a stacking step in flight.
     delete stacking;
     stacking = nullptr;
@@ -346,6 +356,7 @@ void ZorvatPlatform::cameraStatusChange(bool open)
         drawFlow->rebuild();
     } else {
         series->cameraClosed();
+        hand->cameraClosed();
         emit setFocusManual();
         setDrawType(ShapeNone);
         ui->hand->setChecked(true);
@@ -412,6 +423,7 @@ void ZorvatPlatform::refreshState()
 {
     ShowWidget *page = currentPage();
     toolbar->refresh(page);
+    handPanel->setStartAllowed(page && page->isLive() && cameraOpen());
     // The drawing hints are the current page's.
     if (page)
         measureStatus->setDrawProgress(page->measureScene()->currentDrawType(), page->measureScene()->clicksLeft());
@@ -634,9 +646,47 @@ void ZorvatPlatform::startFusion(FusionData d)
     // A lens focused by hand cannot be stepped.
     if (!panelFlow->cameraHasFocus())
         return;
+    if (hand->isRunning()) {
+        statusRow->notify(QCoreApplication::translate("FocusSeries", "景深合成进行中"));
+        return;
+    }
     series->start(d);
     if (series->isRunning())
         panelFlow->showManualFocus(d.start);
+}
+
+void ZorvatPlatform::addHandFocusSeries()
+{
+    hand = new HandFocusSeries(camera, this);
+    hand->setPageFactory([this] { return newStillPage(); });
+    hand->setCropping([this] { return ui->page_4->cropToCommonArea(); });
+    // Its panel above the motor series, and usable where the camera has no focus control.
+    handPanel = new HandFocusWidget;
+    auto *panels = new QWidget;
+    auto *layout = new QVBoxLayout(panels);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int index = ui->stackedWidget->indexOf(ui->page_4);
+    ui->stackedWidget->removeWidget(ui->page_4);
+    layout->addWidget(handPanel);
+    layout->addWidget(ui->page_4, 1);
+    ui->page_4->show();  // the stack had hidden it as a page not shown
+    ui->stackedWidget->insertWidget(index, panels);
+    connect(handPanel, &HandFocusWidget::startRequested, this, [this] {
+        if (series->isRunning()) {
+            statusRow->notify(QCoreApplication::translate("FocusSeries", "景深合成进行中"));
+            return;
+        }
+        hand->start(handPanel->autoStopSeconds());
+    });
+    connect(handPanel, &HandFocusWidget::stopRequested, hand, &HandFocusSeries::stop);
+    connect(hand, &HandFocusSeries::started, handPanel, [this] { handPanel->setRunning(true); });
+    connect(hand, &HandFocusSeries::ended, handPanel, [this] {
+        handPanel->setRunning(false);
+        refreshState();
+    });
+    // The counts stay in the status row while the series runs.
+    connect(hand, &HandFocusSeries::progress, statusRow, [this](const QString &text) { statusRow->notify(text); });
+    connect(hand, &HandFocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
 }
 
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
@@ -648,8 +698,10 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
         && question(kInformation, "修改尚未保存，确定要退出吗？", QMessageBox::No) != QMessageBox::Yes)
         return;
     series->forgetPage(page);
+    hand->forgetPage(page);
     if (page == livePage) {
         series->livePageClosed();
+        hand->livePageClosed();
         drawFlow->flush();
         drawFlow->setLivePage(nullptr);
         // The device list stops the camera.
@@ -688,6 +740,7 @@ void ZorvatPlatform::closeEvent(QCloseEvent *event)
         drawFlow->flush();
     if (yes) {
         series->stop();
+        hand->stop();
         event->accept();
     } else
         event->ignore();

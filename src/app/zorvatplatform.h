@@ -16,6 +16,8 @@ class MeasureSettings;
 class MeasureStatus;
 class DrawFlow;
 class FocusSeries;
+class HandFocusSeries;
+class HandFocusWidget;
 class MyCamera;
 class PageFiles;
 class PicAnalyse;
@@ -46,6 +48,7 @@ public:
     MyCamera *liveCamera() const { return camera; }
     PicAnalyse *fusionWorker() const { return picAnalyse; }
     FocusSeries *focusSeries() const { return series; }
+    HandFocusSeries *handFocusSeries() const { return hand; }
     StackFlow *stackFlow() const { return stacking; }
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
@@ -121,6 +124,8 @@ private:
     ShowWidget *newStillPage(const QString &title = QString());
     // The status row and the unit selector say why results are in pixels.
     void showCalibrationState(ShowWidget *page);
+    // The hand-focus series and its panel, beside the motor series.
+    void addHandFocusSeries();
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;
@@ -129,6 +134,8 @@ private:
     PicAnalyse *picAnalyse = nullptr;
     ShowWidget *livePage = nullptr;
     FocusSeries *series = nullptr;
+    HandFocusSeries *hand = nullptr;
+    HandFocusWidget *handPanel = nullptr;
     StackFlow *stacking = nullptr;
     MeasureSettings *settings = nullptr;
     int screenWidth = 0;

@@ -187,11 +187,17 @@ void enableSimulatedCamera()
 
 bool configureCameraFromArguments(const QStringList &arguments)
 {
-    if (!arguments.contains(QStringLiteral("--simulated-camera")))
+    // A microscope focused by hand: the wheel turns its knob, or a hand sweeps it.
+    const bool knob = arguments.contains(QStringLiteral("--hand-focus"));
+    const bool sweep = arguments.contains(QStringLiteral("--hand-focus=sweep"));
+    if (!arguments.contains(QStringLiteral("--simulated-camera")) && !knob && !sweep)
         return false;
     enableSimulatedCamera();
     // A lens that breathes, to see the focus series register its frames.
     if (arguments.contains(QStringLiteral("--breathing-lens")))
         cameraCapture.simulatedCamera()->setBreathing(true);
+    if (knob || sweep)
+        cameraCapture.simulatedCamera()->setHandFocus(sweep ? SimulatedCamera::HandFocus::Sweep
+                                                            : SimulatedCamera::HandFocus::Knob);
     return true;
 }

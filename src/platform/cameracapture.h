@@ -69,6 +69,8 @@ extern QMutex captureMutex;
 // Makes the simulated camera part of the device list (created once).
 void enableSimulatedCamera();
 // Applies the program's camera options ("--simulated-camera", with
-// "--breathing-lens" a simulator whose picture breathes); returns whether
+// "--breathing-lens" a simulator whose picture breathes; "--hand-focus" a
+// simulator without a focus control whose knob the wheel turns,
+// "--hand-focus=sweep" one a hand sweeps by itself); returns whether
 // the simulated camera was switched on.
 bool configureCameraFromArguments(const QStringList &arguments);

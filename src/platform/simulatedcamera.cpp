@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -216,6 +217,10 @@ bool SimulatedCamera::set(int property, double v)
     std::lock_guard<std::mutex> guard(lock);
     if (!opened || property == cv::CAP_PROP_TILT)  // the firmware number is read-only
         return false;
+    // A lens focused by hand: the camera has nothing to write focus to.
+    if (hand != HandFocus::Off
+        && (property == cv::CAP_PROP_FOCUS || property == cv::CAP_PROP_AUTOFOCUS || property == cv::CAP_PROP_PAN))
+        return false;
     if (property == cv::CAP_PROP_FRAME_WIDTH || property == cv::CAP_PROP_FRAME_HEIGHT)
         v = std::clamp(std::round(v), 16.0, double(maxSide));
     // Leaving automatic focus keeps the lens where the automatic focus put it.
@@ -359,12 +364,16 @@ bool SimulatedCamera::read(cv::Mat &frame)
     }
     if (size != specimenSize)
         renderSpecimen(size.width, size.height);
-    const int focus = moveLens(focusTarget(props));
+    const bool byHand = hand != HandFocus::Off;
+    const int focus = moveLens(byHand ? handTarget() : focusTarget(props));
     if (focus != composedFocus || breathing != composedBreathing)
         composeFocus(focus);
     finish(props);
 
-    finished.copyTo(frame);
+    if (hand == HandFocus::Sweep)
+        shake(finished, frame, std::chrono::duration<double>(std::chrono::steady_clock::now() - sweepStart).count());
+    else
+        finished.copyTo(frame);
     // A speck drifting through the field keeps the live picture visibly live.
     const long long n = delivered++;
     const double scale = std::sqrt(double(size.area()) / (1920.0 * 1080.0));
@@ -527,6 +536,8 @@ int SimulatedCamera::moveLens(int target)
     // target (a quarter of the travel, at most 3 units), the next one short of
     // it by half that; from the third frame on it rests.
     double shown = lens;
+    if (hand != HandFocus::Off)
+        swingFrame = 2;  // a hand does not overshoot
     if (swingFrame < 2) {
         const double travel = target - travelFrom;
         const double swing = std::copysign(std::min(3.0, 0.25 * std::abs(travel)), travel);
@@ -536,6 +547,89 @@ int SimulatedCamera::moveLens(int target)
     const int focus = std::clamp(int(std::lround(shown)), 0, 400);
     lastFocus = focus;
     return focus;
+}
+
+void SimulatedCamera::setHandFocus(HandFocus mode)
+{
+    std::lock_guard<std::mutex> render(renderLock);
+    hand = mode;
+    sweepStart = std::chrono::steady_clock::now();
+    knob = lens;
+}
+
+void SimulatedCamera::turnKnob(double units)
+{
+    double now = knob.load();
+    while (!knob.compare_exchange_weak(now, std::clamp(now + units, 0.0, 400.0))) { }
+}
+
+double SimulatedCamera::knobPosition() const
+{
+    return knob;
+}
+
+cv::Point SimulatedCamera::lastShake() const
+{
+    return {shakeX.load(), shakeY.load()};
+}
+
+int SimulatedCamera::handTarget()
+{
+    if (hand == HandFocus::Sweep) {
+        // Up and down in 12 s; the pace swings between 0.4 and 1.6 times the
+        // mean, as a hand turns a knob.
+        constexpr double period = 12.0;
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - sweepStart).count();
+        const double phase = std::fmod(t, period) / period;  // 0...1
+        const double u = phase < 0.5 ? 2 * phase : 2 - 2 * phase;
+        constexpr double pi = 3.14159265358979323846, k = 3, unevenness = 0.6;
+        const double f = u - unevenness * std::sin(2 * pi * k * u) / (2 * pi * k);
+        knob = std::clamp(400 * f, 0.0, 400.0);
+    }
+    return int(std::lround(knob.load()));
+}
+
+void SimulatedCamera::shake(const cv::Mat &from, cv::Mat &to, double seconds)
+{
+    // A hand on the knob shakes the picture by a pixel or two (more at larger sizes).
+    const double s = std::max(1.0, std::sqrt(double(from.total()) / (1920.0 * 1080.0)));
+    const int dx = int(std::lround(s * (1.4 * std::sin(seconds * 7.3) + 0.8 * std::sin(seconds * 17.9))));
+    const int dy = int(std::lround(s * (1.1 * std::sin(seconds * 5.1 + 1) + 0.7 * std::sin(seconds * 13.3))));
+    shakeX = dx;
+    shakeY = dy;
+    to.create(from.size(), from.type());
+    const int cn = from.channels(), w = from.cols;
+    for (int y = 0; y < from.rows; ++y) {
+        const uchar *src = from.ptr(std::clamp(y - dy, 0, from.rows - 1));
+        uchar *dst = to.ptr(y);
+        // Edges repeated where the picture moved away.
+        const int first = std::clamp(dx, 0, w), last = std::clamp(w + dx, 0, w);
+        for (int x = 0; x < first; ++x)
+            std::memcpy(dst + cn * x, src, size_t(cn));
+        std::memcpy(dst + cn * first, src + cn * (first - dx), size_t(cn) * size_t(last - first));
+        for (int x = last; x < w; ++x)
+            std::memcpy(dst + cn * x, src + cn * (w - 1), size_t(cn));
+    }
+}
+
+CameraControlSet SimulatedCamera::controls() const
+{
+    CameraControlSet set = CaptureDevice::controls();
+    if (hand != HandFocus::Off) {
+        set[int(CameraControl::Focus)] = ControlInfo{};
+        set[int(CameraControl::AutoFocus)] = ControlInfo{};
+        set[int(CameraControl::FocusArea)] = ControlInfo{};
+    }
+    return set;
+}
+
+bool SimulatedCamera::readControl(CameraControl control, int &v) const
+{
+    if (hand != HandFocus::Off
+        && (control == CameraControl::Focus || control == CameraControl::AutoFocus
+            || control == CameraControl::FocusArea))
+        return false;
+    return CaptureDevice::readControl(control, v);
 }
 
 void SimulatedCamera::setPictureFrozen(bool on)

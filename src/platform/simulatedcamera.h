@@ -92,6 +92,23 @@ public:
     // The specimen sharp everywhere as the camera shows it at `focus` (breathing
     // included when on), without the speck: ground truth for tests.
     cv::Mat sharpView(int focus, cv::Size size);
+    // A lens focused by hand (off by default): the camera has no focus control
+    // (focus writes are refused, the control list lacks focus and automatic
+    // focus) and its lens follows a knob. Knob: turnKnob() turns it (the lens
+    // travels there at its speed). Sweep: a hand turns it by itself, 0 -> 400
+    // -> 0 over about 12 s at an uneven pace, with a little lateral shake.
+    enum class HandFocus { Off, Knob, Sweep };
+    void setHandFocus(HandFocus mode);
+    HandFocus handFocus() const { return hand; }
+    // Turns the knob by `units` (clamped to the lens's travel 0...400).
+    void turnKnob(double units);
+    // Where the knob stands now.
+    double knobPosition() const;
+    // The lateral shake of the last frame from read(), pixels.
+    cv::Point lastShake() const;
+    CameraControlSet controls() const override;
+    bool readControl(CameraControl control, int &value) const override;
+
     // Every value written, in order (property id, value).
     std::vector<std::pair<int, double>> writes() const;
     void clearWrites();
@@ -103,6 +120,8 @@ private:
     cv::Mat blurLevel(int k) const;  // without its border
     int focusTarget(const std::map<int, double> &props) const;
     int moveLens(int target);
+    int handTarget();
+    void shake(const cv::Mat &from, cv::Mat &to, double seconds);
     void addNoise(cv::Mat &frame, long long n) const;
     bool waitForHold(std::chrono::steady_clock::time_point deadline);
     void finish(const std::map<int, double> &props);
@@ -151,4 +170,9 @@ private:
     std::vector<double> finishedKey;
     cv::Mat zoomScratch, colourScratch;
     cv::Mat finished;
+
+    std::atomic<HandFocus> hand{HandFocus::Off};
+    std::atomic<double> knob{200};
+    std::chrono::steady_clock::time_point sweepStart;  // render state
+    std::atomic<int> shakeX{0}, shakeY{0};
 };

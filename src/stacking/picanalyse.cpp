@@ -157,7 +157,7 @@ void PicAnalyse::step()
         resultMat = frameToMat(frame);
         if (!resultMat.empty()) {
             resultMat = resultMat.clone();
-            fuseFrame(resultMat, cv::Mat());
+            report.won = fuseFrame(resultMat, cv::Mat());
         }
         return;
     }
@@ -202,7 +202,8 @@ void PicAnalyse::step()
         }
     }
 
-    if (fuseFrame(b, valid) > 0) {
+    report.won = fuseFrame(b, valid);
+    if (report.won > 0) {
         cv::Mat fused;
         composeResult(fused);
         if (!fused.empty() && fused.data != resultMat.data) {

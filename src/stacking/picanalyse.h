@@ -28,6 +28,7 @@ struct FrameReport {
     double shiftX = 0.0;  // where the first frame's centre lies in this frame, pixels
     double shiftY = 0.0;
     double ms = 0.0;     // duration of the step
+    long long won = 0;   // pixels where the frame was the sharpest so far (new detail)
     std::string reason;  // why a frame was predicted or skipped
 };
 

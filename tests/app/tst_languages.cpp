@@ -28,8 +28,9 @@ const QStringList chineseFixed = {"断开连接", "连接成功", "显示图片"
 // Words the Chinese interface may show: unit codes, the calibration menu's shape
 // names, the language action, names of formats and devices, untitled tabs, and
 // the device list's button that is never shown, and key names in tool tips.
-const QStringList englishAllowed = {"mm",      "um",     "mil",  "pix", "pixel", "ms",  "line",  "circle",
-                                    "English", "Keltra", "MJPG", "HZ",  "video", "Tab", "flush", "Ctrl"};
+const QStringList englishAllowed = {"mm",      "um",     "mil",  "pix",  "pixel", "ms",  "line",  "circle",
+                                    "English", "Keltra", "MJPG", "HZ",   "video", "Tab", "flush", "Ctrl",
+                                    "Esc"};
 
 // Every text a user can read on the widget tree: texts, titles, items, tool tips
 // and status tips of widgets and actions, labelled by object name.
@@ -181,6 +182,8 @@ private slots:
             {"CalibrationStore", "最多保存 %1 个标定"},
             {"CalibrationWidget", "长度应在0.001到100000之间"},
             {"DeviceWidget", "找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录"},
+            {"HandFocusSeries", "已合成 %1 帧，跳过 %2 帧，用时 %3 秒"},
+            {"HandFocusSeries", "无新细节，合成已自动停止"},
         };
         static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
         for (const auto &t : texts) {

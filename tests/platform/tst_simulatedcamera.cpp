@@ -2,6 +2,8 @@
 #include "platform/simulatedcamera.h"
 #include "testregistry.h"
 
+#include <QElapsedTimer>
+#include <QSet>
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -547,6 +549,63 @@ private slots:
         camera->unplug();
         reader.join();
         QVERIFY(!result);
+    }
+
+    // Focused by hand: no focus control to write, the knob moves the lens.
+    void handFocusHasNoFocusControl()
+    {
+        camera->setLensSpeed(0);
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 320);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 240);
+        QVERIFY(camera->set(cv::CAP_PROP_AUTOFOCUS, 0));
+        QVERIFY(camera->set(cv::CAP_PROP_FOCUS, 100));
+        frame();
+        QCOMPARE(camera->lastFrameFocus(), 100);
+        camera->setHandFocus(SimulatedCamera::HandFocus::Knob);
+        QVERIFY(!camera->controls()[int(CameraControl::Focus)].present);
+        QVERIFY(!camera->controls()[int(CameraControl::AutoFocus)].present);
+        QVERIFY(camera->controls()[int(CameraControl::Brightness)].present);
+        int value = 0;
+        QVERIFY(!camera->readControl(CameraControl::Focus, value));
+        QVERIFY(!camera->set(cv::CAP_PROP_FOCUS, 300));
+        frame();
+        QCOMPARE(camera->lastFrameFocus(), 100);  // the knob stays where the lens was
+        camera->turnKnob(12);
+        frame();
+        QCOMPARE(camera->lastFrameFocus(), 112);
+        camera->turnKnob(-500);  // the lens's travel ends at 0
+        frame();
+        QCOMPARE(camera->lastFrameFocus(), 0);
+    }
+
+    // The sweeping hand turns the knob from 0 towards 400 with a shake of a few
+    // pixels, never more.
+    void sweepTurnsTheKnobWithAShake()
+    {
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 320);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 240);
+        camera->setLensSpeed(0);
+        camera->setHandFocus(SimulatedCamera::HandFocus::Sweep);
+        int last = -1, rising = 0;
+        QSet<QPair<int, int>> shakes;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500) {
+            QVERIFY(!frame().empty());
+            const int focus = camera->lastFrameFocus();
+            rising += focus > last ? 1 : 0;
+            QVERIFY(focus >= last);
+            last = focus;
+            const cv::Point shake = camera->lastShake();
+            QVERIFY(std::abs(shake.x) <= 3 && std::abs(shake.y) <= 3);
+            shakes.insert({shake.x, shake.y});
+            QTest::qWait(20);
+        }
+        QVERIFY(rising > 5);
+        QVERIFY(last > 20 && last < 200);
+        QVERIFY(shakes.size() > 1);
     }
 
     void processCameraRoutesTheSimulatedPath()
