@@ -13,6 +13,12 @@
 //   bench_align --defaults W H STEP  the breathing simulator's series over its
 //                                 focus travel at that size and step, both
 //                                 directions: the poorest region's edges
+//                                 against the sharp specimen. With VERBOSE=1
+//                                 every frame's registration against the lens's
+//                                 true geometry; TRUEWARP=1 fuses with the true
+//                                 geometry instead (what a perfect registration
+//                                 would give); SAVE=PREFIX writes the results
+//                                 and the specimen as PREFIX_fwd.png, ...
 #include "breathingseries.h"
 #include "coutcapture.h"
 #include "fusion/framealigner.h"
