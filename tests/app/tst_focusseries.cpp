@@ -169,6 +169,9 @@ class TestFocusSeries : public QObject
     {
         [&] { QTRY_VERIFY(!w.focusSeries()->isRunning()); }();
         [&] { QTRY_VERIFY(!w.fusionWorker()->isRunning()); }();
+        // The lens given back at the end is written by the property thread,
+        // which a loaded machine may not have run yet.
+        [&] { QTRY_VERIFY(!w.liveCamera()->settingsPending()); }();
         disconnect(w.focusSeries(), &FocusSeries::frameTaken, this, nullptr);
         disconnect(child<QLineEdit>(panel(&w), "lineEdit_4"), nullptr, this, nullptr);
     }
