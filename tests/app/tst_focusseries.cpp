@@ -162,13 +162,18 @@ class TestFocusSeries : public QObject
     {
         [&] { QTRY_VERIFY(!w.focusSeries()->isRunning()); }();
         [&] { QTRY_VERIFY(!w.fusionWorker()->isRunning()); }();
-        // The lens given back at the end is written by the property thread,
-        // which a loaded machine may not have run yet.
-        [&] { QTRY_VERIFY(!w.liveCamera()->settingsPending()); }();
         disconnect(w.focusSeries(), &FocusSeries::frameTaken, this, nullptr);
         disconnect(child<QLineEdit>(panel(&w), "lineEdit_4"), nullptr, this, nullptr);
     }
 
+    // The focus writes the camera has had, once the property thread has written
+    // what is pending (the lens given back at the end of a series comes last;
+    // a loaded machine may not have run the thread yet).
+    QList<int> focusWrites(TestWindow &w) const
+    {
+        [&] { QTRY_VERIFY(!w.liveCamera()->settingsPending()); }();
+        return focusWrites();
+    }
     QList<int> focusWrites() const
     {
         QList<int> list;
@@ -228,7 +233,7 @@ private slots:
         QVERIFY2(told.hasMatch(), qPrintable(w->statusNotice()));
         QCOMPARE(told.captured(1).toInt() + told.captured(2).toInt() + told.captured(3).toInt(), 5);
         // Past the last frame the lens is not moved to 22; it goes back where it was.
-        QCOMPARE(focusWrites(), range(10, 20, 2) << 10);
+        QCOMPARE(focusWrites(*w), range(10, 20, 2) << 10);
         QVERIFY(run.startBusy);
         QVERIFY(startReady(w.get()));
         QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
@@ -323,7 +328,7 @@ private slots:
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);
         QCOMPARE(run.positions, range(0, 8, 2));
-        QCOMPARE(focusWrites(), range(0, 8, 2) << 0);
+        QCOMPARE(focusWrites(*w), range(0, 8, 2) << 0);
         QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "0"}));
     }
 
@@ -337,7 +342,7 @@ private slots:
         waitForEnd(*w);
         QCOMPARE(run.positions, QList<int>({50}));
         // The first frame always moves the lens one step on; then it goes back.
-        QCOMPARE(focusWrites(), QList<int>({50, 52, 50}));
+        QCOMPARE(focusWrites(*w), QList<int>({50, 52, 50}));
         QCOMPARE(stills(*w).size(), 1);
         QVERIFY(!stills(*w).first()->picture().isNull());
     }
