@@ -169,13 +169,18 @@ class TestFocusSeries : public QObject
     {
         [&] { QTRY_VERIFY(!w.focusSeries()->isRunning()); }();
         [&] { QTRY_VERIFY(!w.fusionWorker()->isRunning()); }();
-        // The lens given back at the end is written by the property thread,
-        // which a loaded machine may not have run yet.
-        [&] { QTRY_VERIFY(!w.liveCamera()->settingsPending()); }();
         disconnect(w.focusSeries(), &FocusSeries::frameTaken, this, nullptr);
         disconnect(child<QLineEdit>(panel(&w), "lineEdit_4"), nullptr, this, nullptr);
     }
 
+    // The focus writes the camera has had, once the property thread has written
+    // what is pending (the lens given back at the end of a series comes last;
+    // a loaded machine may not have run the thread yet).
+    QList<int> focusWrites(TestWindow &w) const
+    {
+        [&] { QTRY_VERIFY(!w.liveCamera()->settingsPending()); }();
+        return focusWrites();
+    }
     QList<int> focusWrites() const
     {
         QList<int> list;
@@ -235,7 +240,7 @@ private slots:
         QVERIFY2(told.hasMatch(), qPrintable(w->statusNotice()));
         QCOMPARE(told.captured(1).toInt() + told.captured(2).toInt() + told.captured(3).toInt(), 5);
         // Past the last frame the lens is not moved to 22; it goes back where it was.
-        QCOMPARE(focusWrites(), range(10, 20, 2) << 10);
+        QCOMPARE(focusWrites(*w), range(10, 20, 2) << 10);
         QVERIFY(run.startBusy);
         QVERIFY(startReady(w.get()));
         QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
@@ -346,7 +351,7 @@ private slots:
         QTRY_VERIFY(w->told.contains("提醒|融合完成"));
         waitForEnd(*w);
         QCOMPARE(run.positions, positions);
-        QCOMPARE(focusWrites(), QList<int>(positions) << start);
+        QCOMPARE(focusWrites(*w), QList<int>(positions) << start);
         QCOMPARE(run.progress.size(), positions.size() + 2);
         QCOMPARE(run.progress.last(), QString("0"));
         QCOMPARE(run.progress.at(run.progress.size() - 2), QString::number(positions.size()));
