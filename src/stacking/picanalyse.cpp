@@ -155,8 +155,8 @@ void PicAnalyse::step()
         resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
         resultMat = frameToMat(frame);
+        // frameToMat gives a matrix of its own: the fuser may keep it.
         if (!resultMat.empty()) {
-            resultMat = resultMat.clone();
             report.won = fuseFrame(resultMat, cv::Mat());
         }
         return;
