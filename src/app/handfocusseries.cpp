@@ -46,6 +46,7 @@ HandFocusSeries::HandFocusSeries(MyCamera *theCamera, QWidget *window)
     : QObject(window), camera(theCamera), worker(new PicAnalyse(this))
 {
     worker->alignFrames = true;  // a hand shakes the picture: always registered
+    worker->followResult = true;
     // Queued: the worker's finished() comes from its own thread as it ends.
     connect(worker, &QThread::finished, this, &HandFocusSeries::stepDone, Qt::QueuedConnection);
     connect(theCamera, &MyCamera::putpix, this, &HandFocusSeries::frameArrived);

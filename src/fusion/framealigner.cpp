@@ -560,7 +560,7 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
     // Warped pixel x shows what the result shows at f(x): the true warp is a * f^-1.
     const cv::Matx33d fullFit = t * f * t.inv();
     const double corners = cornerShift(fullFit, frame.fullSize);
-    if (significant(f, from, to, inlier, frame.factor, corners)) {
+    if (followResult ? corners > identityTolerance : significant(f, from, to, inlier, frame.factor, corners)) {
         a.warp = m23(m33(a.warp) * fullFit.inv());
         a.refined = true;
     }

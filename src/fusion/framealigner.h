@@ -69,6 +69,11 @@ public:
 
     // Starts a series: `first` gives the geometry of the result.
     void start(const cv::Mat &first);  // 8-bit, 3 channels
+    // A dense series (focus turned by hand) has frames between the pictures
+    // of one geometry, blends that register between two: the running result
+    // is then the better reference than the chain of neighbours, and every
+    // correction it gives is taken, not only those beyond the matches' scatter.
+    bool followResult = false;
     bool hasReference() const { return !neighbour.empty(); }
     void clear();
 

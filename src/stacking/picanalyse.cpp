@@ -122,6 +122,7 @@ FrameAlignment PicAnalyse::align(const cv::Mat &frame)
     try {
         if (!aligner.hasReference())
             aligner.start(resultMat);
+        aligner.followResult = followResult;
         return aligner.next(frame, resultMat);
     } catch (const cv::Exception &e) {
         // Whatever the registration meets, the series goes on without this frame.

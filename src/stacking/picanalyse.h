@@ -79,6 +79,9 @@ public:
     // into the first frame's geometry before it is fused; a frame that cannot
     // be registered is fused with the predicted motion, or skipped.
     bool alignFrames = false;
+    // Registration takes every correction the running result gives (see
+    // FrameAligner::followResult): for the dense frames of a hand series.
+    bool followResult = false;
     // How the last frame was registered (for tests and the debug output).
     FrameAlignment lastAlignment() const;
     // The outcome of the last step, and the counts since reset().
