@@ -22,6 +22,10 @@ int main(int argc, char *argv[])
         std::fputs(commandLineHelp(), stdout);
         return 0;
     }
+    if (isVersionCommand(argc, argv)) {
+        std::fputs(versionText(), stdout);
+        return 0;
+    }
     // A stack from the command line needs no window and no display: no GUI
     // application, so no platform plugin is loaded.
     if (isStackCommand(argc, argv)) {

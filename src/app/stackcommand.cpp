@@ -224,7 +224,7 @@ const char *commandLineHelp()
 {
     return "usage: zorvat [--simulated-camera [--breathing-lens]] [--hand-focus[=sweep]]\n"
            "       zorvat --stack OUT IN1 IN2 ... [--no-align] [--crop] [--depth 8|16]\n"
-           "       zorvat --help\n"
+           "       zorvat --help | --version\n"
            "\n"
            "Without --stack, opens the window; --simulated-camera lists a simulated\n"
            "microscope camera, --breathing-lens gives it a lens whose picture grows\n"
@@ -251,12 +251,31 @@ const char *commandLineHelp()
            "of the frames could be registered.\n";
 }
 
-bool isHelpCommand(int argc, char **argv)
+namespace {
+// Whether `a` or `b` is among the options, those before a "--" (after it, a
+// picture may be named "--help").
+bool hasOption(int argc, char **argv, const char *a, const char *b = nullptr)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], a) == 0 || (b && std::strcmp(argv[i], b) == 0))
             return true;
     return false;
+}
+}  // namespace
+
+bool isHelpCommand(int argc, char **argv)
+{
+    return hasOption(argc, argv, "--help", "-h");
+}
+
+const char *versionText()
+{
+    return "zorvat " ZORVAT_VERSION "\n";
+}
+
+bool isVersionCommand(int argc, char **argv)
+{
+    return hasOption(argc, argv, "--version");
 }
 
 bool isStackCommand(int argc, char **argv)

@@ -16,6 +16,10 @@
 const char *commandLineHelp();
 // True when the command line asks for the help text.
 bool isHelpCommand(int argc, char **argv);
+// "zorvat <version>", the version of the build (the CMake project's).
+const char *versionText();
+// True when the command line asks for the version.
+bool isVersionCommand(int argc, char **argv);
 
 // True when the command line asks for a stack; main() then makes no widgets.
 bool isStackCommand(int argc, char **argv);

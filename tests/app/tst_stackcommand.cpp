@@ -261,6 +261,9 @@ private slots:
             << QStringList{"--stack", "b.png", "a.png", "b.png"} << 2 << "one of the inputs";
         QTest::newRow("unknown option") << QStringList{"--stack", "out.png", "--fast", "a.png", "b.png"} << 2
                                         << "--fast";
+        // After "--" a picture may be named like an option: no help, no version, but that file.
+        QTest::newRow("option name after --")
+            << QStringList{"--stack", "out.png", "a.png", "--", "--version"} << 1 << "--version";
     }
     void refuses()
     {
@@ -407,6 +410,15 @@ private slots:
         QVERIFY2(r.out.startsWith("usage: zorvat") && r.out.contains("--crop") && r.out.contains("--no-align")
                      && r.out.contains("--depth 8|16") && r.out.contains("- for a PNG on standard output"),
                  qPrintable(r.out));
+    }
+
+    // The build's version, alone on its line, without a display.
+    void versionNeedsNoDisplay()
+    {
+        const Run r = zorvat(dir->path(), {"--version"});
+        QVERIFY2(r.code == 0, qPrintable(describe(r)));
+        QCOMPARE(r.out, QStringLiteral("zorvat " ZORVAT_VERSION "\n"));
+        QVERIFY2(r.err.isEmpty(), qPrintable(describe(r)));
     }
 
     void failedRunKeepsTheOldOutput()
