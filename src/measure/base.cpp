@@ -3,11 +3,13 @@
 #include "measure/graphicsconnect.h"
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
-#include "measure/mainscene.h"
+#include "measure/measurecontext.h"
+#include "measure/measureevents.h"
 #include "measure/shapes.h"
 
 #include <QColor>
 #include <QFont>
+#include <QGraphicsScene>
 #include <QJsonArray>
 #include <QTextDocument>
 
@@ -27,7 +29,9 @@ QColor shapeColor(const QVariant &v)
 }
 }  // namespace
 
-Base::Base(MainScene *page, const ShapeKind &row) : kind(row), scene(page) { }
+Base::Base(QGraphicsScene *items, MeasureContext *page, const ShapeKind &row) : kind(row), scene(items), context(page)
+{
+}
 
 QString Base::typeName() const
 {
@@ -104,15 +108,15 @@ void Base::addPoint(const QPointF &point)
     createPoint(point);
     text = new GraphicsText(kind.fixedUnit);
     scene->addItem(text);
-    item = kind.createItem(this, text, scene);
+    item = kind.createItem(this, text, context);
     scene->addItem(item);
     applyProperties();
     if (kind.freeText) {
         // Text typed in place reaches the list even when the label sits away
         // from its arrow and the arrow is not repainted.
-        MainScene *s = scene;
+        MeasureEvents *events = context->events();
         QObject::connect(text->document(), &QTextDocument::contentsChanged, text,
-                         [s, this] { emit s->itemUpdate(this); });
+                         [events, this] { emit events->itemUpdate(this); });
     }
 }
 
@@ -140,7 +144,7 @@ bool Base::lastPointDistinct() const
 
 GraphicsPoint *Base::createPoint(const QPointF &point)
 {
-    auto *p = new GraphicsPoint(point, scene, kind.constraint);
+    auto *p = new GraphicsPoint(point, context, kind.constraint);
     scene->addItem(p);
     points.append(p);
     p->setPenWidth(clampedInt(pointWidth, 1, 3));
@@ -244,7 +248,7 @@ GraphicsConnect *Base::graphicsItem() const
 
 int Base::unitCode() const
 {
-    return kind.fixedUnit >= 0 ? kind.fixedUnit : scene->currentUnit();
+    return kind.fixedUnit >= 0 ? kind.fixedUnit : context->currentUnit();
 }
 
 int Base::constraintCode() const

@@ -14,17 +14,19 @@
 // Label text sizes, in picture pixels: large enough for a 4000x3000 picture at fit zoom.
 constexpr int maxTextSize = 400;
 
-class MainScene;
 class GraphicsPoint;
 class GraphicsText;
 class GraphicsConnect;
+class MeasureContext;
+class QGraphicsScene;
 struct ShapeKind;
 
 class Base
 {
 public:
-    // Measures in the unit and scale of `scene`, unless its row fixes the unit.
-    Base(MainScene *scene, const ShapeKind &kind);
+    // Its items go into `scene`; measures in the unit and scale of `context`,
+    // unless its row fixes the unit.
+    Base(QGraphicsScene *scene, MeasureContext *context, const ShapeKind &kind);
     virtual ~Base();
     Base(const Base &) = delete;
     Base &operator=(const Base &) = delete;
@@ -75,7 +77,8 @@ public:
 
 protected:
     const ShapeKind &kind;
-    MainScene *scene;
+    QGraphicsScene *scene;
+    MeasureContext *context;
     QList<GraphicsPoint *> points;
     GraphicsText *text = nullptr;
     GraphicsConnect *item = nullptr;

@@ -15,7 +15,7 @@ CrossGrid::~CrossGrid()
 
 GraphicsCross *CrossGrid::addCross(int direction, const QPen &pen)
 {
-    auto *line = new GraphicsCross(direction, scene);
+    auto *line = new GraphicsCross(direction, this, scene);
     line->setPen(pen);
     scene->addItem(line);
     crossList.append(line);

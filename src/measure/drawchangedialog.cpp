@@ -2,10 +2,11 @@
 
 #include "measure/graphicsconnect.h"
 #include "measure/graphicscross.h"
-#include "measure/mainscene.h"
+#include "measure/measurecontext.h"
 #include "ui_drawchangedialog.h"
 
 #include <QColorDialog>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QPushButton>
 
@@ -19,7 +20,7 @@ DrawChangeDialog::DrawChangeDialog(QGraphicsItem *target, int kind, QWidget *par
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     ui->gridLayout->addWidget(close, ui->gridLayout->rowCount(), 0, 1, -1, Qt::AlignRight);
     if (target)
-        scene = qobject_cast<MainScene *>(target->scene());
+        scene = target->scene();
     QPen pen;
     bool locked = false;
     if (kind == MeasurementItem && target && target->type() == GraphicsConnect::Type) {
@@ -56,12 +57,13 @@ GraphicsCross *DrawChangeDialog::crossTarget() const
 
 bool DrawChangeDialog::targetAlive() const
 {
-    if (!scene)
+    const auto *page = dynamic_cast<const MeasureContext *>(scene.data());
+    if (!page)
         return false;
     if (item)
-        return scene->ownsItem(item);
+        return page->holds(item);
     if (cross)
-        return scene->ownsCross(cross);
+        return page->holds(cross);
     return false;
 }
 

@@ -8,8 +8,8 @@
 
 class GraphicsConnect;
 class GraphicsCross;
-class MainScene;
 class QGraphicsItem;
+class QGraphicsScene;
 
 namespace Ui {
 class DrawChangeDialog;
@@ -51,5 +51,5 @@ private:
     GraphicsConnect *item = nullptr;
     GraphicsCross *cross = nullptr;
     // Pages can drop their lines while the dialog runs (a camera reconnect rebuilds the grid).
-    QPointer<MainScene> scene;
+    QPointer<QGraphicsScene> scene;
 };

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <cmath>
 
-GraphicsArc::GraphicsArc(Base *model, GraphicsText *label, MainScene *scene) : GraphicsConnect(model, label, scene) { }
+GraphicsArc::GraphicsArc(Base *model, GraphicsText *label, MeasureContext *page) : GraphicsConnect(model, label, page)
+{
+}
 
 QRectF GraphicsArc::boundingRect() const
 {

@@ -10,7 +10,7 @@
 class GraphicsArc : public GraphicsConnect
 {
 public:
-    GraphicsArc(Base *base, GraphicsText *text, MainScene *scene);
+    GraphicsArc(Base *base, GraphicsText *text, MeasureContext *context);
 
     QRectF boundingRect() const override;
     void updateGeometry() override;

@@ -5,15 +5,16 @@
 
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
-#include "measure/mainscene.h"
+#include "measure/measurecontext.h"
+#include "measure/measureevents.h"
 #include "measure/base.h"
 
 #include <QCursor>
 #include <QPainter>
 #include <QPainterPathStroker>
 
-GraphicsConnect::GraphicsConnect(Base *model, GraphicsText *label, MainScene *scene)
-    : points(model->pointList()), text(label), mainScene(scene), base(model)
+GraphicsConnect::GraphicsConnect(Base *model, GraphicsText *label, MeasureContext *page)
+    : points(model->pointList()), text(label), context(page), base(model)
 {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
     setCursor(Qt::SizeAllCursor);
@@ -157,14 +158,14 @@ bool GraphicsConnect::refresh()
 
 QVariant GraphicsConnect::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == QGraphicsItem::ItemPositionChange && mainScene && mainScene->hasPicture()) {
+    if (change == QGraphicsItem::ItemPositionChange && context && context->hasPicture()) {
         // Stop the whole shape where any handle would leave the picture. The
         // handle that goes furthest out decides, so two handles beyond one
         // edge do not push the shape back twice. Several selected shapes
         // dragged together share one limit and keep their arrangement.
-        MainScene::MoveLimits limits;
-        if (!isSelected() || !mainScene->selectionMoveLimits(&limits))
-            limits.include(points, mainScene->sceneRect());
+        MoveLimits limits;
+        if (!isSelected() || !context->selectionMoveLimits(&limits))
+            limits.include(points, context->pictureBounds());
         return pos() + limits.clamp(value.toPointF() - pos());
     }
     if (change == QGraphicsItem::ItemSelectedHasChanged)
@@ -185,8 +186,13 @@ void GraphicsConnect::announceChange()
 {
     prepareGeometryChange();
     update();
-    if (mainScene)
-        emit mainScene->itemUpdate(base);
+    reportUpdate();
+}
+
+void GraphicsConnect::reportUpdate()
+{
+    if (context)
+        emit context->events()->itemUpdate(base);
 }
 
 QTransform GraphicsConnect::renderTransform(double k) const

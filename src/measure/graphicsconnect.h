@@ -12,7 +12,7 @@
 class Base;
 class GraphicsPoint;
 class GraphicsText;
-class MainScene;
+class MeasureContext;
 class QPainter;
 
 class GraphicsConnect : public QGraphicsItem
@@ -20,7 +20,7 @@ class GraphicsConnect : public QGraphicsItem
 public:
     enum { Type = QGraphicsItem::UserType + 1 };
 
-    GraphicsConnect(Base *base, GraphicsText *text, MainScene *scene);
+    GraphicsConnect(Base *base, GraphicsText *text, MeasureContext *context);
 
     QPainterPath shape() const override;
     int type() const override { return Type; }
@@ -79,6 +79,8 @@ protected:
     // Handle i in this item's coordinates.
     QPointF handlePos(int i) const;
     void announceChange();
+    // Tells the page the results or the text may have changed.
+    void reportUpdate();
     // The steps of paint() before it draws.
     void prepareToDraw();
     // Item coordinates to picture coordinates for rendering.
@@ -86,7 +88,7 @@ protected:
 
     QList<GraphicsPoint *> points;
     GraphicsText *text;
-    MainScene *mainScene;
+    MeasureContext *context;
     Base *base;
     QPen linePen;
     bool highlighted = false;

@@ -1,6 +1,8 @@
 #include "measure/graphicscross.h"
 
-#include "measure/mainscene.h"
+#include "measure/crossgrid.h"
+#include "measure/measurecontext.h"
+#include "measure/measureevents.h"
 
 #include <QCursor>
 #include <QGraphicsView>
@@ -8,7 +10,8 @@
 #include <QPainterPathStroker>
 #include <cmath>
 
-GraphicsCross::GraphicsCross(int lineDirection, MainScene *scene) : direction(lineDirection), mainScene(scene)
+GraphicsCross::GraphicsCross(int lineDirection, CrossGrid *owner, MeasureContext *page)
+    : direction(lineDirection), grid(owner), context(page)
 {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
     setCursor(Qt::SizeAllCursor);
@@ -73,8 +76,8 @@ void GraphicsCross::setPenColor(const QColor &color)
 
 void GraphicsCross::remove()
 {
-    if (mainScene)
-        mainScene->removeCross(this);
+    if (grid)
+        grid->remove(this);
 }
 
 void GraphicsCross::placeRelative(const QPointF &fraction, const QSizeF &size)
@@ -89,23 +92,23 @@ void GraphicsCross::placeRelative(const QPointF &fraction, const QSizeF &size)
 
 QVariant GraphicsCross::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == QGraphicsItem::ItemPositionHasChanged && mainScene && !placing && mainScene->hasPicture()) {
-        const QRectF r = mainScene->sceneRect();
+    if (change == QGraphicsItem::ItemPositionHasChanged && context && !placing && context->hasPicture()) {
+        const QRectF r = context->pictureBounds();
         if (r.width() > 0 && r.height() > 0) {
             const QPointF p = pos();
             relative = QPointF(p.x() / r.width(), p.y() / r.height());
             hasRelative = true;
         }
     }
-    if (change != QGraphicsItem::ItemPositionChange || !mainScene)
+    if (change != QGraphicsItem::ItemPositionChange || !context)
         return QGraphicsLineItem::itemChange(change, value);
-    emit mainScene->crossStatusChanged(nullptr);
+    emit context->events()->crossStatusChanged(nullptr);
     QPointF p = value.toPointF();
     if (direction == Horizontal)
         p.setX(0);
     else if (direction == Vertical)
         p.setY(0);
-    const QRectF r = mainScene->sceneRect();
+    const QRectF r = context->pictureBounds();
     if (p.x() < 0)
         p.setX(0);
     if (p.y() < 0)

@@ -3,7 +3,8 @@
 // and down, a vertical one only sideways, both within the picture.
 #include <QGraphicsLineItem>
 
-class MainScene;
+class CrossGrid;
+class MeasureContext;
 
 class GraphicsCross : public QGraphicsLineItem
 {
@@ -11,7 +12,8 @@ public:
     enum { Type = QGraphicsItem::UserType + 4 };
     enum Direction { Vertical = 1, Horizontal = 2 };
 
-    GraphicsCross(int direction, MainScene *scene);
+    // A line of `grid`, kept inside the picture of `context`.
+    GraphicsCross(int direction, CrossGrid *grid, MeasureContext *context);
     int type() const override { return Type; }
     // Never empty, also for a zero-width (one-pixel cosmetic) pen: the scene drops
     // updates of empty areas, and a dragged line would leave its old places drawn.
@@ -25,7 +27,7 @@ public:
     bool isMovable() const;
     void setPenWidth(int width);
     void setPenColor(const QColor &color);
-    // Asks the scene to remove and destroy this line.
+    // Asks the grid to remove and destroy this line.
     void remove();
 
     // Where the line lies as a fraction of the picture's width and height. It
@@ -42,7 +44,8 @@ protected:
 private:
     double pickTolerance() const;
     int direction;
-    MainScene *mainScene;
+    CrossGrid *grid;
+    MeasureContext *context;
     QPointF relative;
     bool hasRelative = false;
     bool placing = false;

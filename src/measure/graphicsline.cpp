@@ -7,8 +7,9 @@
 #include <QPainter>
 #include <cmath>
 
-GraphicsLine::GraphicsLine(Base *model, GraphicsText *label, MainScene *scene)
-    : GraphicsConnect(model, label, scene) { }
+GraphicsLine::GraphicsLine(Base *model, GraphicsText *label, MeasureContext *page) : GraphicsConnect(model, label, page)
+{
+}
 
 QRectF GraphicsLine::boundingRect() const
 {

@@ -7,7 +7,7 @@
 class GraphicsLine : public GraphicsConnect
 {
 public:
-    GraphicsLine(Base *base, GraphicsText *text, MainScene *scene);
+    GraphicsLine(Base *base, GraphicsText *text, MeasureContext *context);
 
     QRectF boundingRect() const override;
     void updateGeometry() override;

@@ -1,7 +1,5 @@
 #include "measure/graphicsltext.h"
 
-#include "measure/mainscene.h"
-
 #include <cmath>
 
 QVariant GraphicsLText::updateLabel()
@@ -28,7 +26,6 @@ bool GraphicsLText::paintExtra(QPainter *)
         return false;
     anchorLabel((keyPoints[0] + keyPoints[1]) / 2);
     // The text may have been edited in place.
-    if (mainScene)
-        emit mainScene->itemUpdate(base);
+    reportUpdate();
     return true;
 }

@@ -1,14 +1,14 @@
 #include "measure/graphicspoint.h"
 
 #include "measure/graphicsconnect.h"
-#include "measure/mainscene.h"
+#include "measure/measurecontext.h"
 
 #include <QCursor>
 #include <QPainter>
 #include <QPen>
 
-GraphicsPoint::GraphicsPoint(const QPointF &position, MainScene *scene, int keep)
-    : constraint(keep), basePos(position), mainScene(scene)
+GraphicsPoint::GraphicsPoint(const QPointF &position, MeasureContext *page, int keep)
+    : constraint(keep), basePos(position), context(page)
 {
     setRect(-7, -7, 15, 15);
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemSendsGeometryChanges);
@@ -62,8 +62,8 @@ QVariant GraphicsPoint::itemChange(GraphicsItemChange change, const QVariant &va
             p.setY(basePos.y());
         else if (constraint == XFixed)
             p.setX(basePos.x());
-        if (mainScene && mainScene->hasPicture()) {
-            const QRectF r = mainScene->sceneRect();
+        if (context && context->hasPicture()) {
+            const QRectF r = context->pictureBounds();
             if (p.x() < 0)
                 p.setX(0);
             if (p.y() < 0)

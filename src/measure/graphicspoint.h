@@ -5,7 +5,7 @@
 #include <QPointF>
 
 class GraphicsConnect;
-class MainScene;
+class MeasureContext;
 
 class GraphicsPoint : public QGraphicsEllipseItem
 {
@@ -13,7 +13,7 @@ public:
     enum { Type = QGraphicsItem::UserType + 2 };
     enum Constraint { Free = 0, XFixed = 1, YFixed = 2 };
 
-    GraphicsPoint(const QPointF &position, MainScene *scene, int constraint);
+    GraphicsPoint(const QPointF &position, MeasureContext *context, int constraint);
     int type() const override { return Type; }
 
     void setBasePos(const QPointF &point);
@@ -35,5 +35,5 @@ private:
     GraphicsConnect *owner = nullptr;
     int constraint;
     QPointF basePos;
-    MainScene *mainScene;
+    MeasureContext *context;
 };

@@ -2,13 +2,13 @@
 
 #include "measure/graphicspoint.h"
 #include "measure/graphicstext.h"
-#include "measure/mainscene.h"
 
 #include <QPainter>
 #include <cmath>
 
-GraphicsRect::GraphicsRect(Base *model, GraphicsText *label, MainScene *scene)
-    : GraphicsConnect(model, label, scene) { }
+GraphicsRect::GraphicsRect(Base *model, GraphicsText *label, MeasureContext *page) : GraphicsConnect(model, label, page)
+{
+}
 
 QRectF GraphicsRect::boundingRect() const
 {
@@ -46,8 +46,7 @@ void GraphicsRect::updateGeometry()
     // The label is ready before the page hears of the change.
     updateLabel();
     update();
-    if (mainScene)
-        emit mainScene->itemUpdate(base);
+    reportUpdate();
 }
 
 QPainterPath GraphicsRect::shapePath() const
@@ -71,8 +70,8 @@ QVariant GraphicsRect::updateLabel()
 
 bool GraphicsRect::paintExtra(QPainter *)
 {
-    if (updateLabel().toBool() && mainScene)
-        emit mainScene->itemUpdate(base);
+    if (updateLabel().toBool())
+        reportUpdate();
     return true;
 }
 

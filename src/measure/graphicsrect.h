@@ -7,7 +7,7 @@
 class GraphicsRect : public GraphicsConnect
 {
 public:
-    GraphicsRect(Base *base, GraphicsText *text, MainScene *scene);
+    GraphicsRect(Base *base, GraphicsText *text, MeasureContext *context);
 
     QRectF boundingRect() const override;
     void updateGeometry() override;

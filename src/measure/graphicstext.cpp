@@ -2,8 +2,10 @@
 
 #include "common/types.h"
 #include "measure/graphicsconnect.h"
-#include "measure/mainscene.h"
+#include "measure/measurecontext.h"
+#include "measure/measureevents.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QTextCursor>
 #include <cmath>
@@ -15,37 +17,37 @@ GraphicsText::GraphicsText(int fixed, QGraphicsItem *parent) : QGraphicsTextItem
         setPlainText(QStringLiteral("..."));
 }
 
-const MainScene *GraphicsText::page() const
+MeasureContext *GraphicsText::page() const
 {
-    return qobject_cast<const MainScene *>(scene());
+    return dynamic_cast<MeasureContext *>(scene());
 }
 
 int GraphicsText::unitCode() const
 {
     if (fixedUnit >= 0)
         return fixedUnit;
-    const MainScene *s = page();
+    const MeasureContext *s = page();
     return s ? s->currentUnit() : int(UnitPixel);
 }
 
 double GraphicsText::scaleValue() const
 {
-    const MainScene *s = page();
+    const MeasureContext *s = page();
     return s ? s->calibration() : 1.0;
 }
 
 double GraphicsText::factorValue() const
 {
-    const MainScene *s = page();
+    const MeasureContext *s = page();
     return s ? s->currentFrameRatio() : 1.0;
 }
 
 double GraphicsText::pictureDiagonal() const
 {
-    auto *s = qobject_cast<MainScene *>(scene());
+    const MeasureContext *s = page();
     if (!s || !s->hasPicture())
         return 0;
-    const QRectF r = s->sceneRect();
+    const QRectF r = s->pictureBounds();
     return std::hypot(r.width(), r.height());
 }
 
@@ -228,8 +230,8 @@ void GraphicsText::focusOutEvent(QFocusEvent *event)
     // The edit becomes a change of the measurement: listed, undoable, saved.
     const QString edited = toPlainText();
     if (edited != textBeforeEdit && !textBeforeEdit.isNull()) {
-        if (auto *s = qobject_cast<MainScene *>(scene()))
-            s->labelEdited(this, textBeforeEdit, edited);
+        if (MeasureContext *s = page())
+            emit s->events()->labelEdited(this, textBeforeEdit, edited);
     }
     textBeforeEdit = QString();
 }

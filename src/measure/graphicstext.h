@@ -1,7 +1,7 @@
 #pragma once
 // Result label of a measurement: formats measured values in its page's unit and
 // scale and follows its anchor point, keeping a user's drag offset. The unit,
-// scale and frame ratio are asked of the scene each time, never kept.
+// scale and frame ratio are asked of the page each time, never kept.
 #include <QGraphicsTextItem>
 #include <QList>
 #include <QPointF>
@@ -16,7 +16,7 @@ struct LabelRecord {
 };
 
 class GraphicsConnect;
-class MainScene;
+class MeasureContext;
 
 class GraphicsText : public QGraphicsTextItem
 {
@@ -64,7 +64,7 @@ private:
     QString build(const QList<LabelRecord> &list) const;
     // Diagonal of the page's picture in scene units; 0 while there is none.
     double pictureDiagonal() const;
-    const MainScene *page() const;
+    MeasureContext *page() const;
 
     QPointF lastPos;
     QPointF offset;

@@ -25,13 +25,20 @@
 #include <cmath>
 
 MainScene::MainScene(QObject *parent)
-    : QGraphicsScene(parent), grid(this), restore(new RecordRestore(this)), undo(new QUndoStack)
+    : QGraphicsScene(parent),
+      itemEvents(new MeasureEvents(this)),
+      grid(this),
+      restore(new RecordRestore(this)),
+      undo(new QUndoStack)
 {
     // Shapes move with every drag and every live resize, and a restore adds
     // thousands at once: keeping a BSP tree of them up to date cost seconds at the
     // first paint after a large restore, while a walk over the items is cheap.
     setItemIndexMethod(QGraphicsScene::NoIndex);
     qRegisterMetaType<Base *>("Base*");
+    connect(itemEvents, &MeasureEvents::itemUpdate, this, &MainScene::itemUpdate);
+    connect(itemEvents, &MeasureEvents::crossStatusChanged, this, &MainScene::crossStatusChanged);
+    connect(itemEvents, &MeasureEvents::labelEdited, this, &MainScene::labelEdited);
     connect(restore, &RecordRestore::progress, this, &MainScene::restoreProgress);
     connect(restore, &RecordRestore::finished, this, &MainScene::restoreFinished);
     connect(restore, &RecordRestore::refused, this, &MainScene::restoreRefused);
@@ -101,7 +108,7 @@ Base *MainScene::createShape(int type)
     if (!kind)
         return nullptr;
     const MeasureSettings *s = settings();
-    Base *b = new Base(this, *kind);
+    Base *b = new Base(this, this, *kind);
     b->setPointWidth(s->drawProperty(PointWidth));
     b->setPointColor(s->drawProperty(PointColor));
     b->setLineWidth(s->drawProperty(LineWidth));
@@ -543,31 +550,6 @@ void MainScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     announceProgress();
 }
 
-void MainScene::MoveLimits::include(const QList<GraphicsPoint *> &handles, const QRectF &picture)
-{
-    for (GraphicsPoint *p : handles) {
-        const QPointF q = p->scenePos();
-        lowX = qMax(lowX, -q.x());
-        lowY = qMax(lowY, -q.y());
-        highX = qMin(highX, picture.width() - q.x());
-        highY = qMin(highY, picture.height() - q.y());
-    }
-}
-
-QPointF MainScene::MoveLimits::clamp(const QPointF &delta) const
-{
-    QPointF d = delta;
-    if (d.x() < lowX)
-        d.setX(lowX);
-    else if (d.x() > highX)
-        d.setX(highX);
-    if (d.y() < lowY)
-        d.setY(lowY);
-    else if (d.y() > highY)
-        d.setY(highY);
-    return d;
-}
-
 bool MainScene::selectionMoveLimits(MoveLimits *limits)
 {
     if (!selectionDrag || !pictureSet)
@@ -822,6 +804,11 @@ void MainScene::setHorizontalCount(int n)
 void MainScene::setVerticalCount(int n)
 {
     grid.setVerticalCount(n, crossPen(drawProperties()));
+}
+
+bool MainScene::holds(const QGraphicsItem *item) const
+{
+    return ownsItem(item) || grid.owns(item);
 }
 
 bool MainScene::ownsItem(const QGraphicsItem *item) const

@@ -4,6 +4,8 @@
 #include "common/types.h"
 #include "measure/crossgrid.h"
 #include "measure/crossstore.h"
+#include "measure/measurecontext.h"
+#include "measure/measureevents.h"
 #include "measure/recordrestore.h"
 #include "measure/shapecommands.h"
 
@@ -27,7 +29,7 @@ class QGraphicsRectItem;
 class QPaintDevice;
 class QUndoStack;
 
-class MainScene : public QGraphicsScene
+class MainScene : public QGraphicsScene, public MeasureContext
 {
     Q_OBJECT
 public:
@@ -72,8 +74,6 @@ public:
     void placeHandles(Base *b, const QList<QPointF> &positions);
     void placeLabel(Base *b, const QPointF &pos, const QPointF &offset);
     void applyText(Base *b, const QString &text);
-    // A label's free text was edited in place from `before` to `after`.
-    void labelEdited(GraphicsText *label, const QString &before, const QString &after);
     // Drops the shape being drawn (Esc); the tool stays chosen.
     void cancelDrawing();
     void setFocusAreaMode(bool click, bool big, bool show);
@@ -86,7 +86,11 @@ public:
     // own rectangle only grows around its items and is no edge to stop at.
     void setSceneRect(const QRectF &rect);
     void setSceneRect(qreal x, qreal y, qreal w, qreal h) { setSceneRect(QRectF(x, y, w, h)); }
-    bool hasPicture() const { return pictureSet; }
+    bool hasPicture() const override { return pictureSet; }
+    QRectF pictureBounds() const override { return sceneRect(); }
+    bool holds(const QGraphicsItem *item) const override;
+    // Where the page's items report; the scene repeats their updates as its own.
+    MeasureEvents *events() const override { return itemEvents; }
 
     // Crosshair grid (see CrossGrid), in the page's cross pen and display ratio.
     CrossGrid *crossGrid() { return &grid; }
@@ -143,26 +147,18 @@ public:
     const QMap<DrawProperty, QVariant> &drawProperties() const;
     // Micrometres per pixel of this page's picture: the settings' scale at its
     // size; 1.0 where none holds, and results are then in pixels.
-    double calibration() const;
+    double calibration() const override;
     // The unit results are shown in: the settings' unit, or pixels where no
     // calibration holds for this picture.
-    int currentUnit() const;
+    int currentUnit() const override;
     // A calibration is chosen, but it was made at another aspect ratio.
     bool calibrationRefused() const;
     double currentDisplayRatio() const { return displayRatio; }
-    double currentFrameRatio() const { return frameRatio; }
+    double currentFrameRatio() const override { return frameRatio; }
     QGraphicsRectItem *focusArea() const { return focusRect; }
     QPointF focusPoint() const { return QPointF(areaX, areaY); }
 
-    // Offsets by which a set of shapes may move before a handle leaves the picture.
-    struct MoveLimits {
-        double lowX = -1e300, lowY = -1e300, highX = 1e300, highY = 1e300;
-        void include(const QList<GraphicsPoint *> &handles, const QRectF &picture);
-        QPointF clamp(const QPointF &delta) const;
-    };
-    // While the user drags a selection of several shapes: the limits common to
-    // all of them, so that the arrangement moves by one offset. False otherwise.
-    bool selectionMoveLimits(MoveLimits *limits);
+    bool selectionMoveLimits(MoveLimits *limits) override;
 
 public slots:
     void setDrawProperty(DrawProperty key, QVariant value);
@@ -207,6 +203,7 @@ private:
     friend class RecordRestore;
     // A restored shape joins the list (told before it is listed, as drawn ones are).
     void appendRestored(Base *b);
+    void labelEdited(GraphicsText *label, const QString &before, const QString &after);
     void follow(MeasureSettings *settings);
     void applyTool();
     // True when the results were refreshed for a new scale or unit.
@@ -219,6 +216,7 @@ private:
     void updateCollinearHint(Base *b);
     void announceProgress();
 
+    MeasureEvents *itemEvents;
     MeasureSettings *ownSettings = nullptr;
     QPointer<MeasureSettings> shared;
     QSize pictureSize{0, 0};

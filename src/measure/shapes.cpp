@@ -18,9 +18,9 @@
 #include "measure/graphicsvline.h"
 
 namespace {
-template <class Item> GraphicsConnect *make(Base *shape, GraphicsText *label, MainScene *scene)
+template <class Item> GraphicsConnect *make(Base *shape, GraphicsText *label, MeasureContext *context)
 {
-    return new Item(shape, label, scene);
+    return new Item(shape, label, context);
 }
 
 // clang-format off

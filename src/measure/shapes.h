@@ -6,7 +6,7 @@
 class Base;
 class GraphicsConnect;
 class GraphicsText;
-class MainScene;
+class MeasureContext;
 
 struct ShapeKind {
     ShapeType type;
@@ -21,7 +21,7 @@ struct ShapeKind {
     bool distances;
     bool calibration;  // measures a calibration length; never kept on the page
     bool freeText;     // its label holds text the user types
-    GraphicsConnect *(*createItem)(Base *shape, GraphicsText *label, MainScene *scene);
+    GraphicsConnect *(*createItem)(Base *shape, GraphicsText *label, MeasureContext *context);
 };
 
 // The row of `type`; null for types without a shape (none, the hidden button).
