@@ -86,9 +86,9 @@ struct LivePage {
     }
     void grid(int n)
     {
-        scene()->setCrossVisible(true);
-        scene()->setHorizontalCount(n);
-        scene()->setVerticalCount(n);
+        scene()->crossGrid()->setVisible(true);
+        scene()->crossGrid()->setHorizontalCount(n);
+        scene()->crossGrid()->setVerticalCount(n);
     }
 };
 
@@ -113,7 +113,7 @@ void BM_LiveFrame(benchmark::State &state)
         p.scene()->clearItems();
     p.grid(int(state.range(1)));
     if (state.range(1) == 0)
-        p.scene()->setCrossVisible(false);
+        p.scene()->crossGrid()->setVisible(false);
     p.view()->setOverlayCache(state.range(2) != 0);
     QCoreApplication::processEvents();
     QImage frames[2] = {QImage(kFrame, QImage::Format_RGB32), QImage(kFrame, QImage::Format_RGB32)};
@@ -152,7 +152,7 @@ void BM_GridLineDragStep(benchmark::State &state)
     p.grid(20);
     QCoreApplication::processEvents();
     GraphicsCross *line = nullptr;
-    for (GraphicsCross *c : p.scene()->crossLines())
+    for (GraphicsCross *c : p.scene()->crossGrid()->lines())
         if (c->directionValue() == GraphicsCross::Vertical && !line)
             line = c;
     // A point of the line that no shape, handle or label covers.

@@ -53,7 +53,7 @@ void DrawFlow::runCrossDialog(ShowWidget *page)
 {
     if (!page)
         return;
-    CrossDialog dialog(page->measureScene(), window);
+    CrossDialog dialog(page->measureScene()->crossGrid(), window);
     run(&dialog);
     crossChanged = true;
 }
@@ -77,7 +77,7 @@ void DrawFlow::flush()
         return;
     crossChanged = false;
     QString error;
-    if (!live->measureScene()->saveCross(&error))
+    if (!live->measureScene()->crossGrid()->save(&error))
         emit writeFailed(crossFilePath(), error);
 }
 
@@ -86,5 +86,5 @@ void DrawFlow::rebuild()
     if (!live)
         return;
     flush();
-    live->measureScene()->loadCross();
+    live->measureScene()->crossGrid()->load();
 }

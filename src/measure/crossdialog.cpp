@@ -1,12 +1,12 @@
 #include "measure/crossdialog.h"
 
-#include "measure/mainscene.h"
+#include "measure/crossgrid.h"
 #include "ui_crossdialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
-CrossDialog::CrossDialog(MainScene *page, QWidget *parent) : QDialog(parent), ui(new Ui::CrossDialog), scene(page)
+CrossDialog::CrossDialog(CrossGrid *lines, QWidget *parent) : QDialog(parent), ui(new Ui::CrossDialog), grid(lines)
 {
     ui->setupUi(this);
     // Larger counts can be typed, so that the dialog can say what the most is.
@@ -15,14 +15,14 @@ CrossDialog::CrossDialog(MainScene *page, QWidget *parent) : QDialog(parent), ui
     hint = new QLabel(this);
     hint->setObjectName("maxHint");
     hint->hide();
-    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
-        grid->addWidget(hint, grid->rowCount(), 0, 1, grid->columnCount());
-    if (scene) {
+    if (auto *form = qobject_cast<QGridLayout *>(layout()))
+        form->addWidget(hint, form->rowCount(), 0, 1, form->columnCount());
+    if (grid) {
         // Showing the counts is no change: a stored grid may hold more lines than offered.
         const QSignalBlocker blockHorizontal(ui->spinBox);
         const QSignalBlocker blockVertical(ui->spinBox_2);
-        ui->spinBox->setValue(scene->horizontalCount());
-        ui->spinBox_2->setValue(scene->verticalCount());
+        ui->spinBox->setValue(grid->horizontalCount());
+        ui->spinBox_2->setValue(grid->verticalCount());
     }
 }
 
@@ -54,8 +54,8 @@ void CrossDialog::on_spinBox_valueChanged(int n)
         const QSignalBlocker blocker(ui->spinBox);
         ui->spinBox->setValue(m);
     }
-    if (scene)
-        scene->setHorizontalCount(m);
+    if (grid)
+        grid->setHorizontalCount(m);
 }
 
 void CrossDialog::on_spinBox_2_valueChanged(int n)
@@ -65,21 +65,21 @@ void CrossDialog::on_spinBox_2_valueChanged(int n)
         const QSignalBlocker blocker(ui->spinBox_2);
         ui->spinBox_2->setValue(m);
     }
-    if (scene)
-        scene->setVerticalCount(m);
+    if (grid)
+        grid->setVerticalCount(m);
 }
 
 void CrossDialog::on_pushButton_clicked()
 {
-    if (!scene)
+    if (!grid)
         return;
-    scene->setCrossVisible(true);
-    scene->setHorizontalCount(ui->spinBox->value());
-    scene->setVerticalCount(ui->spinBox_2->value());
+    grid->setVisible(true);
+    grid->setHorizontalCount(ui->spinBox->value());
+    grid->setVerticalCount(ui->spinBox_2->value());
 }
 
 void CrossDialog::on_pushButton_2_clicked()
 {
-    if (scene)
-        scene->setCrossVisible(false);
+    if (grid)
+        grid->setVisible(false);
 }

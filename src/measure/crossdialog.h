@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class MainScene;
+class CrossGrid;
 
 namespace Ui {
 class CrossDialog;
@@ -13,8 +13,8 @@ class CrossDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `scene` is the scene of the page whose grid the dialog drives.
-    explicit CrossDialog(MainScene *scene, QWidget *parent = nullptr);
+    // `grid` is the crosshair grid of the page the dialog drives.
+    explicit CrossDialog(CrossGrid *grid, QWidget *parent = nullptr);
     ~CrossDialog() override;
 
 private slots:
@@ -33,5 +33,5 @@ private:
     int bounded(int n);
     Ui::CrossDialog *ui;
     class QLabel *hint;
-    QPointer<MainScene> scene;
+    QPointer<CrossGrid> grid;
 };

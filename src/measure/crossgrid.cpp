@@ -2,9 +2,11 @@
 
 #include "measure/drawproperties.h"
 #include "measure/graphicscross.h"
-#include "measure/mainscene.h"
+#include "measure/measurecontext.h"
 
-CrossGrid::CrossGrid(MainScene *page) : scene(page) { }
+#include <QGraphicsScene>
+
+CrossGrid::CrossGrid(QGraphicsScene *items, MeasureContext *page) : scene(items), context(page) { }
 
 CrossGrid::~CrossGrid()
 {
@@ -15,7 +17,7 @@ CrossGrid::~CrossGrid()
 
 GraphicsCross *CrossGrid::addCross(int direction, const QPen &pen)
 {
-    auto *line = new GraphicsCross(direction, this, scene);
+    auto *line = new GraphicsCross(direction, this, context);
     line->setPen(pen);
     scene->addItem(line);
     crossList.append(line);
@@ -25,22 +27,22 @@ GraphicsCross *CrossGrid::addCross(int direction, const QPen &pen)
 
 void CrossGrid::extend(GraphicsCross *line)
 {
-    const QRectF r = scene->sceneRect();
+    const QRectF r = context->pictureBounds();
     if (line->directionValue() == GraphicsCross::Horizontal)
         line->setLine(0, 0, r.width(), 0);
     else if (line->directionValue() == GraphicsCross::Vertical)
         line->setLine(0, 0, 0, r.height());
 }
 
-void CrossGrid::replace(int direction, int n, const QPen &pen)
+void CrossGrid::replace(int direction, int n)
 {
     for (int i = crossList.size() - 1; i >= 0; --i) {
         if (crossList[i]->directionValue() == direction)
             delete crossList.takeAt(i);
     }
-    const QRectF r = scene->sceneRect();
+    const QRectF r = context->pictureBounds();
     for (int i = 1; i <= n; ++i) {
-        GraphicsCross *line = addCross(direction, pen);
+        GraphicsCross *line = addCross(direction, linePen);
         if (direction == GraphicsCross::Horizontal)
             line->setPos(0, i * r.height() / (n + 1));
         else
@@ -48,20 +50,20 @@ void CrossGrid::replace(int direction, int n, const QPen &pen)
     }
 }
 
-void CrossGrid::setHorizontalCount(int n, const QPen &pen)
+void CrossGrid::setHorizontalCount(int n)
 {
     if (!visible || n < 0 || n == horCount)
         return;
     horCount = n;
-    replace(GraphicsCross::Horizontal, n, pen);
+    replace(GraphicsCross::Horizontal, n);
 }
 
-void CrossGrid::setVerticalCount(int n, const QPen &pen)
+void CrossGrid::setVerticalCount(int n)
 {
     if (!visible || n < 0 || n == verCount)
         return;
     verCount = n;
-    replace(GraphicsCross::Vertical, n, pen);
+    replace(GraphicsCross::Vertical, n);
 }
 
 void CrossGrid::setVisible(bool shown)
@@ -76,14 +78,15 @@ void CrossGrid::setVisible(bool shown)
 
 void CrossGrid::setPen(const QPen &pen)
 {
+    linePen = pen;
     for (GraphicsCross *line : qAsConst(crossList))
         line->setPen(pen);
 }
 
-void CrossGrid::relayout(double displayRatio)
+void CrossGrid::relayout()
 {
-    const QSizeF size = scene->sceneRect().size();
-    const bool sized = scene->hasPicture() && size.width() > 0 && size.height() > 0;
+    const QSizeF size = context->pictureBounds().size();
+    const bool sized = context->hasPicture() && size.width() > 0 && size.height() > 0;
     for (GraphicsCross *line : qAsConst(crossList)) {
         // From the fraction of the picture, not the last position times the
         // ratio: resizes never add up rounding, and a line loaded before the
@@ -117,7 +120,7 @@ bool CrossGrid::owns(const QGraphicsItem *line) const
     return false;
 }
 
-QList<CrossLineRecord> CrossGrid::records(double displayRatio) const
+QList<CrossLineRecord> CrossGrid::records() const
 {
     QList<CrossLineRecord> list;
     for (GraphicsCross *line : crossList) {
@@ -135,7 +138,7 @@ QList<CrossLineRecord> CrossGrid::records(double displayRatio) const
     return list;
 }
 
-void CrossGrid::setRecords(const QList<CrossLineRecord> &list, double displayRatio)
+void CrossGrid::setRecords(const QList<CrossLineRecord> &list)
 {
     const QList<GraphicsCross *> old = crossList;
     crossList.clear();
@@ -144,9 +147,9 @@ void CrossGrid::setRecords(const QList<CrossLineRecord> &list, double displayRat
     verCount = 0;
     for (const CrossLineRecord &r : list) {
         GraphicsCross *line = addCross(r.direct, crossPen(r.color, r.width));
-        const QSizeF size = scene->sceneRect().size();
+        const QSizeF size = context->pictureBounds().size();
         if (r.hasRelative)
-            line->placeRelative(r.relative, scene->hasPicture() ? size : QSizeF());
+            line->placeRelative(r.relative, context->hasPicture() ? size : QSizeF());
         else
             line->setPos(r.pos * displayRatio);  // a file of an earlier version
         line->setFlag(QGraphicsItem::ItemIsMovable, !r.lock);
@@ -157,4 +160,14 @@ void CrossGrid::setRecords(const QList<CrossLineRecord> &list, double displayRat
         else if (r.direct == GraphicsCross::Vertical)
             ++verCount;
     }
+}
+
+void CrossGrid::load()
+{
+    setRecords(readCrossLines());
+}
+
+bool CrossGrid::save(QString *error) const
+{
+    return writeCrossLines(records(), error);
 }

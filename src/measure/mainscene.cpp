@@ -27,7 +27,7 @@
 MainScene::MainScene(QObject *parent)
     : QGraphicsScene(parent),
       itemEvents(new MeasureEvents(this)),
-      grid(this),
+      grid(this, this),
       restore(new RecordRestore(this)),
       undo(new QUndoStack)
 {
@@ -60,6 +60,13 @@ void MainScene::follow(MeasureSettings *s)
     });
     connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
     connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
+    connect(s, &MeasureSettings::drawPropertiesReplaced, this, &MainScene::followCrossPen);
+    followCrossPen();
+}
+
+void MainScene::followCrossPen()
+{
+    grid.setNewLinePen(crossPen(drawProperties()));
 }
 
 void MainScene::setSettings(MeasureSettings *s)
@@ -715,6 +722,7 @@ void MainScene::setDisplayWidth(double dw, double frameWidth)
     // A first layout (no width yet) or an empty display leaves the ratios alone.
     const double old = sceneRect().width();
     displayRatio = (old > 0 && dw > 0) ? dw / old : 1.0;
+    grid.setDisplayRatio(displayRatio);
     if (dw > 0 && frameWidth > 0)
         frameRatio = frameWidth / dw;
     if (areaX >= 0 && areaY >= 0) {
@@ -747,7 +755,7 @@ void MainScene::rescaleItems()
         if (b->graphicsItem() && b->graphicsItem()->refresh())
             emit itemUpdate(b);
     }
-    relayoutCross();
+    grid.relayout();
     updateFocusArea();
 }
 
@@ -796,16 +804,6 @@ void MainScene::appendRestored(Base *b)
     shapeItems.append(b);
 }
 
-void MainScene::setHorizontalCount(int n)
-{
-    grid.setHorizontalCount(n, crossPen(drawProperties()));
-}
-
-void MainScene::setVerticalCount(int n)
-{
-    grid.setVerticalCount(n, crossPen(drawProperties()));
-}
-
 bool MainScene::holds(const QGraphicsItem *item) const
 {
     return ownsItem(item) || grid.owns(item);
@@ -818,14 +816,4 @@ bool MainScene::ownsItem(const QGraphicsItem *item) const
             return true;
     }
     return false;
-}
-
-void MainScene::loadCross()
-{
-    setCrossRecords(readCrossLines());
-}
-
-bool MainScene::saveCross(QString *error) const
-{
-    return writeCrossLines(crossRecords(), error);
 }

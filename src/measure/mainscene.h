@@ -92,24 +92,10 @@ public:
     // Where the page's items report; the scene repeats their updates as its own.
     MeasureEvents *events() const override { return itemEvents; }
 
-    // Crosshair grid (see CrossGrid), in the page's cross pen and display ratio.
+    // Crosshair grid, kept in the page's cross pen and display ratio.
     CrossGrid *crossGrid() { return &grid; }
-    void setHorizontalCount(int n);
-    void setVerticalCount(int n);
-    void setCrossVisible(bool visible) { grid.setVisible(visible); }
-    void relayoutCross() { grid.relayout(displayRatio); }
-    void removeCross(GraphicsCross *line) { grid.remove(line); }
-    int horizontalCount() const { return grid.horizontalCount(); }
-    int verticalCount() const { return grid.verticalCount(); }
-    bool isCrossVisible() const { return grid.isVisible(); }
-    const QList<GraphicsCross *> &crossLines() const { return grid.lines(); }
-    bool ownsCross(const QGraphicsItem *line) const { return grid.owns(line); }
+    const CrossGrid *crossGrid() const { return &grid; }
     bool ownsItem(const QGraphicsItem *item) const;
-    // The lines as stored in "./corss.ini", and rebuilding them from such records.
-    QList<CrossLineRecord> crossRecords() const { return grid.records(displayRatio); }
-    void setCrossRecords(const QList<CrossLineRecord> &records) { grid.setRecords(records, displayRatio); }
-    void loadCross();
-    bool saveCross(QString *error = nullptr) const;
 
     // A new model of `type` in the page's unit and drawing properties, or null
     // for types without a shape.
@@ -205,6 +191,8 @@ private:
     void appendRestored(Base *b);
     void labelEdited(GraphicsText *label, const QString &before, const QString &after);
     void follow(MeasureSettings *settings);
+    // New crosshair lines take the cross pen of the current drawing properties.
+    void followCrossPen();
     void applyTool();
     // True when the results were refreshed for a new scale or unit.
     bool applyScale();

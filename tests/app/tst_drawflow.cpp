@@ -92,9 +92,9 @@ QTimer *crossTimer(QWidget &w)
 void liveGrid(ShowWidget *live, int horizontal, int vertical)
 {
     MainScene *scene = live->measureScene();
-    scene->setCrossVisible(true);
-    scene->setHorizontalCount(horizontal);
-    scene->setVerticalCount(vertical);
+    scene->crossGrid()->setVisible(true);
+    scene->crossGrid()->setHorizontalCount(horizontal);
+    scene->crossGrid()->setVerticalCount(vertical);
 }
 
 QPoint viewPoint(ShowWidget *page, const QPointF &scenePos)
@@ -153,8 +153,8 @@ private slots:
         ShowWidget *page = addStill(w);
         QVERIFY(!w.isCrossChanged());
         showGrid(w, 2, 1);
-        QCOMPARE(page->measureScene()->horizontalCount(), 2);
-        QCOMPARE(page->measureScene()->verticalCount(), 1);
+        QCOMPARE(page->measureScene()->crossGrid()->horizontalCount(), 2);
+        QCOMPARE(page->measureScene()->crossGrid()->verticalCount(), 1);
         QVERIFY(w.isCrossChanged());
         // Without a live page there is nothing to store, and the change waits.
         w.drawingFlow()->flush();
@@ -230,9 +230,9 @@ private slots:
         }
         MainScene again;
         again.setSceneRect(0, 0, 960, 540);
-        again.loadCross();
-        QCOMPARE(again.crossLines().size(), 2);
-        for (GraphicsCross *line : again.crossLines()) {
+        again.crossGrid()->load();
+        QCOMPARE(again.crossGrid()->lines().size(), 2);
+        for (GraphicsCross *line : again.crossGrid()->lines()) {
             if (change == "width")
                 QCOMPARE(line->pen().width(), 2);
             else
@@ -248,7 +248,7 @@ private slots:
         liveGrid(live, 0, 1);
         w.drawingFlow()->flush();
         QVERIFY(!w.isCrossChanged());
-        GraphicsCross *line = live->measureScene()->crossLines().first();
+        GraphicsCross *line = live->measureScene()->crossGrid()->lines().first();
         const double x = line->pos().x();
 
         int kind = -1;
@@ -290,16 +290,16 @@ private slots:
         TestWindow w;
         showWindow(w);
         ShowWidget *live = livePage(w);
-        QVERIFY(live->measureScene()->crossLines().isEmpty());
+        QVERIFY(live->measureScene()->crossGrid()->lines().isEmpty());
         // A camera that reports itself open (or closed) makes the live page rebuild its grid.
         w.cameraStatusChange(true);
-        const QList<GraphicsCross *> lines = live->measureScene()->crossLines();
+        const QList<GraphicsCross *> lines = live->measureScene()->crossGrid()->lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0]->pos(), QPointF(0, 100));
         QCOMPARE(lines[0]->pen().color(), QColor(Qt::yellow));
         QCOMPARE(lines[1]->pos(), QPointF(300, 0));
         QVERIFY(!lines[1]->isMovable());
-        QVERIFY(live->measureScene()->isCrossVisible());
+        QVERIFY(live->measureScene()->crossGrid()->isVisible());
     }
 
     void closingTheLiveTabStoresPendingChanges()

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     MainScene scene;
     scene.setSceneRect(0, 0, 640, 480);
-    scene.setCrossRecords(records);
-    if (scene.crossLines().size() != records.size())
+    scene.crossGrid()->setRecords(records);
+    if (scene.crossGrid()->lines().size() != records.size())
         __builtin_trap();
     return 0;
 }

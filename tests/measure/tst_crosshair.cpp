@@ -20,7 +20,7 @@ namespace {
 QList<double> positions(const MainScene &scene, int direction)
 {
     QList<double> list;
-    for (GraphicsCross *c : scene.crossLines()) {
+    for (GraphicsCross *c : scene.crossGrid()->lines()) {
         if (c->directionValue() == direction)
             list.append(direction == GraphicsCross::Horizontal ? c->pos().y() : c->pos().x());
     }
@@ -29,7 +29,7 @@ QList<double> positions(const MainScene &scene, int direction)
 
 GraphicsCross *firstOf(const MainScene &scene, int direction)
 {
-    for (GraphicsCross *c : scene.crossLines()) {
+    for (GraphicsCross *c : scene.crossGrid()->lines()) {
         if (c->directionValue() == direction)
             return c;
     }
@@ -57,33 +57,35 @@ private slots:
         QFETCH(int, count);
         QFETCH(QList<double>, expected);
         SceneView sv(640, 400);
-        sv.scene.setCrossVisible(true);
+        sv.scene.crossGrid()->setVisible(true);
         if (direction == GraphicsCross::Horizontal)
-            sv.scene.setHorizontalCount(count);
+            sv.scene.crossGrid()->setHorizontalCount(count);
         else
-            sv.scene.setVerticalCount(count);
+            sv.scene.crossGrid()->setVerticalCount(count);
         QCOMPARE(positions(sv.scene, direction), expected);
-        for (GraphicsCross *c : sv.scene.crossLines()) {
+        for (GraphicsCross *c : sv.scene.crossGrid()->lines()) {
             QCOMPARE(c->type(), QGraphicsItem::UserType + 4);
             QVERIFY(c->isMovable());
             QVERIFY(c->isVisible());
             QCOMPARE(c->line(), direction == GraphicsCross::Horizontal ? QLineF(0, 0, 640, 0) : QLineF(0, 0, 0, 400));
         }
-        QCOMPARE(direction == GraphicsCross::Horizontal ? sv.scene.horizontalCount() : sv.scene.verticalCount(), count);
+        QCOMPARE(direction == GraphicsCross::Horizontal ? sv.scene.crossGrid()->horizontalCount()
+                                                        : sv.scene.crossGrid()->verticalCount(),
+                 count);
     }
 
     void countChangeKeepsTheOtherDirection()
     {
         SceneView sv(640, 400);
-        sv.scene.setCrossVisible(true);
-        sv.scene.setVerticalCount(2);
-        sv.scene.setHorizontalCount(1);
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setVerticalCount(2);
+        sv.scene.crossGrid()->setHorizontalCount(1);
         GraphicsCross *vertical = firstOf(sv.scene, GraphicsCross::Vertical);
         vertical->setPos(50, 0);  // as a drag leaves it
-        sv.scene.setHorizontalCount(3);
+        sv.scene.crossGrid()->setHorizontalCount(3);
         QCOMPARE(positions(sv.scene, GraphicsCross::Vertical), QList<double>({50, 640.0 * 2 / 3}));
         QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100, 200, 300}));
-        QCOMPARE(sv.scene.crossLines().size(), 5);
+        QCOMPARE(sv.scene.crossGrid()->lines().size(), 5);
     }
 
     // A line is picked within 3 screen pixels of it, at any zoom.
@@ -106,9 +108,9 @@ private slots:
         QFETCH(bool, picked);
         SceneView sv(640, 400);
         sv.view.setTransform(QTransform::fromScale(zoom, zoom));
-        sv.scene.setCrossVisible(true);
-        sv.scene.setHorizontalCount(1);
-        GraphicsCross *line = sv.scene.crossLines().first();
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setHorizontalCount(1);
+        GraphicsCross *line = sv.scene.crossGrid()->lines().first();
         const QPointF at(100, line->pos().y() + offsetPixels / zoom);
         bool hit = false;
         for (QGraphicsItem *i : sv.scene.items(at, Qt::IntersectsItemShape, Qt::DescendingOrder, sv.view.transform()))
@@ -119,7 +121,7 @@ private slots:
     void hiddenGridIgnoresCountsUntilShown()
     {
         SceneView sv(640, 400);
-        CrossDialog dialog(&sv.scene);
+        CrossDialog dialog(sv.scene.crossGrid());
         QCOMPARE(dialog.windowTitle(), QString("十字线"));
         auto *horizontal = dialog.findChild<QSpinBox *>("spinBox");
         auto *vertical = dialog.findChild<QSpinBox *>("spinBox_2");
@@ -131,24 +133,24 @@ private slots:
         QVERIFY(dialog.hintText().isEmpty());
         horizontal->setValue(3);
         vertical->setValue(1);
-        QVERIFY(sv.scene.crossLines().isEmpty());
-        QCOMPARE(sv.scene.horizontalCount(), 0);
+        QVERIFY(sv.scene.crossGrid()->lines().isEmpty());
+        QCOMPARE(sv.scene.crossGrid()->horizontalCount(), 0);
         dialog.findChild<QPushButton *>("pushButton")->click();
         QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100, 200, 300}));
         QCOMPARE(positions(sv.scene, GraphicsCross::Vertical), QList<double>({320}));
         // Hiding keeps the lines where they are.
         dialog.findChild<QPushButton *>("pushButton_2")->click();
-        QVERIFY(!sv.scene.isCrossVisible());
-        for (GraphicsCross *c : sv.scene.crossLines())
+        QVERIFY(!sv.scene.crossGrid()->isVisible());
+        for (GraphicsCross *c : sv.scene.crossGrid()->lines())
             QVERIFY(!c->isVisible());
         horizontal->setValue(5);
-        QCOMPARE(sv.scene.horizontalCount(), 3);
+        QCOMPARE(sv.scene.crossGrid()->horizontalCount(), 3);
         QCOMPARE(positions(sv.scene, GraphicsCross::Horizontal), QList<double>({100, 200, 300}));
         // A second dialog starts from the scene's counts and changes nothing by opening.
-        CrossDialog again(&sv.scene);
+        CrossDialog again(sv.scene.crossGrid());
         QCOMPARE(again.findChild<QSpinBox *>("spinBox")->value(), 3);
         QCOMPARE(again.findChild<QSpinBox *>("spinBox_2")->value(), 1);
-        QCOMPARE(sv.scene.crossLines().size(), 4);
+        QCOMPARE(sv.scene.crossGrid()->lines().size(), 4);
     }
 
     void dragStaysInsideThePicture_data()
@@ -168,12 +170,12 @@ private slots:
         QFETCH(QPointF, to);
         QFETCH(QPointF, expected);
         SceneView sv(640, 480);
-        sv.scene.setCrossVisible(true);
+        sv.scene.crossGrid()->setVisible(true);
         if (direction == GraphicsCross::Horizontal)
-            sv.scene.setHorizontalCount(1);
+            sv.scene.crossGrid()->setHorizontalCount(1);
         else
-            sv.scene.setVerticalCount(1);
-        GraphicsCross *line = sv.scene.crossLines().first();
+            sv.scene.crossGrid()->setVerticalCount(1);
+        GraphicsCross *line = sv.scene.crossGrid()->lines().first();
         QSignalSpy moved(&sv.scene, &MainScene::crossStatusChanged);
         // Grab the line where it crosses the picture's middle and drag it.
         const QPointF grab = line->mapToScene(line->line().center());
@@ -190,20 +192,20 @@ private slots:
     {
         SceneView sv;
         sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
-        sv.scene.setCrossVisible(true);
-        sv.scene.setHorizontalCount(2);
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setHorizontalCount(2);
         // The width is absent: Qt's cosmetic one-pixel pen.
-        QPen pen = sv.scene.crossLines().first()->pen();
+        QPen pen = sv.scene.crossGrid()->lines().first()->pen();
         QCOMPARE(pen.width(), 0);
         QCOMPARE(pen.color(), QColor(Qt::red));
         QCOMPARE(pen.capStyle(), Qt::SquareCap);
         QCOMPARE(pen.joinStyle(), Qt::BevelJoin);
         sv.scene.setDrawProperty(DrawCrossWidth, 2);
-        for (GraphicsCross *c : sv.scene.crossLines())
+        for (GraphicsCross *c : sv.scene.crossGrid()->lines())
             QCOMPARE(c->pen(), QPen(QBrush(Qt::red), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         // Lines are not measurements: shape properties leave them alone.
         sv.scene.setDrawProperty(LineWidth, 3);
-        QCOMPARE(sv.scene.crossLines().first()->pen().width(), 2);
+        QCOMPARE(sv.scene.crossGrid()->lines().first()->pen().width(), 2);
     }
 
     void storedNonsenseNeverReachesAShape_data()
@@ -238,31 +240,31 @@ private slots:
         sv.scene.setDrawProperty(DrawProperty(key), value);
         QCOMPARE(sv.scene.drawProperties().value(DrawProperty(key)).toDouble(), expected);
         if (key == DrawCrossWidth) {
-            sv.scene.setCrossVisible(true);
-            sv.scene.setHorizontalCount(1);
-            QCOMPARE(double(sv.scene.crossLines().first()->pen().width()), expected);
+            sv.scene.crossGrid()->setVisible(true);
+            sv.scene.crossGrid()->setHorizontalCount(1);
+            QCOMPARE(double(sv.scene.crossGrid()->lines().first()->pen().width()), expected);
         }
     }
 
     void removingALineCountsIt()
     {
         SceneView sv;
-        sv.scene.setCrossVisible(true);
-        sv.scene.setHorizontalCount(3);
-        sv.scene.setVerticalCount(2);
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setHorizontalCount(3);
+        sv.scene.crossGrid()->setVerticalCount(2);
         firstOf(sv.scene, GraphicsCross::Vertical)->remove();
-        QCOMPARE(sv.scene.verticalCount(), 1);
-        QCOMPARE(sv.scene.horizontalCount(), 3);
-        QCOMPARE(sv.scene.crossLines().size(), 4);
+        QCOMPARE(sv.scene.crossGrid()->verticalCount(), 1);
+        QCOMPARE(sv.scene.crossGrid()->horizontalCount(), 3);
+        QCOMPARE(sv.scene.crossGrid()->lines().size(), 4);
         QCOMPARE(sv.scene.items().size(), 4);
     }
 
     void liveRescaleMovesLines()
     {
         SceneView sv(640, 400);
-        sv.scene.setCrossVisible(true);
-        sv.scene.setVerticalCount(1);
-        sv.scene.setHorizontalCount(1);
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setVerticalCount(1);
+        sv.scene.crossGrid()->setHorizontalCount(1);
         sv.scene.setDisplayWidth(320, 1280);
         sv.scene.setSceneRect(0, 0, 320, 200);
         sv.scene.rescaleItems();
@@ -278,21 +280,21 @@ private slots:
         QVERIFY(work.enter());
         {
             SceneView sv(640, 400);
-            sv.scene.setCrossVisible(true);
-            sv.scene.setHorizontalCount(2);
-            sv.scene.setVerticalCount(1);
-            QList<GraphicsCross *> lines = sv.scene.crossLines();
+            sv.scene.crossGrid()->setVisible(true);
+            sv.scene.crossGrid()->setHorizontalCount(2);
+            sv.scene.crossGrid()->setVerticalCount(1);
+            QList<GraphicsCross *> lines = sv.scene.crossGrid()->lines();
             lines[0]->setPen(QPen(QBrush(QColor(1, 2, 3)), 3));
             lines[1]->setFlag(QGraphicsItem::ItemIsMovable, false);
             lines[1]->setVisible(false);
             lines[1]->setPos(0, 250.5);
             lines[2]->setPenColor(Qt::blue);
             QString error;
-            QVERIFY2(sv.scene.saveCross(&error), qPrintable(error));
+            QVERIFY2(sv.scene.crossGrid()->save(&error), qPrintable(error));
         }
         SceneView other(640, 400);
-        other.scene.loadCross();
-        const QList<GraphicsCross *> lines = other.scene.crossLines();
+        other.scene.crossGrid()->load();
+        const QList<GraphicsCross *> lines = other.scene.crossGrid()->lines();
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0]->directionValue(), 1 + 1);
         QCOMPARE(lines[0]->pen().width(), 3);
@@ -305,10 +307,10 @@ private slots:
         QCOMPARE(lines[2]->directionValue(), 1);
         QCOMPARE(lines[2]->pen().color(), QColor(Qt::blue));
         QCOMPARE(lines[2]->line(), QLineF(0, 0, 0, 400));
-        QCOMPARE(other.scene.horizontalCount(), 2);
-        QCOMPARE(other.scene.verticalCount(), 1);
+        QCOMPARE(other.scene.crossGrid()->horizontalCount(), 2);
+        QCOMPARE(other.scene.crossGrid()->verticalCount(), 1);
         // The last record decides whether the grid is shown.
-        QVERIFY(other.scene.isCrossVisible());
+        QVERIFY(other.scene.crossGrid()->isVisible());
     }
 
     void missingFileLoadsNoLines()
@@ -316,11 +318,11 @@ private slots:
         WorkDir work;
         QVERIFY(work.enter());
         SceneView sv;
-        sv.scene.setCrossVisible(true);
-        sv.scene.setHorizontalCount(2);
-        sv.scene.loadCross();
-        QVERIFY(sv.scene.crossLines().isEmpty());
-        QCOMPARE(sv.scene.horizontalCount(), 0);
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setHorizontalCount(2);
+        sv.scene.crossGrid()->load();
+        QVERIFY(sv.scene.crossGrid()->lines().isEmpty());
+        QCOMPARE(sv.scene.crossGrid()->horizontalCount(), 0);
         QVERIFY(sv.scene.items().isEmpty());
         QVERIFY(!QFile::exists("corss.ini"));
     }
@@ -341,11 +343,11 @@ private slots:
         QCOMPARE(records[1].pos, QPointF());
         QCOMPARE(records[2].color, QColor(0, 255, 0));
         SceneView sv;
-        sv.scene.setCrossRecords(records);
-        QCOMPARE(sv.scene.horizontalCount(), 1);
-        QCOMPARE(sv.scene.verticalCount(), 1);
+        sv.scene.crossGrid()->setRecords(records);
+        QCOMPARE(sv.scene.crossGrid()->horizontalCount(), 1);
+        QCOMPARE(sv.scene.crossGrid()->verticalCount(), 1);
         // An unknown direction gives a line of no length that counts as neither.
-        QCOMPARE(sv.scene.crossLines()[1]->line(), QLineF());
+        QCOMPARE(sv.scene.crossGrid()->lines()[1]->line(), QLineF());
     }
 
     void fileIsTheOneQSettingsWrites()
@@ -402,9 +404,9 @@ private slots:
         }
         QVERIFY(!readCrossLines().first().hasRelative);
         SceneView sv(640, 400);
-        sv.scene.loadCross();
-        QCOMPARE(sv.scene.crossLines().first()->pos(), QPointF(160, 0));
-        QVERIFY(sv.scene.saveCross());
+        sv.scene.crossGrid()->load();
+        QCOMPARE(sv.scene.crossGrid()->lines().first()->pos(), QPointF(160, 0));
+        QVERIFY(sv.scene.crossGrid()->save());
         const CrossLineRecord stored = readCrossLines().first();
         QVERIFY(stored.hasRelative);
         QCOMPARE(stored.relative, QPointF(0.25, 0));

@@ -38,9 +38,9 @@ GraphicsCross *oneLine(SceneView &sv)
 {
     sv.scene.setDrawProperty(DrawCrossWidth, 2);
     sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::green));
-    sv.scene.setCrossVisible(true);
-    sv.scene.setVerticalCount(1);
-    return sv.scene.crossLines().first();
+    sv.scene.crossGrid()->setVisible(true);
+    sv.scene.crossGrid()->setVerticalCount(1);
+    return sv.scene.crossGrid()->lines().first();
 }
 }  // namespace
 
@@ -103,7 +103,7 @@ private slots:
         close->click();
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(sv.scene.crossLines().size(), 1);  // closing deletes nothing
+        QCOMPARE(sv.scene.crossGrid()->lines().size(), 1);  // closing deletes nothing
     }
 
     void cancelledColourChangesNothing()
@@ -140,9 +140,9 @@ private slots:
     {
         SceneView sv;
         sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::green));  // width 0: cosmetic
-        sv.scene.setCrossVisible(true);
-        sv.scene.setVerticalCount(1);
-        GraphicsCross *line = sv.scene.crossLines().first();
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setVerticalCount(1);
+        GraphicsCross *line = sv.scene.crossGrid()->lines().first();
         AnsweredDialog d(line, 1);
         QCOMPARE(line->pen().width(), 0);
         AnsweredDialog wrongKind(line, 0);
@@ -160,12 +160,12 @@ private slots:
         d.show();
         d.findChild<QPushButton *>("pushButton")->click();
         QCOMPARE(d.deleteAsked, 1);
-        QCOMPARE(sv.scene.crossLines().size(), 1);
+        QCOMPARE(sv.scene.crossGrid()->lines().size(), 1);
         QVERIFY(d.isVisible());
         d.deleteAnswer = QMessageBox::Yes;
         d.findChild<QPushButton *>("pushButton")->click();
-        QVERIFY(sv.scene.crossLines().isEmpty());
-        QCOMPARE(sv.scene.verticalCount(), 0);
+        QVERIFY(sv.scene.crossGrid()->lines().isEmpty());
+        QCOMPARE(sv.scene.crossGrid()->verticalCount(), 0);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
     }
@@ -176,7 +176,7 @@ private slots:
         SceneView sv;
         GraphicsCross *line = oneLine(sv);
         AnsweredDialog d(line, 1);
-        sv.scene.setCrossRecords({});
+        sv.scene.crossGrid()->setRecords({});
         d.findChild<QSpinBox *>("spinBox_2")->setValue(3);
         d.colorAnswer = Qt::red;
         d.findChild<QPushButton *>("pushButton_2")->click();
@@ -201,7 +201,7 @@ private slots:
         QTest::keyClick(spin, Qt::Key_Escape);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(sv.scene.crossLines().size(), 1);
+        QCOMPARE(sv.scene.crossGrid()->lines().size(), 1);
     }
 
     void doubleClickAsksForTheDialog()

@@ -25,8 +25,8 @@ private slots:
         sv.view.setOverlayCache(true);
         sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
         sv.scene.setDrawProperty(DrawCrossWidth, 3);
-        sv.scene.setCrossVisible(true);
-        sv.scene.setVerticalCount(1);  // x = 160
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setVerticalCount(1);  // x = 160
         QTRY_COMPARE(shownAt(sv.view, 160, 50), QColor(Qt::red));
 
         // The picture below repaints: nothing changes.
@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(sv.view.viewport()->grab().toImage(), before);
 
         // A moved line leaves nothing behind.
-        sv.scene.crossLines().first()->setPos(40, 0);
+        sv.scene.crossGrid()->lines().first()->setPos(40, 0);
         QTRY_COMPARE(shownAt(sv.view, 40, 50), QColor(Qt::red));
         QVERIFY(shownAt(sv.view, 160, 50) != QColor(Qt::red));
 
@@ -44,7 +44,7 @@ private slots:
         QTRY_COMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
         sv.view.setRenderHint(QPainter::Antialiasing, true);
         QCOMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
-        sv.scene.crossLines().first()->remove();
+        sv.scene.crossGrid()->lines().first()->remove();
         QTRY_VERIFY(shownAt(sv.view, 40, 50) != QColor(Qt::blue));
     }
 
@@ -66,8 +66,8 @@ private slots:
         sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
         if (width.isValid())
             sv.scene.setDrawProperty(DrawCrossWidth, width);
-        sv.scene.setCrossVisible(true);
-        sv.scene.setHorizontalCount(1);  // y = 100
+        sv.scene.crossGrid()->setVisible(true);
+        sv.scene.crossGrid()->setHorizontalCount(1);  // y = 100
         QTRY_COMPARE(shownAt(sv.view, 50, 100), QColor(Qt::red));
         QSignalSpy changed(&sv.scene, &QGraphicsScene::changed);
         sv.press(QPointF(50, 100));
@@ -78,7 +78,7 @@ private slots:
             sv.paint();  // a camera frame beneath repaints the view at every step
         }
         sv.release(QPointF(50, 40));
-        QCOMPARE(sv.scene.crossLines().first()->pos(), QPointF(0, 40));
+        QCOMPARE(sv.scene.crossGrid()->lines().first()->pos(), QPointF(0, 40));
         const QImage shown = sv.view.viewport()->grab().toImage();
         const int lineWidth = qMax(1, width.toInt());
         for (int y = 0; y < 200; ++y) {

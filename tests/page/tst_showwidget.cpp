@@ -109,7 +109,7 @@ private slots:
     {
         auto centres = [](ShowWidget &page) {
             QList<QPointF> list;
-            for (GraphicsCross *c : page.measureScene()->crossLines())
+            for (GraphicsCross *c : page.measureScene()->crossGrid()->lines())
                 list << c->pos();
             return list;
         };
@@ -117,9 +117,9 @@ private slots:
             ShowWidget page(nullptr, true);
             setDisplayArea(&page, 960, 540);
             MainScene *scene = page.measureScene();
-            scene->setCrossVisible(true);
-            scene->setHorizontalCount(1);
-            scene->setVerticalCount(1);
+            scene->crossGrid()->setVisible(true);
+            scene->crossGrid()->setHorizontalCount(1);
+            scene->crossGrid()->setVerticalCount(1);
             QCOMPARE(centres(page), QList<QPointF>({QPointF(0, 270), QPointF(480, 0)}));
             for (int i = 0; i < 25; ++i)
                 setDisplayArea(&page, 700 + 37 * i, 540);
@@ -128,15 +128,15 @@ private slots:
             setDisplayArea(&page, 1280, 720);
             QCOMPARE(centres(page), QList<QPointF>({QPointF(0, 360), QPointF(640, 0)}));
             QString error;
-            QVERIFY2(scene->saveCross(&error), qPrintable(error));
+            QVERIFY2(scene->crossGrid()->save(&error), qPrintable(error));
         }
         ShowWidget again(nullptr, true);
         setDisplayArea(&again, 1280, 720);
-        again.measureScene()->loadCross();
+        again.measureScene()->crossGrid()->load();
         QCOMPARE(centres(again), QList<QPointF>({QPointF(0, 360), QPointF(640, 0)}));
         // Loaded before the first layout, it still lands on the centre.
         ShowWidget early(nullptr, true);
-        early.measureScene()->loadCross();
+        early.measureScene()->crossGrid()->load();
         setDisplayArea(&early, 960, 540);
         QCOMPARE(centres(early), QList<QPointF>({QPointF(0, 270), QPointF(480, 0)}));
     }
