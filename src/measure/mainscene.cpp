@@ -339,7 +339,7 @@ void MainScene::removeShapes(const QList<Base *> &shapes)
 
 void MainScene::removeAllShapes()
 {
-    cancelRestore();
+    restore->cancel();
     removeShapes(shapeItems);
 }
 
@@ -436,7 +436,7 @@ void MainScene::removeItemAt(int i)
 
 void MainScene::clearItems()
 {
-    cancelRestore();
+    restore->cancel();
     undo->clear();
     pressPositions.clear();
     const QList<Base *> old = shapeItems;

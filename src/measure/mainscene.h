@@ -110,21 +110,13 @@ public:
     // Deleting single shapes meanwhile leaves the rest coming; clearing stops it.
     // Records beyond the bounds are refused with one restoreRefused().
     void fromJson(const QByteArray &data);
-    bool isRestoring() const { return restore->isActive(); }
-    // True only while a slice applies records: changes then are not the user's.
-    bool isApplyingRecords() const { return restore->isApplying(); }
-    // Drops the records not yet restored.
-    void cancelRestore() { restore->cancel(); }
+    // The restore under way: whether one is, whether it is applying records
+    // (changes then are not the user's), dropping or finishing what is left (a
+    // save must hold every record).
+    RecordRestore *recordRestore() const { return restore; }
     // True only while results are shown anew for another unit or scale: the
     // measurements themselves did not change.
     bool isRefreshingResults() const { return refreshingResults; }
-    // Restores the remaining records now, without returning to the event loop
-    // (before a save, which must hold every record).
-    void finishRestore() { restore->finish(); }
-
-    static constexpr int maxRestoreRecords = RecordRestore::maxRecords;
-    static constexpr int maxRestorePoints = RecordRestore::maxPoints;
-    static constexpr int maxRestoreDocumentBytes = RecordRestore::maxDocumentBytes;
 
     int currentDrawType() const;
     int clicksLeft() const { return shownClicks; }

@@ -227,7 +227,7 @@ void ShowWidget::startRestore()
 void ShowWidget::completeRestore()
 {
     startRestore();
-    scene->finishRestore();
+    scene->recordRestore()->finish();
 }
 
 bool ShowWidget::save(const QString &path, QString *error, bool editable)
@@ -450,7 +450,7 @@ bool ShowWidget::hasRows() const
 
 void ShowWidget::markModified()
 {
-    if (armed && !restoring && !scene->isApplyingRecords() && !modifiedState)
+    if (armed && !restoring && !scene->recordRestore()->isApplying() && !modifiedState)
         setModified(true);
 }
 
@@ -470,8 +470,8 @@ void ShowWidget::listRestoredRows()
 
 void ShowWidget::itemInsert(Base *b)
 {
-    if (scene->isRestoring()) {
-        if (!scene->isApplyingRecords())
+    if (scene->recordRestore()->isActive()) {
+        if (!scene->recordRestore()->isApplying())
             markUserChange();  // the user's shape, drawn between two slices
         return;                // listed by listRestoredRows()
     }
@@ -508,7 +508,7 @@ void ShowWidget::delItem()
 void ShowWidget::delAllItem()
 {
     // All means all: the records not yet restored go too.
-    scene->cancelRestore();
+    scene->recordRestore()->cancel();
     restoring = false;
     pendingDocument.clear();
     scene->removeAllShapes();

@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MainScene scene;
     scene.setSceneRect(0, 0, 640, 480);
     scene.fromJson(QByteArray(reinterpret_cast<const char *>(data), int(size)));
-    while (scene.isRestoring())
+    while (scene.recordRestore()->isActive())
         QCoreApplication::processEvents();
-    if (scene.itemList().size() > MainScene::maxRestoreRecords)
+    if (scene.itemList().size() > RecordRestore::maxRecords)
         __builtin_trap();
     for (Base *b : scene.itemList()) {
-        if (b->pointCount() > MainScene::maxRestorePoints + 1)
+        if (b->pointCount() > RecordRestore::maxPoints + 1)
             __builtin_trap();
         b->plainText();
     }

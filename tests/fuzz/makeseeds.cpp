@@ -37,7 +37,7 @@ QByteArray sceneDocument(const QByteArray &records)
     MainScene scene;
     scene.setSceneRect(0, 0, 640, 480);
     scene.fromJson(records);
-    while (scene.isRestoring())
+    while (scene.recordRestore()->isActive())
         QCoreApplication::processEvents();
     return scene.toJson();
 }

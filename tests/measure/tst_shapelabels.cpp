@@ -378,7 +378,7 @@ private slots:
         note.insert("text", "crack");
         records[1] = note;
         scene.fromJson(QJsonDocument(records).toJson());
-        scene.finishRestore();
+        scene.recordRestore()->finish();
         QCOMPARE(scene.itemList().size(), 3);
         Base *ang = scene.itemList()[0], *text = scene.itemList()[1], *line = scene.itemList()[2];
         scene.setCalibration(1.0);

@@ -139,13 +139,13 @@ private slots:
             });
         });
         scene->fromJson(document(count));
-        QVERIFY(scene->isRestoring());
+        QVERIFY(scene->recordRestore()->isActive());
         if (action == "close") {
             QTRY_VERIFY(page.isNull());
             return;
         }
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(!scene->isRestoring());
+        QVERIFY(!scene->recordRestore()->isActive());
         QCOMPARE(list(page)->count(), scene->itemList().size());
         QTRY_VERIFY(page->isArmed());
         if (action == "delete one") {
@@ -212,15 +212,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("doc");
         QTest::addColumn<int>("kept");
-        QTest::newRow("too many records") << document(MainScene::maxRestoreRecords + 7) << MainScene::maxRestoreRecords;
+        QTest::newRow("too many records") << document(RecordRestore::maxRecords + 7) << RecordRestore::maxRecords;
         QJsonArray mixed = QJsonDocument::fromJson(document(3)).array();
         QJsonArray many;
-        for (int p = 0; p <= MainScene::maxRestorePoints; ++p)
+        for (int p = 0; p <= RecordRestore::maxPoints; ++p)
             many.append(QJsonObject{{"x", p}, {"y", p}});
         mixed.insert(1, QJsonObject{{"type", ShapePoly}, {"point", many}});
         QTest::newRow("too many points") << QJsonDocument(mixed).toJson() << 3;
         QTest::newRow("document too large")
-            << QByteArray("[") + QByteArray(MainScene::maxRestoreDocumentBytes, ' ') + "]" << 0;
+            << QByteArray("[") + QByteArray(RecordRestore::maxDocumentBytes, ' ') + "]" << 0;
     }
     void beyondTheBoundsIsRefusedWithOneMessage()
     {
