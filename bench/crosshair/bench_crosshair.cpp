@@ -5,6 +5,7 @@
 #include "measure/graphicscross.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
@@ -45,9 +46,9 @@ struct LivePage {
         p[TextSize] = 16;
         p[DrawCrossColor] = QColor(Qt::cyan);
         p[DrawCrossWidth] = 1;
-        page.setDrawProperties(p);
-        page.setCalibration(1.0);
-        page.setUnit(4);
+        page.measureSettings()->setDrawProperties(p);
+        page.measureSettings()->setCalibration(1.0);
+        page.measureSettings()->setUnit(4);
         QCoreApplication::processEvents();
     }
     MainScene *scene() { return page.measureScene(); }
@@ -72,7 +73,7 @@ struct LivePage {
         for (int n = 0; n < 500; ++n) {
             int type = 0;
             const QList<QPointF> pts = benchShapeClicks(n, &type);
-            page.setDrawType(type);
+            page.measureSettings()->setTool(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
                 if (type == 11 && i == pts.size() - 1) {
@@ -82,7 +83,7 @@ struct LivePage {
                 }
             }
         }
-        page.setDrawType(0);
+        page.measureSettings()->setTool(0);
     }
     void grid(int n)
     {

@@ -5,6 +5,7 @@
 #include "measure/graphicspoint.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
@@ -44,13 +45,13 @@ struct Page {
             scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
         widget.findChild<QWidget *>("widget")->setFixedSize(kSize);
         widget.resize(kSize.width() + 300, kSize.height());
-        widget.setCalibration(1.0);
-        widget.setUnit(4);
-        widget.setDrawProperty(LineColor, QColor(Qt::green));
-        widget.setDrawProperty(LineWidth, 2);
-        widget.setDrawProperty(PointColor, QColor(Qt::red));
-        widget.setDrawProperty(TextColor, QColor(Qt::yellow));
-        widget.setDrawProperty(TextSize, 16);
+        widget.measureSettings()->setCalibration(1.0);
+        widget.measureSettings()->setUnit(4);
+        widget.measureSettings()->setDrawProperty(LineColor, QColor(Qt::green));
+        widget.measureSettings()->setDrawProperty(LineWidth, 2);
+        widget.measureSettings()->setDrawProperty(PointColor, QColor(Qt::red));
+        widget.measureSettings()->setDrawProperty(TextColor, QColor(Qt::yellow));
+        widget.measureSettings()->setDrawProperty(TextSize, 16);
         QObject::connect(&scene, &MainScene::itemUpdate, &list, [this](Base *) { ++rowUpdates; });
         if (live) {
             widget.setFrameSize(kSize);
@@ -63,7 +64,7 @@ struct Page {
         widget.layout()->activate();
         widget.relayout();
         fill(shapes);
-        widget.setDrawType(0);
+        widget.measureSettings()->setTool(0);
         QCoreApplication::processEvents();
         view.viewport()->repaint();
     }
@@ -88,7 +89,7 @@ struct Page {
         for (int n = 0; n < shapes; ++n) {
             int type = 0;
             const QList<QPointF> pts = benchShapeClicks(n, &type);
-            widget.setDrawType(type);
+            widget.measureSettings()->setTool(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
                 if (type == 11 && i == pts.size() - 1) {

@@ -135,11 +135,6 @@ QVariant MainScene::readableTextSize(const QVariant &size) const
     return ok && asked < readable ? QVariant(readable) : size;
 }
 
-void MainScene::setDrawType(int t)
-{
-    settings()->setTool(t);
-}
-
 int MainScene::currentDrawType() const
 {
     return settings()->tool();
@@ -177,19 +172,9 @@ void MainScene::announceProgress()
     emit drawProgress(drawType, left);
 }
 
-void MainScene::setDrawProperties(const QMap<DrawProperty, QVariant> &map)
-{
-    settings()->setDrawProperties(map);
-}
-
 const QMap<DrawProperty, QVariant> &MainScene::drawProperties() const
 {
     return settings()->drawProperties();
-}
-
-void MainScene::setDrawProperty(DrawProperty key, QVariant value)
-{
-    settings()->setDrawProperty(key, value);
 }
 
 void MainScene::applyDrawProperty(DrawProperty key, const QVariant &value)
@@ -233,16 +218,6 @@ void MainScene::updateCollinearHint(Base *b)
         return;
     collinearShown = collinear;
     emit collinearPoints(collinear);
-}
-
-void MainScene::setCalibration(double c)
-{
-    settings()->setCalibration(c);
-}
-
-void MainScene::setUnit(int u)
-{
-    settings()->setUnit(u);
 }
 
 int MainScene::currentUnit() const
@@ -422,16 +397,6 @@ int MainScene::indexOf(Base *b) const
 {
     // From the end: the shape asked about is mostly the newest one.
     return shapeItems.lastIndexOf(b);
-}
-
-void MainScene::removeItemAt(int i)
-{
-    if (i < 0 || i >= shapeItems.size())
-        return;
-    undo->clear();
-    pressPositions.clear();
-    // A restore under way goes on: the records still to come are no less the page's.
-    delete shapeItems.takeAt(i);
 }
 
 void MainScene::clearItems()

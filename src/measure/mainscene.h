@@ -40,22 +40,14 @@ public:
     // the scene's own while it has none. The scene follows their changes.
     MeasureSettings *settings() const;
     void setSettings(MeasureSettings *settings);
-    // Width of the picture as taken (the camera frame's on a live page): the
+    // Size of the picture as taken (the camera frame's on a live page): the
     // settings' scale is turned into this page's scale for it.
-    void setPictureWidth(int width) { setPictureSize(QSize(width, 0)); }
     void setPictureSize(const QSize &size);
 
-    // Writers of the settings (see MeasureSettings): the tool, the drawing
-    // defaults, a scale for any frame width, the unit.
-    void setDrawType(int t);
-    void setDrawProperties(const QMap<DrawProperty, QVariant> &map);
-    void setCalibration(double c);
-    void setUnit(int u);
     // The text of the newest shape; undoable unless it is part of drawing it.
     void setLastText(const QString &s);
     int indexOf(Base *b) const;
     // Not undoable: the undo history is dropped with the shapes.
-    void removeItemAt(int i);
     void clearItems();
 
     // The page's undo history: drawing, deleting, dragging shapes, handles and
@@ -137,9 +129,6 @@ public:
     QPointF focusPoint() const { return QPointF(areaX, areaY); }
 
     bool selectionMoveLimits(MoveLimits *limits) override;
-
-public slots:
-    void setDrawProperty(DrawProperty key, QVariant value);
 
 signals:
     void itemInsert(Base *b);

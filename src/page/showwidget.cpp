@@ -593,34 +593,9 @@ void ShowWidget::followSettings()
     antialias();
 }
 
-void ShowWidget::setDrawType(int type)
-{
-    scene->settings()->setTool(type);
-}
-
-void ShowWidget::setDrawProperties(const QMap<DrawProperty, QVariant> &properties)
-{
-    scene->settings()->setDrawProperties(properties);
-}
-
-void ShowWidget::setDrawProperty(DrawProperty key, const QVariant &value)
-{
-    scene->settings()->setDrawProperty(key, value);
-}
-
-void ShowWidget::setCalibration(double scale, int width, int height)
-{
-    scene->settings()->setCalibration(scale, width, QString(), height);
-}
-
 QSize ShowWidget::pictureSize() const
 {
     return live ? frameSize() : pixmap.size();
-}
-
-void ShowWidget::setUnit(int unit)
-{
-    scene->settings()->setUnit(unit);
 }
 
 void ShowWidget::setLastText(const QString &text)

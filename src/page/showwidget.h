@@ -128,14 +128,6 @@ public:
     // joins it, or the page's own until then.
     void setMeasureSettings(MeasureSettings *settings);
     MeasureSettings *measureSettings() const;
-    // Writers of those settings, for a page on its own. `scale` micrometres per
-    // pixel of a frame `width` x `height` (0: not known); the scene scales it to
-    // this page's picture.
-    void setDrawType(int type);
-    void setDrawProperties(const QMap<DrawProperty, QVariant> &properties);
-    void setDrawProperty(DrawProperty key, const QVariant &value);
-    void setCalibration(double scale, int width = 0, int height = 0);
-    void setUnit(int unit);
     void setLastText(const QString &text);
 
     MainScene *measureScene() const { return scene; }

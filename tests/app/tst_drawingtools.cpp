@@ -7,6 +7,7 @@
 #include "measure/graphicspoint.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
@@ -203,7 +204,7 @@ private slots:
         page.resize(900, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.setDrawType(type);
+        page.measureSettings()->setTool(type);
         GraphicsView *view = page.graphicsView();
         QWidget *viewport = view->viewport();
         const QPoint a = view->mapFromScene(QPointF(50, 50));

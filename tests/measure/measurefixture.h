@@ -5,6 +5,7 @@
 #include "measure/graphicsview.h"
 #include "measure/graphicspoint.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +21,8 @@ struct SceneView {
     explicit SceneView(int w = 640, int h = 480)
     {
         scene.setSceneRect(0, 0, w, h);
-        scene.setCalibration(1.0);
-        scene.setUnit(1);
+        scene.settings()->setCalibration(1.0);
+        scene.settings()->setUnit(1);
         view.setScene(&scene);
         view.setFrameShape(QFrame::NoFrame);
         view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -57,7 +58,7 @@ struct SceneView {
     // Clicks every point in turn, moving the mouse there first.
     void draw(int type, const QList<QPointF> &pts)
     {
-        scene.setDrawType(type);
+        scene.settings()->setTool(type);
         for (const QPointF &p : pts) {
             move(p);
             click(p);

@@ -191,7 +191,7 @@ private slots:
     void crossPenFollowsDrawProperties()
     {
         SceneView sv;
-        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
+        sv.scene.settings()->setDrawProperty(DrawCrossColor, QColor(Qt::red));
         sv.scene.crossGrid()->setVisible(true);
         sv.scene.crossGrid()->setHorizontalCount(2);
         // The width is absent: Qt's cosmetic one-pixel pen.
@@ -200,11 +200,11 @@ private slots:
         QCOMPARE(pen.color(), QColor(Qt::red));
         QCOMPARE(pen.capStyle(), Qt::SquareCap);
         QCOMPARE(pen.joinStyle(), Qt::BevelJoin);
-        sv.scene.setDrawProperty(DrawCrossWidth, 2);
+        sv.scene.settings()->setDrawProperty(DrawCrossWidth, 2);
         for (GraphicsCross *c : sv.scene.crossGrid()->lines())
             QCOMPARE(c->pen(), QPen(QBrush(Qt::red), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         // Lines are not measurements: shape properties leave them alone.
-        sv.scene.setDrawProperty(LineWidth, 3);
+        sv.scene.settings()->setDrawProperty(LineWidth, 3);
         QCOMPARE(sv.scene.crossGrid()->lines().first()->pen().width(), 2);
     }
 
@@ -234,10 +234,10 @@ private slots:
         // Once as a whole map (a new page), once as a single change.
         QMap<DrawProperty, QVariant> map;
         map[DrawProperty(key)] = value;
-        sv.scene.setDrawProperties(map);
+        sv.scene.settings()->setDrawProperties(map);
         QCOMPARE(sv.scene.drawProperties().value(DrawProperty(key)).toDouble(), expected);
-        sv.scene.setDrawProperties({});
-        sv.scene.setDrawProperty(DrawProperty(key), value);
+        sv.scene.settings()->setDrawProperties({});
+        sv.scene.settings()->setDrawProperty(DrawProperty(key), value);
         QCOMPARE(sv.scene.drawProperties().value(DrawProperty(key)).toDouble(), expected);
         if (key == DrawCrossWidth) {
             sv.scene.crossGrid()->setVisible(true);

@@ -28,7 +28,7 @@ private:
     static Base *drawn(SceneView &sv, int type, const QList<QPointF> &pts)
     {
         sv.draw(type, pts);
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         return sv.scene.itemList().last();
     }
@@ -234,7 +234,7 @@ private slots:
         sv.draw(type, points);
         if (type == 11)
             sv.doubleClick(points.last());
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         Base *b = sv.scene.itemList().last();
         const QString before = b->plainText();
@@ -266,7 +266,7 @@ private slots:
         QFETCH(bool, hit);
         MainScene scene;
         scene.setSceneRect(0, 0, 640, 480);
-        scene.setDrawProperty(LineWidth, width);
+        scene.settings()->setDrawProperty(LineWidth, width);
         Base *b = buildShape(scene, 9, {{300, 100}, {400, 200}, {300, 300}});  // centre (300, 200), r 100
         GraphicsConnect *item = b->graphicsItem();
         // Just inside the outline at the top of the circle.
@@ -306,7 +306,7 @@ private slots:
     {
         SceneView sv;
         sv.draw(9, {{100, 100}, {200, 200}, {300, 300}});
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         Base *b = sv.scene.itemList().last();
         QCOMPARE(b->textItem()->pos(), QPointF(0, -500));

@@ -36,8 +36,8 @@ protected:
 
 GraphicsCross *oneLine(SceneView &sv)
 {
-    sv.scene.setDrawProperty(DrawCrossWidth, 2);
-    sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::green));
+    sv.scene.settings()->setDrawProperty(DrawCrossWidth, 2);
+    sv.scene.settings()->setDrawProperty(DrawCrossColor, QColor(Qt::green));
     sv.scene.crossGrid()->setVisible(true);
     sv.scene.crossGrid()->setVerticalCount(1);
     return sv.scene.crossGrid()->lines().first();
@@ -51,10 +51,10 @@ private slots:
     void measurementItemWidthColourAndLock()
     {
         SceneView sv;
-        sv.scene.setDrawProperty(LineWidth, 2);
-        sv.scene.setDrawProperty(LineColor, QColor(Qt::red));
+        sv.scene.settings()->setDrawProperty(LineWidth, 2);
+        sv.scene.settings()->setDrawProperty(LineColor, QColor(Qt::red));
         sv.draw(1, {{100, 100}, {300, 100}});
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         Base *b = sv.scene.itemList().first();
         GraphicsConnect *item = b->graphicsItem();
         AnsweredDialog d(item, 0);
@@ -139,7 +139,7 @@ private slots:
     void openingChangesNothing()
     {
         SceneView sv;
-        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::green));  // width 0: cosmetic
+        sv.scene.settings()->setDrawProperty(DrawCrossColor, QColor(Qt::green));  // width 0: cosmetic
         sv.scene.crossGrid()->setVisible(true);
         sv.scene.crossGrid()->setVerticalCount(1);
         GraphicsCross *line = sv.scene.crossGrid()->lines().first();
@@ -209,7 +209,7 @@ private slots:
         SceneView sv(640, 480);
         sv.draw(1, {{100, 100}, {300, 100}});
         GraphicsCross *line = oneLine(sv);
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         QSignalSpy items(&sv.scene, &MainScene::changeProperty);
         QSignalSpy lines(&sv.scene, &MainScene::crossStatusChanged);
         sv.doubleClick(QPointF(200, 100));

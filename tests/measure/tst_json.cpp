@@ -46,7 +46,7 @@ private slots:
 
         MainScene b;
         b.setSceneRect(0, 0, 1000, 1000);
-        b.setDrawType(7);
+        b.settings()->setTool(7);
         QSignalSpy inserted(&b, &MainScene::itemInsert);
         b.fromJson(doc);
         QCOMPARE(b.currentDrawType(), 7);
@@ -83,8 +83,8 @@ private slots:
         QFETCH(QPointF, placed);
         QFETCH(QString, label);
         MainScene s;
-        s.setCalibration(1.0);
-        s.setUnit(1);
+        s.settings()->setCalibration(1.0);
+        s.settings()->setUnit(1);
         if (!picture.isNull())
             s.setSceneRect(picture);
         s.fromJson(recordDocument(1, {{10, 20}, end}));
@@ -247,7 +247,7 @@ private slots:
     void restoreLeavesTheToolAlone()
     {
         SceneView sv;
-        sv.scene.setDrawType(ShapeRing);
+        sv.scene.settings()->setTool(ShapeRing);
         QList<int> toolSeen;
         connect(&sv.scene, &MainScene::itemInsert, this, [&] { toolSeen << sv.scene.currentDrawType(); });
         QSignalSpy finished(&sv.scene, &MainScene::restoreFinished);

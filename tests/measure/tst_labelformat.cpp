@@ -1,6 +1,7 @@
 // Number formatting and unit conversion of result labels.
 #include "measure/graphicstext.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "measurefixture.h"
 #include "testregistry.h"
 
@@ -15,8 +16,8 @@ struct LabelPage {
     GraphicsText *label;
     explicit LabelPage(int unit, double scale = 1.0, double factor = 1.0, int fixedUnit = -1)
     {
-        scene.setUnit(unit);
-        scene.setCalibration(scale);
+        scene.settings()->setUnit(unit);
+        scene.settings()->setCalibration(scale);
         setFrameRatio(scene, factor);
         label = new GraphicsText(fixedUnit);
         scene.addItem(label);
@@ -116,10 +117,10 @@ private slots:
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um"));
         // Same text, newer value: a later change must start from the newer one.
         t.setValue({QStringLiteral("Len = %1%2"), 100.0000001, false, false});
-        page.scene.setCalibration(0.5);
+        page.scene.settings()->setCalibration(0.5);
         t.rebuild();
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 50um"));
-        page.scene.setUnit(3);
+        page.scene.settings()->setUnit(3);
         t.rebuild();
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 0.05mm"));
         // The frame ratio waits for the next measurement.
@@ -148,7 +149,7 @@ private slots:
         t.setValues(
             {{QStringLiteral("Len = %1%2\n"), 100, false, false}, {QStringLiteral("Area = %1%2"), 10000, true, false}});
         QCOMPARE(t.toPlainText(), QStringLiteral("Len = 200um\nArea = 40000um²"));
-        page.scene.setUnit(unit);
+        page.scene.settings()->setUnit(unit);
         t.rebuild();
         QCOMPARE(t.toPlainText(), expected);
     }
@@ -159,8 +160,8 @@ private slots:
         GraphicsText &t = *page.label;
         QCOMPARE(t.toPlainText(), QStringLiteral("..."));
         t.setPlainText(QStringLiteral("crack"));
-        page.scene.setCalibration(3);
-        page.scene.setUnit(UnitMillimetre);
+        page.scene.settings()->setCalibration(3);
+        page.scene.settings()->setUnit(UnitMillimetre);
         t.rebuild();
         QCOMPARE(t.toPlainText(), QStringLiteral("crack"));
     }

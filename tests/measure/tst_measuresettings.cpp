@@ -39,7 +39,7 @@ private slots:
         settings.setDrawProperty(LineWidth, 3);
         QCOMPARE(a.drawProperties().value(LineWidth), QVariant(3));
         // Writing through one scene is writing the settings.
-        a.setUnit(UnitMillimetre);
+        a.settings()->setUnit(UnitMillimetre);
         QCOMPARE(settings.unit(), int(UnitMillimetre));
         QCOMPARE(b.currentUnit(), int(UnitMillimetre));
         QCOMPARE(lb->plainText(), QStringLiteral("Len = 0.2mm"));
@@ -66,12 +66,12 @@ private slots:
         MeasureSettings settings;
         MainScene scene;
         scene.setSettings(&settings);
-        scene.setPictureWidth(pictureWidth);
+        scene.setPictureSize(QSize(pictureWidth, 0));
         settings.setCalibration(5.0, calibrationWidth, QStringLiteral("A1"));
         QCOMPARE(scene.calibration(), expected);
         QCOMPARE(settings.calibrationName(), QStringLiteral("A1"));
         // A new picture width alone gives the page its new scale.
-        scene.setPictureWidth(calibrationWidth);
+        scene.setPictureSize(QSize(calibrationWidth, 0));
         QCOMPARE(scene.calibration(), 5.0);
     }
 
@@ -158,8 +158,8 @@ private slots:
         settings->setUnit(UnitMil);
         settings.reset();
         QCOMPARE(scene.currentUnit(), int(UnitPixel));
-        scene.setCalibration(1.0);
-        scene.setUnit(UnitMicrometre);
+        scene.settings()->setCalibration(1.0);
+        scene.settings()->setUnit(UnitMicrometre);
         QCOMPARE(scene.currentUnit(), int(UnitMicrometre));
     }
 

@@ -41,10 +41,10 @@ private slots:
         for (bool later : {false, true}) {
             SceneView sv;
             if (!later)
-                sv.scene.setDrawProperty(DrawProperty(key), value);
+                sv.scene.settings()->setDrawProperty(DrawProperty(key), value);
             sv.draw(1, {{10, 10}, {200, 10}});
             if (later)
-                sv.scene.setDrawProperty(DrawProperty(key), value);
+                sv.scene.settings()->setDrawProperty(DrawProperty(key), value);
             Base *b = sv.scene.itemList().first();
             int actual = 0;
             if (key == LineWidth)
@@ -76,7 +76,7 @@ private slots:
         QFETCH(int, expected);
         MainScene scene;
         scene.setSceneRect(QRectF(QPointF(0, 0), picture));
-        scene.setDrawProperty(TextSize, size);
+        scene.settings()->setDrawProperty(TextSize, size);
         scene.fromJson(recordDocument(ShapeLine, {{10, 10}, {200, 10}}));
         QCOMPARE(scene.itemList().size(), 1);
         QCOMPARE(scene.itemList().first()->textItem()->font().pixelSize(), expected);
@@ -96,9 +96,9 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QColor, expected);
         SceneView sv;
-        sv.scene.setDrawProperty(LineColor, value);
-        sv.scene.setDrawProperty(PointColor, value);
-        sv.scene.setDrawProperty(TextColor, value);
+        sv.scene.settings()->setDrawProperty(LineColor, value);
+        sv.scene.settings()->setDrawProperty(PointColor, value);
+        sv.scene.settings()->setDrawProperty(TextColor, value);
         sv.draw(1, {{10, 10}, {200, 10}});
         Base *b = sv.scene.itemList().first();
         QCOMPARE(b->graphicsItem()->pen().color(), expected);
@@ -109,7 +109,7 @@ private slots:
     void distancesReachOnlyTheirShapes()
     {
         SceneView sv;
-        sv.scene.setUnit(4);
+        sv.scene.settings()->setUnit(4);
         sv.draw(1, {{10, 100}, {200, 100}});
         sv.draw(2, {{10, 200}, {200, 200}});
         sv.draw(7, {{300, 300}, {400, 400}});
@@ -118,19 +118,19 @@ private slots:
         auto hline = static_cast<GraphicsLine *>(sv.scene.itemList()[1]->graphicsItem());
         auto ring = static_cast<GraphicsRing *>(sv.scene.itemList()[3]->graphicsItem());
         const QString rect = sv.scene.itemList()[2]->plainText();
-        sv.scene.setDrawProperty(LineDistance1, 5.0);
+        sv.scene.settings()->setDrawProperty(LineDistance1, 5.0);
         QCOMPARE(line->line2Value(), QLineF(10, 105, 200, 105));
         QCOMPARE(hline->line2Value(), QLineF(10, 205, 200, 205));
         QCOMPARE(ring->ringDistance1Value(), 0.0);
-        sv.scene.setDrawProperty(RingDistance1, 3.0);
+        sv.scene.settings()->setDrawProperty(RingDistance1, 3.0);
         QCOMPARE(ring->ringDistance1Value(), 3.0);
         QVERIFY(sv.scene.itemList()[3]->plainText().contains("R2 = 7um"));
         QCOMPARE(sv.scene.itemList()[2]->plainText(), rect);
         // A scale change moves the offset line: 5 um at 2.5 um per pixel is 2 px.
-        sv.scene.setCalibration(2.5);
+        sv.scene.settings()->setCalibration(2.5);
         QCOMPARE(line->line2Value(), QLineF(10, 102, 200, 102));
         // In pixels there are no offset lines.
-        sv.scene.setUnit(1);
+        sv.scene.settings()->setUnit(1);
         QCOMPARE(line->line2Value(), QLineF());
         QVERIFY(!sv.scene.itemList()[3]->plainText().contains("R2"));
     }
@@ -138,17 +138,17 @@ private slots:
     void newShapesTakeDistancesAfterEachClick()
     {
         SceneView sv;
-        sv.scene.setUnit(4);
+        sv.scene.settings()->setUnit(4);
         QMap<DrawProperty, QVariant> map;
         map[LineDistance1] = 4.0;
         map[LineWidth] = 2;
-        sv.scene.setDrawProperties(map);
+        sv.scene.settings()->setDrawProperties(map);
         sv.draw(1, {{10, 100}, {200, 100}});
         auto line = static_cast<GraphicsLine *>(sv.scene.itemList()[0]->graphicsItem());
         QCOMPARE(line->line2Value(), QLineF(10, 104, 200, 104));
         QCOMPARE(line->pen().width(), 2);
         // Replacing the whole map leaves finished shapes alone.
-        sv.scene.setDrawProperties({});
+        sv.scene.settings()->setDrawProperties({});
         QCOMPARE(line->pen().width(), 2);
     }
 
@@ -156,7 +156,7 @@ private slots:
     {
         SceneView sv;
         sv.draw(1, {{10, 100}});
-        sv.scene.setDrawProperty(LineWidth, 3);
+        sv.scene.settings()->setDrawProperty(LineWidth, 3);
         sv.move(QPointF(100, 100));
         sv.click(QPointF(100, 100));
         QCOMPARE(sv.scene.itemList()[0]->graphicsItem()->pen().width(), 1);
@@ -172,7 +172,7 @@ private slots:
         sv.draw(9, {{400, 110}, {410, 100}, {400, 90}});
         sv.scene.setFocusAreaMode(true, false, true);
         sv.click(QPointF(320, 240));
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         const QStringList before{sv.scene.itemList()[0]->plainText(), sv.scene.itemList()[1]->plainText(),
                                  sv.scene.itemList()[2]->plainText()};
@@ -198,7 +198,7 @@ private slots:
         // The saved frame still gets the shapes at frame coordinates.
         QImage frame(1280, 960, QImage::Format_RGB32);
         frame.fill(Qt::white);
-        sv.scene.setDrawProperty(TextColor, QColor(Qt::transparent));
+        sv.scene.settings()->setDrawProperty(TextColor, QColor(Qt::transparent));
         sv.scene.renderItems(&frame);
         QCOMPARE(frame.pixel(120, 40), qRgb(0, 0, 0));
     }

@@ -30,10 +30,10 @@ QList<QPoint> redPixels(const QImage &img)
 // Red shapes; handles and labels invisible, so only the shapes are compared.
 void styleForComparison(MainScene &scene, int width)
 {
-    scene.setDrawProperty(LineColor, QColor(Qt::red));
-    scene.setDrawProperty(LineWidth, width);
-    scene.setDrawProperty(PointColor, QColor(Qt::transparent));
-    scene.setDrawProperty(TextColor, QColor(Qt::transparent));
+    scene.settings()->setDrawProperty(LineColor, QColor(Qt::red));
+    scene.settings()->setDrawProperty(LineWidth, width);
+    scene.settings()->setDrawProperty(PointColor, QColor(Qt::transparent));
+    scene.settings()->setDrawProperty(TextColor, QColor(Qt::transparent));
 }
 }  // namespace
 
@@ -75,11 +75,11 @@ private slots:
         QFETCH(int, width);
         SceneView sv;
         styleForComparison(sv.scene, width);
-        sv.scene.setUnit(4);
-        sv.scene.setDrawProperty(RingDistance1, 20.0);
-        sv.scene.setDrawProperty(RingDistance2, 300.0);  // beyond the centre: not drawn
-        sv.scene.setDrawProperty(LineDistance1, 15.0);
-        sv.scene.setDrawProperty(LineDistance2, -25.0);
+        sv.scene.settings()->setUnit(4);
+        sv.scene.settings()->setDrawProperty(RingDistance1, 20.0);
+        sv.scene.settings()->setDrawProperty(RingDistance2, 300.0);  // beyond the centre: not drawn
+        sv.scene.settings()->setDrawProperty(LineDistance1, 15.0);
+        sv.scene.settings()->setDrawProperty(LineDistance2, -25.0);
         if (type == 11) {
             sv.draw(11, points.mid(0, points.size() - 1));
             sv.move(points.last());
@@ -88,7 +88,7 @@ private slots:
             sv.draw(type, points);
         }
         QCOMPARE(sv.scene.itemList().size(), 1);
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         Base *b = sv.scene.itemList().first();
         const QImage screen = convertedImage(sv.view.viewport()->grab().toImage(), QImage::Format_RGB32);
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(saved.size(), shown.size());
         QCOMPARE(saved, shown);
         // The label text lands where the label is shown.
-        sv.scene.setDrawProperty(TextColor, QColor(Qt::blue));
+        sv.scene.settings()->setDrawProperty(TextColor, QColor(Qt::blue));
         picture = white(screen.size());
         sv.scene.renderItems(&picture);
         {
@@ -120,7 +120,7 @@ private slots:
         SceneView sv;
         styleForComparison(sv.scene, 1);
         sv.draw(9, {{200, 100}, {300, 200}, {200, 300}});
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         // Drag the whole circle by its outline.
         const QPointF grip(271, 271);

@@ -88,7 +88,7 @@ private slots:
     void floatingPointFollowsMouse()
     {
         SceneView sv;
-        sv.scene.setDrawType(1);
+        sv.scene.settings()->setTool(1);
         sv.click(QPointF(10, 10));
         Base *b = sv.scene.currentShape();
         QCOMPARE(b->pointCount(), 2);
@@ -100,14 +100,14 @@ private slots:
     void clickOnSameSpotIsRefused()
     {
         SceneView sv;
-        sv.scene.setDrawType(1);
+        sv.scene.settings()->setTool(1);
         sv.click(QPointF(100, 100));
         sv.click(QPointF(100, 100));
         QVERIFY(sv.scene.currentShape());
         QCOMPARE(sv.scene.currentShape()->pointCount(), 2);
         QVERIFY(sv.scene.itemList().isEmpty());
         // A circle's third click on its first point is refused as well.
-        sv.scene.setDrawType(9);
+        sv.scene.settings()->setTool(9);
         sv.draw(9, {{100, 100}, {200, 100}});
         sv.move(QPointF(100, 100));
         sv.click(QPointF(100, 100));
@@ -200,15 +200,15 @@ private slots:
     void shapeInProgressTakesCurrentScaleAndUnit()
     {
         SceneView sv;
-        sv.scene.setUnit(UnitMicrometre);
-        sv.scene.setCalibration(5);
+        sv.scene.settings()->setUnit(UnitMicrometre);
+        sv.scene.settings()->setCalibration(5);
         sv.draw(1, {{100, 100}, {250, 100}});
-        sv.scene.setDrawType(1);
+        sv.scene.settings()->setTool(1);
         sv.move({100, 200});
         sv.click({100, 200});
         sv.move({250, 200});
-        sv.scene.setUnit(UnitMillimetre);
-        sv.scene.setCalibration(2);
+        sv.scene.settings()->setUnit(UnitMillimetre);
+        sv.scene.settings()->setCalibration(2);
         sv.click({250, 200});
         QCOMPARE(sv.scene.itemList().size(), 2);
         // 150 px at 2 um per pixel = 300 um = 0.3 mm, for both.
@@ -247,15 +247,15 @@ private slots:
         QFETCH(double, factor);
         QFETCH(QString, expected);
         SceneView sv;
-        sv.scene.setUnit(UnitMicrometre);
-        sv.scene.setDrawProperty(RingDistance1, 2.0);
+        sv.scene.settings()->setUnit(UnitMicrometre);
+        sv.scene.settings()->setDrawProperty(RingDistance1, 2.0);
         sv.draw(type, points);
         QCOMPARE(sv.scene.itemList().size(), 1);
         const QString before = sv.scene.itemList().first()->plainText();
         sv.scene.undoStack()->undo();
         QVERIFY(sv.scene.itemList().isEmpty());
-        sv.scene.setUnit(unit);
-        sv.scene.setCalibration(scale);
+        sv.scene.settings()->setUnit(unit);
+        sv.scene.settings()->setCalibration(scale);
         setFrameRatio(sv.scene, factor);
         sv.scene.undoStack()->redo();
         QCOMPARE(sv.scene.itemList().size(), 1);
@@ -267,7 +267,7 @@ private slots:
     void shapeInProgressTakesCurrentFrameFactor()
     {
         SceneView sv;
-        sv.scene.setDrawType(9);
+        sv.scene.settings()->setTool(9);
         for (const QPointF &p : {QPointF(100, 110), QPointF(110, 100)}) {
             sv.move(p);
             sv.click(p);
@@ -288,7 +288,7 @@ private slots:
     {
         SceneView sv;
         QSignalSpy hint(&sv.scene, &MainScene::collinearPoints);
-        sv.scene.setDrawType(9);
+        sv.scene.settings()->setTool(9);
         for (const QPointF &p : {QPointF(100, 100), QPointF(200, 200)}) {
             sv.move(p);
             sv.click(p);
@@ -304,7 +304,7 @@ private slots:
         sv.click({300, 300});  // finished on the line: the hint stays
         QCOMPARE(hint.count(), 3);
         QCOMPARE(hint.last().first().toBool(), true);
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         QCOMPARE(hint.count(), 4);
         QCOMPARE(hint.last().first().toBool(), false);
     }
@@ -328,9 +328,9 @@ private slots:
         SceneView sv;
         sv.draw(1, {{100, 100}});
         QVERIFY(sv.scene.currentShape());
-        sv.scene.setDrawType(1);  // same tool: kept
+        sv.scene.settings()->setTool(1);  // same tool: kept
         QVERIFY(sv.scene.currentShape());
-        sv.scene.setDrawType(9);
+        sv.scene.settings()->setTool(9);
         QVERIFY(!sv.scene.currentShape());
         QCOMPARE(sv.scene.items().size(), 0);
     }
@@ -360,7 +360,7 @@ private slots:
     {
         SceneView sv;
         sv.draw(15, {{100, 100}, {300, 100}});
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         GraphicsText *label = sv.scene.itemList().first()->textItem();
         const QPointF inside = label->sceneBoundingRect().center();
@@ -422,7 +422,7 @@ private slots:
         SceneView sv;
         QSignalSpy props(&sv.scene, &MainScene::changeProperty);
         sv.draw(1, {{100, 100}, {300, 100}});
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         sv.paint();
         sv.doubleClick(QPointF(200, 100));
         QCOMPARE(props.count(), 1);
@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(cross.first().first().value<void *>(), static_cast<void *>(static_cast<QGraphicsItem *>(line)));
         QCOMPARE(props.count(), 0);
         // While a tool is selected a double click draws, it does not edit.
-        sv.scene.setDrawType(1);
+        sv.scene.settings()->setTool(1);
         sv.doubleClick(QPointF(300, 200));
         QCOMPARE(cross.count(), 1);
     }
@@ -486,11 +486,12 @@ private slots:
         QCOMPARE(sv.scene.itemList().size(), 3);
         Base *cir = sv.scene.itemList()[1];
         QCOMPARE(sv.scene.indexOf(cir), 1);
-        sv.scene.removeItemAt(1);
+        sv.scene.removeShapes({cir});
         QCOMPARE(sv.scene.indexOf(cir), -1);
         QCOMPARE(sv.scene.itemList().size(), 2);
-        sv.scene.removeItemAt(7);
-        sv.scene.removeItemAt(-1);
+        // What the page no longer lists cannot go twice.
+        sv.scene.removeShapes({cir});
+        sv.scene.removeShapes({});
         QCOMPARE(sv.scene.itemList().size(), 2);
         sv.scene.clearItems();
         QVERIFY(sv.scene.itemList().isEmpty());
@@ -503,9 +504,9 @@ private slots:
         sv.draw(1, {{10, 10}, {310, 410}});
         sv.draw(6, {{100, 100}, {200, 100}, {300, 300}, {300, 200}});
         QSignalSpy updated(&sv.scene, &MainScene::itemUpdate);
-        sv.scene.setUnit(4);
+        sv.scene.settings()->setUnit(4);
         QCOMPARE(updated.count(), 2);
-        sv.scene.setCalibration(2.0);
+        sv.scene.settings()->setCalibration(2.0);
         QCOMPARE(sv.scene.calibration(), 2.0);
         QCOMPARE(sv.scene.itemList()[0]->plainText(), QStringLiteral("Len = 1000um"));
         QCOMPARE(sv.scene.itemList()[1]->plainText(), QStringLiteral("Ang = 90\u00b0"));
@@ -521,7 +522,7 @@ private slots:
         sv.view.resize(850, 750);
         sv.view.scale(0.5, 0.5);
         QSignalSpy blink(&sv.scene, &MainScene::blinkArea);
-        sv.scene.setDrawType(1);
+        sv.scene.settings()->setTool(1);
         sv.scene.setFocusAreaMode(true, false, true);
         sv.click(QPointF(150, 1450));
         QCOMPARE(blink.count(), 1);

@@ -159,8 +159,8 @@ private slots:
         QFETCH(QString, expected);
         MainScene scene;
         scene.setSceneRect(0, 0, 2000, 2000);
-        scene.setCalibration(scale);
-        scene.setUnit(unit);
+        scene.settings()->setCalibration(scale);
+        scene.settings()->setUnit(unit);
         setFrameRatio(scene, factor);
         Base *b = buildShape(scene, type, points);
         QVERIFY(b);
@@ -198,8 +198,8 @@ private slots:
         QFETCH(bool, changes);
         MainScene scene;
         scene.setSceneRect(0, 0, 500, 500);
-        scene.setCalibration(1.0);
-        scene.setUnit(UnitMicrometre);
+        scene.settings()->setCalibration(1.0);
+        scene.settings()->setUnit(UnitMicrometre);
         Base *b = buildShape(scene, type, points);
         QVERIFY(b);
         // Lines show their distances as extra lines, rings in their results.
@@ -323,10 +323,10 @@ private slots:
         QFETCH(double, scale);
         MainScene scene;
         scene.setSceneRect(0, 0, 500, 500);
-        scene.setCalibration(scale);
-        scene.setUnit(4);
-        scene.setDrawProperty(LineDistance1, 5.0);
-        scene.setDrawProperty(RingDistance1, 5.0);
+        scene.settings()->setCalibration(scale);
+        scene.settings()->setUnit(4);
+        scene.settings()->setDrawProperty(LineDistance1, 5.0);
+        scene.settings()->setDrawProperty(RingDistance1, 5.0);
         // Every point on one spot: zero lengths, no circle, no direction.
         Base *b = scene.createShape(type);
         b->addPoint(QPointF(50, 50));
@@ -351,10 +351,10 @@ private slots:
     {
         MainScene scene;
         scene.setSceneRect(0, 0, 500, 500);
-        scene.setUnit(4);
-        scene.setCalibration(1.0);
+        scene.settings()->setUnit(4);
+        scene.settings()->setCalibration(1.0);
         Base *b = buildShape(scene, 1, {{100, 100}, {200, 100}});
-        scene.setDrawProperty(LineDistance1, 1.0);  // not in the list: nothing happens
+        scene.settings()->setDrawProperty(LineDistance1, 1.0);  // not in the list: nothing happens
         auto *line = static_cast<GraphicsLine *>(b->graphicsItem());
         QVERIFY(lineAbsentForTest(line->line2Value()));
         b->setLineDistance1(1.0);
@@ -381,8 +381,8 @@ private slots:
         scene.recordRestore()->finish();
         QCOMPARE(scene.itemList().size(), 3);
         Base *ang = scene.itemList()[0], *text = scene.itemList()[1], *line = scene.itemList()[2];
-        scene.setCalibration(1.0);
-        scene.setUnit(4);
+        scene.settings()->setCalibration(1.0);
+        scene.settings()->setUnit(4);
         QCOMPARE(ang->unitCode(), 2);
         QCOMPARE(text->unitCode(), 0);
         QCOMPARE(line->unitCode(), 4);

@@ -23,8 +23,8 @@ private slots:
     {
         SceneView sv(320, 200);
         sv.view.setOverlayCache(true);
-        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
-        sv.scene.setDrawProperty(DrawCrossWidth, 3);
+        sv.scene.settings()->setDrawProperty(DrawCrossColor, QColor(Qt::red));
+        sv.scene.settings()->setDrawProperty(DrawCrossWidth, 3);
         sv.scene.crossGrid()->setVisible(true);
         sv.scene.crossGrid()->setVerticalCount(1);  // x = 160
         QTRY_COMPARE(shownAt(sv.view, 160, 50), QColor(Qt::red));
@@ -40,7 +40,7 @@ private slots:
         QVERIFY(shownAt(sv.view, 160, 50) != QColor(Qt::red));
 
         // A new pen, a new render hint, a removed line.
-        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::blue));
+        sv.scene.settings()->setDrawProperty(DrawCrossColor, QColor(Qt::blue));
         QTRY_COMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
         sv.view.setRenderHint(QPainter::Antialiasing, true);
         QCOMPARE(shownAt(sv.view, 40, 50), QColor(Qt::blue));
@@ -63,9 +63,9 @@ private slots:
         QFETCH(QVariant, width);
         SceneView sv(320, 200);
         sv.view.setOverlayCache(true);
-        sv.scene.setDrawProperty(DrawCrossColor, QColor(Qt::red));
+        sv.scene.settings()->setDrawProperty(DrawCrossColor, QColor(Qt::red));
         if (width.isValid())
-            sv.scene.setDrawProperty(DrawCrossWidth, width);
+            sv.scene.settings()->setDrawProperty(DrawCrossWidth, width);
         sv.scene.crossGrid()->setVisible(true);
         sv.scene.crossGrid()->setHorizontalCount(1);  // y = 100
         QTRY_COMPARE(shownAt(sv.view, 50, 100), QColor(Qt::red));
@@ -93,12 +93,12 @@ private slots:
     {
         SceneView sv(320, 200);
         sv.view.setOverlayCache(true);
-        sv.scene.setDrawProperty(LineColor, QColor(Qt::green));
-        sv.scene.setDrawProperty(TextColor, QColor(Qt::yellow));
+        sv.scene.settings()->setDrawProperty(LineColor, QColor(Qt::green));
+        sv.scene.settings()->setDrawProperty(TextColor, QColor(Qt::yellow));
         sv.draw(1, {{20, 30}, {280, 30}});
         sv.draw(9, {{100, 150}, {130, 120}, {160, 150}});
         sv.draw(1, {{20, 80}, {280, 80}});
-        sv.scene.setDrawType(0);
+        sv.scene.settings()->setTool(0);
         QTRY_COMPARE(shownAt(sv.view, 150, 80), QColor(Qt::green));
         // Dragging a handle redraws its part only.
         sv.press(QPointF(280, 80));

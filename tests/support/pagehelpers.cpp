@@ -1,6 +1,7 @@
 #include "pagehelpers.h"
 
 #include "measure/graphicsview.h"
+#include "measure/measuresettings.h"
 #include "page/showwidget.h"
 
 #include <QApplication>
@@ -50,9 +51,9 @@ void clickOn(ShowWidget *page, const QList<QPointF> &points)
 
 void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
 {
-    page->setDrawType(ShapeLine);
+    page->measureSettings()->setTool(ShapeLine);
     clickOn(page, {from, to});
-    page->setDrawType(ShapeNone);
+    page->measureSettings()->setTool(ShapeNone);
 }
 
 void setDisplayArea(ShowWidget *page, int aw, int ah)
