@@ -21,23 +21,24 @@ class MeasureContext;
 class QGraphicsScene;
 struct ShapeKind;
 
-class Base
+// One class for every type: the type's row (ShapeKind) holds what differs.
+class Base final
 {
 public:
     // Its items go into `scene`; measures in the unit and scale of `context`,
     // unless its row fixes the unit.
     Base(QGraphicsScene *scene, MeasureContext *context, const ShapeKind &kind);
-    virtual ~Base();
+    ~Base();
     Base(const Base &) = delete;
     Base &operator=(const Base &) = delete;
 
-    virtual bool isValid() const;
-    virtual void moveLastPoint(const QPointF &point);
-    virtual void removeLastPoint();
+    bool isValid() const;
+    void moveLastPoint(const QPointF &point);
+    void removeLastPoint();
     QString typeName() const;
-    virtual bool isComplete() const;
-    virtual bool isType(int type) const;
-    virtual void addPoint(const QPointF &point);
+    bool isComplete() const;
+    bool isType(int type) const;
+    void addPoint(const QPointF &point);
     int typeId() const;
     const ShapeKind &shapeKind() const { return kind; }
 
@@ -75,7 +76,7 @@ public:
     // Number of handles at which the model is complete.
     int maxPoints() const;
 
-protected:
+private:
     const ShapeKind &kind;
     QGraphicsScene *scene;
     MeasureContext *context;
