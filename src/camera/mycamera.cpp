@@ -125,11 +125,6 @@ quint64 MyCamera::frameSerial() const
     return framesRead;
 }
 
-QPixmap MyCamera::currentPixmap() const
-{
-    return QPixmap::fromImage(currentImage());
-}
-
 int MyCamera::frameWidth() const
 {
     return controller.frameWidth();
@@ -153,7 +148,13 @@ void MyCamera::setCameraInfo(int type, int num)
 
 void MyCamera::blinkArea(int column, int row)
 {
-    controller.setInfo(64, column * 256 + row);
+    controller.setInfo(TypeFocusArea, column * 256 + row);
+}
+
+void MyCamera::hideSimulatorSpeck(bool hidden)
+{
+    if (const auto simulated = cameraCapture.simulatedCamera())
+        simulated->setSpeckHidden(hidden);
 }
 
 bool MyCamera::pendingSetting(int type, int *value) const
