@@ -79,12 +79,6 @@ public:
     // focus series' result: a series hides it while it runs.
     void hideSimulatorSpeck(bool hidden);
     int getFocus() const;
-    int getBrightness() const;
-    int getGain() const;
-    int getExposure() const;
-    int getGamma() const;
-    int getRoll() const;
-    int getIris() const;
     // Any control of the table by meaning, in protocol units; -1 without it.
     int control(CameraControl control) const;
     // The controls the open camera has (none while no camera is open).

@@ -39,10 +39,9 @@ private slots:
                             s.backlight,  s.roll,     s.iris,  s.exposure};
         for (int v : ints)
             QCOMPARE(v, -1);
-        const int singles[] = {camera->getFocus(), camera->getBrightness(), camera->getGain(), camera->getExposure(),
-                               camera->getGamma(), camera->getRoll(),       camera->getIris()};
-        for (int v : singles)
-            QCOMPARE(v, -1);
+        QCOMPARE(camera->getFocus(), -1);
+        for (const auto &row : cameraControlTable)
+            QCOMPARE(camera->control(row.control), -1);
     }
 
     void settingsReachTheCameraAndReadBack()
@@ -58,10 +57,10 @@ private slots:
         QCOMPARE(applied.at(0), (QVariantList{1, 90}));
         QCOMPARE(applied.at(1), (QVariantList{64, 4367}));  // 64 after 1, before 1024
         QVERIFY(written(cv::CAP_PROP_PAN, 4367));
-        QCOMPARE(camera->getBrightness(), 90);
-        QCOMPARE(camera->getGain(), 7);
-        QCOMPARE(camera->getExposure(), -6);
-        QCOMPARE(camera->getIris(), 5575);
+        QCOMPARE(camera->control(CameraControl::Brightness), 90);
+        QCOMPARE(camera->control(CameraControl::Gain), 7);
+        QCOMPARE(camera->control(CameraControl::Exposure), -6);
+        QCOMPARE(camera->control(CameraControl::BlueGain), 5575);
         const CameraSettings s = camera->currentSettings();
         QVERIFY(s.valid);
         QCOMPARE(s.brightness, 90);
