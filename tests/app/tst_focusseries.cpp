@@ -37,9 +37,6 @@
 #include <opencv2/videoio.hpp>
 
 namespace {
-constexpr int focusPosition = 16;
-constexpr int focusMode = 32;
-constexpr int resolutionSetting = 128;  // index 4: 640x480
 const QSize frameSize(640, 480);
 
 FusionWidget *panel(QWidget *w)
@@ -104,7 +101,7 @@ class TestFocusSeries : public QObject
             QTRY_VERIFY_WITH_TIMEOUT(w->liveCamera()->isCameraOpen(), threadWaitMs);
             QTRY_VERIFY_WITH_TIMEOUT(startReady(w.get()) && panel(w.get())->isEnabled(), threadWaitMs);
             // Small frames keep the series quick, also in sanitizer builds.
-            w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+            w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
             QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), frameSize, threadWaitMs);
         }();
         return w;
@@ -114,8 +111,8 @@ class TestFocusSeries : public QObject
     // write log empty.
     void parkLens(TestWindow &w, int focus)
     {
-        w.liveCamera()->setCameraInfo(focusMode, 0);
-        w.liveCamera()->setCameraInfo(focusPosition, focus);
+        w.liveCamera()->setCameraInfo(TypeFocusMode, 0);
+        w.liveCamera()->setCameraInfo(TypeFocus, focus);
         [&] {
             QTRY_COMPARE_WITH_TIMEOUT(sim->lastFrameFocus(), focus, threadWaitMs);
             const quint64 arrived = w.liveCamera()->frameSerial();
@@ -275,7 +272,7 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 140, 20, 50, false, run, 250, [&] {
             if (automatic) {
-                w->liveCamera()->setCameraInfo(focusMode, 1);
+                w->liveCamera()->setCameraInfo(TypeFocusMode, 1);
                 QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
             }
         });
@@ -299,7 +296,7 @@ private slots:
     {
         auto w = openWindow();
         ShowWidget *live = w->livePageShown();
-        w->liveCamera()->setCameraInfo(focusMode, 1);
+        w->liveCamera()->setCameraInfo(TypeFocusMode, 1);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
         child(w.get(), "compose")->click();
         FusionWidget *p = panel(w.get());
@@ -368,7 +365,7 @@ private slots:
             startFromPanel(*w, 30, 36, 3, 50, false, run);
             QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
             waitForEnd(*w);
-            w->liveCamera()->setCameraInfo(focusPosition, 200);
+            w->liveCamera()->setCameraInfo(TypeFocus, 200);
             child(w.get(), "deviceManager")->click();
             child(w.get(), "compose")->click();
             QCOMPARE(child<QSlider>(panel(w.get()), "horizontalSlider")->value(), 30);
