@@ -32,8 +32,8 @@ struct SliderUnits {
 SliderUnits sliderUnits(CameraControl control)
 {
     switch (control) {
-    case C::BlueGain: return {10, 0};  // the blue gain travels as ten times its slider
-    case C::Exposure: return {1, -14};
+    case C::BlueGain: return {10, 0};   // the blue gain travels as ten times its slider
+    case C::Exposure: return {1, -14};  // the shutter slider counts from the shortest time
     default: return {};
     }
 }
