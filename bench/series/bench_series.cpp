@@ -90,8 +90,8 @@ void BM_Series(benchmark::State &state)
     std::streambuf *old = std::cout.rdbuf(timings.rdbuf());
     for (auto _ : state) {
         // The lens waits at the start, as the panel's slider left it.
-        w.liveCamera()->setCameraInfo(32, 0);
-        w.liveCamera()->setCameraInfo(16, start);
+        w.liveCamera()->setCameraInfo(TypeFocusMode, 0);
+        w.liveCamera()->setCameraInfo(TypeFocus, start);
         waitFor([&] { return sim->lastFrameFocus() == start; });
         // A second at rest: the series measures the picture's rest from it.
         QElapsedTimer rest;

@@ -7,16 +7,12 @@
 #include "panels/fusionwidget.h"
 #include "stacking/picanalyse.h"
 #include "page/showwidget.h"
-#include "platform/cameracapture.h"
 
 #include <QDebug>
 #include <QPixmap>
 #include <cstdlib>
 
 namespace {
-constexpr int focusPosition = 16;  // camera setting types
-constexpr int focusMode = 32;
-constexpr int resolutionSetting = 128;
 // A focus write the property thread never confirms (stuck in the driver) must
 // not stall the series for good; longer than the driver's own timeout.
 constexpr int lensTimeoutMs = 8000;
@@ -56,7 +52,7 @@ FocusSeries::FocusSeries(MyCamera *theCamera, PicAnalyse *theWorker, FusionWidge
     connect(theCamera, &MyCamera::settingApplied, this, &FocusSeries::settingApplied);
     // A focus chosen otherwise than with the panel's sliders is what a series gives back.
     connect(theCamera, &MyCamera::settingRequested, this, [this](int type, int) {
-        if (!isRunning() && !slidersMoving && (type == focusPosition || type == focusMode))
+        if (!isRunning() && !slidersMoving && (type == TypeFocus || type == TypeFocusMode))
             beforeSliders = false;
     });
     // Queued: the status row says which control was refused first, then this.
@@ -92,13 +88,6 @@ void FocusSeries::account()
     case Phase::Waiting: (!waitOver ? spent.lensMs : !framesSince ? spent.frameMs : spent.settleMs) += d; break;
     case Phase::Fusing: spent.fusionMs += d; break;
     }
-}
-
-// The simulator's drifting speck would freeze into a trail of dots in the result.
-void FocusSeries::hideSimulatorSpeck(bool hidden)
-{
-    if (const auto simulated = cameraCapture.simulatedCamera())
-        simulated->setSpeckHidden(hidden);
 }
 
 void FocusSeries::start(const FusionData &d)
@@ -140,8 +129,8 @@ void FocusSeries::start(const FusionData &d)
     cameraGone = false;
 
     phase = Phase::Starting;
-    hideSimulatorSpeck(true);
-    camera->setCameraInfo(focusMode, 0);
+    camera->hideSimulatorSpeck(true);
+    camera->setCameraInfo(TypeFocusMode, 0);
     moveTo(fusionData.start);
     startTimer.start();
 }
@@ -173,7 +162,7 @@ void FocusSeries::settingRefused(int type, int value)
 {
     if (!isRunning())
         return;
-    if (type == focusPosition || (type == focusMode && value == 0))
+    if (type == TypeFocus || (type == TypeFocusMode && value == 0))
         stopWith(tr("相机拒绝了对焦，合成已停止"));
 }
 
@@ -187,7 +176,7 @@ void FocusSeries::moveTo(int position)
     timedOut = false;
     waitTimer.stop();
     settleTimer.stop();
-    camera->setCameraInfo(focusPosition, position);
+    camera->setCameraInfo(TypeFocus, position);
     lensWatchdog.start();
 }
 
@@ -203,20 +192,20 @@ void FocusSeries::settingApplied(int type, int value)
 {
     if (!isRunning())
         return;
-    if (type == resolutionSetting) {
+    if (type == TypeResolution) {
         if (QSize(camera->frameWidth(), camera->frameHeight()) != requestedSize)
             stopWith(tr("分辨率已改变，合成已停止"));
         return;
     }
-    if (type == focusMode && value != 0) {
+    if (type == TypeFocusMode && value != 0) {
         // Automatic focus came on past the panel: the series still owns the lens.
         qDebug() << "focus series: automatic focus switched on - back to manual";
-        camera->setCameraInfo(focusMode, 0);
+        camera->setCameraInfo(TypeFocusMode, 0);
         if (haveTarget)
             moveTo(target);
         return;
     }
-    if (type != focusPosition || !haveTarget)
+    if (type != TypeFocus || !haveTarget)
         return;
     account();
     if (value != target) {
@@ -413,14 +402,14 @@ void FocusSeries::finish(bool complete)
     phase = Phase::Idle;
     stopping = false;
     startTimer.stop();
-    hideSimulatorSpeck(false);
+    camera->hideSimulatorSpeck(false);
     noMoreMoves();
     const bool giveBack = !cameraGone;
     if (giveBack) {
         if (restoreAuto)
-            camera->setCameraInfo(focusMode, 1);
+            camera->setCameraInfo(TypeFocusMode, 1);
         else
-            camera->setCameraInfo(focusPosition, restoreFocus);
+            camera->setCameraInfo(TypeFocus, restoreFocus);
     }
     worker->reset();
     resultPage.clear();  // an ordinary page from now on

@@ -107,7 +107,6 @@ signals:
     void notice(const QString &text);
 
 private:
-    static void hideSimulatorSpeck(bool hidden);
     enum class Phase { Idle, Starting, Waiting, Fusing };
 
     void moveTo(int position);

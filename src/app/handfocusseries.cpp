@@ -3,7 +3,6 @@
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
 #include "page/showwidget.h"
-#include "platform/cameracapture.h"
 #include "stacking/picanalyse.h"
 
 #include <QCoreApplication>
@@ -14,7 +13,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int resolutionSetting = 128;  // camera setting type
 // Changed: more than half again what the picture changes at rest, plus a
 // little; the same levels as the settling of a motor series.
 constexpr double restMargin = 1.5;
@@ -93,13 +91,6 @@ QString HandFocusSeries::statusText() const
     return tr("已合成 %1 帧，跳过 %2 帧，用时 %3 秒").arg(c.stacked).arg(c.skipped).arg(double(c.ms) / 1000, 0, 'f', 1);
 }
 
-// The simulator's drifting speck would freeze into a trail of dots in the result.
-void HandFocusSeries::hideSimulatorSpeck(bool hidden)
-{
-    if (const auto simulated = cameraCapture.simulatedCamera())
-        simulated->setSpeckHidden(hidden);
-}
-
 void HandFocusSeries::start(int autoStopSeconds)
 {
     if (isRunning() || !camera->isCameraOpen())
@@ -121,7 +112,7 @@ void HandFocusSeries::start(int autoStopSeconds)
     clock.start();
     lastNewDetailMs = 0;
     phase = Phase::Looking;
-    hideSimulatorSpeck(true);
+    camera->hideSimulatorSpeck(true);
     if (autoStopMs > 0)
         autoStopTimer.start();
     emit started();
@@ -233,7 +224,7 @@ void HandFocusSeries::checkAutoStop()
 
 void HandFocusSeries::settingApplied(int type, int)
 {
-    if (isRunning() && type == resolutionSetting && QSize(camera->frameWidth(), camera->frameHeight()) != requestedSize)
+    if (isRunning() && type == TypeResolution && QSize(camera->frameWidth(), camera->frameHeight()) != requestedSize)
         stopWith(seriesText("分辨率已改变，合成已停止"));
 }
 
@@ -273,7 +264,7 @@ void HandFocusSeries::finish()
     stopping = false;
     pageTimer.stop();
     autoStopTimer.stop();
-    hideSimulatorSpeck(false);
+    camera->hideSimulatorSpeck(false);
     resultWaiting = true;
     showResult();
     if (resultPage && cropping && cropping()) {

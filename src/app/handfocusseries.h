@@ -92,7 +92,6 @@ private:
     void settingApplied(int type, int value);
     void stopWith(const QString &note);
     void finish();
-    static void hideSimulatorSpeck(bool hidden);
 
     MyCamera *camera;
     PicAnalyse *worker;

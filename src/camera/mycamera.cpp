@@ -125,11 +125,6 @@ quint64 MyCamera::frameSerial() const
     return framesRead;
 }
 
-QPixmap MyCamera::currentPixmap() const
-{
-    return QPixmap::fromImage(currentImage());
-}
-
 int MyCamera::frameWidth() const
 {
     return controller.frameWidth();
@@ -153,7 +148,13 @@ void MyCamera::setCameraInfo(int type, int num)
 
 void MyCamera::blinkArea(int column, int row)
 {
-    controller.setInfo(64, column * 256 + row);
+    controller.setInfo(TypeFocusArea, column * 256 + row);
+}
+
+void MyCamera::hideSimulatorSpeck(bool hidden)
+{
+    if (const auto simulated = cameraCapture.simulatedCamera())
+        simulated->setSpeckHidden(hidden);
 }
 
 bool MyCamera::pendingSetting(int type, int *value) const
@@ -211,19 +212,10 @@ CameraSettings MyCamera::currentSettings() const
     return s;
 }
 
-#define ZORVAT_READ_BACK(name, control)                                                                                \
-    int MyCamera::name() const                                                                                         \
-    {                                                                                                                  \
-        return cameraCapture.isOpened() ? readBack(control) : -1;                                                      \
-    }
-ZORVAT_READ_BACK(getFocus, CameraControl::Focus)
-ZORVAT_READ_BACK(getBrightness, CameraControl::Brightness)
-ZORVAT_READ_BACK(getGain, CameraControl::Gain)
-ZORVAT_READ_BACK(getExposure, CameraControl::Exposure)
-ZORVAT_READ_BACK(getGamma, CameraControl::RedGain)
-ZORVAT_READ_BACK(getRoll, CameraControl::GreenGain)
-ZORVAT_READ_BACK(getIris, CameraControl::BlueGain)
-#undef ZORVAT_READ_BACK
+int MyCamera::getFocus() const
+{
+    return control(CameraControl::Focus);
+}
 
 int MyCamera::control(CameraControl c) const
 {

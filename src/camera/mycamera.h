@@ -6,7 +6,6 @@
 #include "common/types.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -62,8 +61,6 @@ public:
     std::vector<double> recentChanges() const;
     // Frames the capture thread has read since construction; any thread.
     quint64 frameSerial() const;
-    // The same as a pixmap; GUI thread only.
-    QPixmap currentPixmap() const;
 
     // The frame size the camera delivers: read after every request, and
     // corrected from the frames themselves.
@@ -78,13 +75,10 @@ public:
     CameraSettings currentSettings() const;
     // A setting recorded for the property thread and not written yet.
     bool pendingSetting(int type, int *value) const;
+    // The simulator's drifting speck would freeze into a trail of dots in a
+    // focus series' result: a series hides it while it runs.
+    void hideSimulatorSpeck(bool hidden);
     int getFocus() const;
-    int getBrightness() const;
-    int getGain() const;
-    int getExposure() const;
-    int getGamma() const;
-    int getRoll() const;
-    int getIris() const;
     // Any control of the table by meaning, in protocol units; -1 without it.
     int control(CameraControl control) const;
     // The controls the open camera has (none while no camera is open).

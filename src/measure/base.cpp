@@ -247,11 +247,6 @@ int Base::unitCode() const
     return kind.fixedUnit >= 0 ? kind.fixedUnit : scene->currentUnit();
 }
 
-int Base::constraintCode() const
-{
-    return kind.constraint;
-}
-
 void Base::refreshResults()
 {
     if (text)

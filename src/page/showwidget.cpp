@@ -576,11 +576,6 @@ void ShowWidget::setMeasureSettings(MeasureSettings *settings)
     followSettings();
 }
 
-MeasureSettings *ShowWidget::measureSettings() const
-{
-    return scene->settings();
-}
-
 void ShowWidget::followSettings()
 {
     MeasureSettings *s = scene->settings();

@@ -127,7 +127,6 @@ public:
     // The measurement settings the page reads: its window's, given when the page
     // joins it, or the page's own until then.
     void setMeasureSettings(MeasureSettings *settings);
-    MeasureSettings *measureSettings() const;
     // Writers of those settings, for a page on its own. `scale` micrometres per
     // pixel of a frame `width` x `height` (0: not known); the scene scales it to
     // this page's picture.

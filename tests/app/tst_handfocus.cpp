@@ -37,7 +37,6 @@
 #include <memory>
 
 namespace {
-constexpr int resolutionSetting = 128;  // index 4: 640x480
 constexpr int waitMs = 20000;
 
 QString pcbDir()
@@ -201,7 +200,7 @@ private slots:
     {
         auto sim = handSimulator(SimulatedCamera::HandFocus::Sweep);
         auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
-        w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+        w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
         const QSize size(640, 480);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), size, waitMs);
         QVERIFY(!child<FusionWidget>(w.get(), "page_4")->isEnabled());
@@ -248,7 +247,7 @@ private slots:
     {
         auto sim = handSimulator(SimulatedCamera::HandFocus::Knob);
         auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
-        w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+        w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), QSize(640, 480), waitMs);
         child<QCheckBox>(w.get(), "handAutoStop")->setChecked(true);
         child<QSpinBox>(w.get(), "handAutoStopTime")->setValue(1);
@@ -291,7 +290,7 @@ private slots:
         QFETCH(QString, note);
         auto sim = handSimulator(SimulatedCamera::HandFocus::Sweep);
         auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
-        w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+        w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), QSize(640, 480), waitMs);
         QSignalSpy notes(w->handFocusSeries(), &HandFocusSeries::notice);
         QTest::mouseClick(handButton(w.get()), Qt::LeftButton);
@@ -299,7 +298,7 @@ private slots:
         if (what == 0) {
             sim->unplug();
         } else if (what == 1) {
-            w->liveCamera()->setCameraInfo(resolutionSetting, 3);  // 1280x720
+            w->liveCamera()->setCameraInfo(TypeResolution, 3);  // 1280x720
         } else {
             QTabWidget *tabWidget = tabs(w.get());
             QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",

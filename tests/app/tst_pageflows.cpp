@@ -19,6 +19,7 @@
 #include "pagehelpers.h"
 #include "smalldisk.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "unprivileged.h"
 #include "workdir.h"
@@ -157,7 +158,7 @@ private slots:
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
         QVERIFY(page && !page->isLive());
         QCOMPARE(page->picture().size(), QSize(400, 300));
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         QCOMPARE(list(page)->count(), restored);
         QVERIFY(!page->isModified());
         QVERIFY(!child(&w, "save")->isEnabled());
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(calibrations(&w)->accountCount(), 2);
         QVERIFY(disk.fill());
         calibrations(&w)->accountAt(0)->deleteButton()->click();
-        QTRY_COMPARE(w.told.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("calibration.ini"), qPrintable(w.told.first()));
         QCOMPARE(calibrations(&w)->accountCount(), 2);
@@ -225,7 +226,7 @@ private slots:
         w.openAnswers << pic("a.png");
         child(&w, "open")->click();
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         QVERIFY(!page->keepsMeasurements());
         drawLine(page, QPointF(10, 10), QPointF(110, 10));
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
@@ -350,7 +351,7 @@ private slots:
         QVERIFY(isNearRed(saved, 400, 200));
         QVERIFY(!isNearRed(saved, 400, 400));
         QCOMPARE(list(live)->count(), 1);
-        QTRY_VERIFY(w.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isEnabled(), threadWaitMs);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w.told.isEmpty());
     }
@@ -530,7 +531,7 @@ private slots:
         w.openAnswers << pic("ro/a.png");
         child(&w, "open")->click();
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
         ShowWidget *live = w.openLivePage("Keltra_A");
@@ -613,7 +614,7 @@ private slots:
 
         // Deleting the calibration (asked first) falls back to pixels.
         row->deleteButton()->click();
-        QTRY_COMPARE(calibrations(&w)->accountCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(calibrations(&w)->accountCount(), 0, threadWaitMs);
         QVERIFY(w.asked.contains(QString::fromUtf8("提醒|删除标定“A”？")));
         QCOMPARE(calibrations(&w)->selectedText(), QString());
         QVERIFY(readCalibrations().isEmpty());
@@ -718,7 +719,7 @@ private slots:
         ShowWidget *page = addStill(w);
         auto *unit = child<QComboBox>(&w, "comboBox_2");
         unit->setCurrentText("um");
-        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);  // the box comes from the event loop
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
         unit->setCurrentText("mm");
@@ -754,7 +755,7 @@ private slots:
                 unit->setCurrentText(unit->currentText() == "um" ? "mm" : "um");
         };
         choose(first);
-        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);  // the box comes from the event loop
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
         for (const char *other : {"showAllCameras", "alignBox", "unit"})

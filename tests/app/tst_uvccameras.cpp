@@ -384,13 +384,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.node->writeWaiting(), waitMs);
         for (int i = 0; i < 20; ++i) {
             QVERIFY(rig.camera->currentSettings().valid);
-            QCOMPARE(rig.camera->getBrightness(), 128);
+            QCOMPARE(rig.camera->control(CameraControl::Brightness), 128);
             rig.flow->stepFocus(true);
         }
         QVERIFY(rig.node->writeWaiting());
         rig.node->setGateClosed(false);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.camera->getBrightness(), 90);
+        QCOMPARE(rig.camera->control(CameraControl::Brightness), 90);
         QCOMPARE(rig.node->value("focus_absolute"), 100);  // 20 notches of 5
     }
 

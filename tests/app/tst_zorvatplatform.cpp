@@ -6,6 +6,7 @@
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -297,7 +298,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ShowWidget *live = w.openLivePage("Keltra_A");
-        QTRY_VERIFY(live->liveZoom() > 0 && live->liveZoom() < 1);
+        QTRY_VERIFY_WITH_TIMEOUT(live->liveZoom() > 0 && live->liveZoom() < 1, threadWaitMs);
         const double fit = live->liveZoom();
         QWidget *viewport = live->graphicsView()->viewport();
 
@@ -340,7 +341,7 @@ private slots:
         QMetaObject::invokeMethod(tabs(&w), "tabCloseRequested", Q_ARG(int, 0));
         QCOMPARE(tabs(&w)->count(), 0);
         QCOMPARE(child<QLabel>(&w, "statusLabel1")->text(), QString("断开连接"));
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), threadWaitMs);
     }
 
     void closingTheLiveTab()

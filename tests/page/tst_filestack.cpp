@@ -9,6 +9,7 @@
 #include "focusstack.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -136,7 +137,7 @@ private slots:
         QSignalSpy finished(&stack, &FileStack::finished);
         QVERIFY(stack.start(given, false));
         QVERIFY(stack.isRunning());
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY(!stack.isRunning());
 
@@ -178,7 +179,7 @@ private slots:
         watch(stack, seen);
         QSignalSpy finished(&stack, &FileStack::finished);
         QVERIFY(stack.start(given, align));
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QVERIFY(finished.first().first().toBool());
         QCOMPARE(seen.outcomes.size(), 3);
         const SeriesCounts c = stack.counts();
@@ -249,7 +250,7 @@ private slots:
             // Only a file whose header reads well gets this far; it fails when
             // its turn comes, and nothing is left as a result.
             QCOMPARE(bad, QString("b_broken.png"));
-            QTRY_COMPARE(finished.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
             QCOMPARE(finished.first().first().toBool(), false);
             QCOMPARE(seen.paths, QStringList{path("a.png")});
         } else {
@@ -297,7 +298,7 @@ private slots:
         QVERIFY(stack.start(given, false));
         // Checked at the start, opened only when its turn comes.
         writeFrame("c.png", 2, {200, 100});
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(stack.failure(), FileStack::Failure::MixedSizes);
         QCOMPARE(stack.failedFile(), path("c.png"));
@@ -319,7 +320,7 @@ private slots:
             if (index == 1)
                 stack.cancel();
         });
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(stack.failure(), FileStack::Failure::Cancelled);
         // The step in flight when cancelled ended, and no other one started.
@@ -331,7 +332,7 @@ private slots:
         seen = Seen();
         disconnect(canceller);
         QVERIFY(stack.start(given, false));
-        QTRY_COMPARE(finished.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, threadWaitMs);
         QCOMPARE(finished.last().first().toBool(), true);
         QCOMPARE(seen.paths.size(), 4);
         QCOMPARE(seen.outcomes.first(), FrameReport::Outcome::Reference);
