@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -44,6 +45,13 @@ ResultsWindow::ResultsWindow(MainScene *theScene, QGraphicsView *thePageView, QW
     connect(exportCsvButton, &QPushButton::clicked, this, &ResultsWindow::exportCsv);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultsWindow::followTable);
     connect(scene, &QGraphicsScene::selectionChanged, this, &ResultsWindow::followScene);
+    // The selected rows' shapes are the picture's selection: Delete here is Delete there.
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WindowShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] {
+        if (scene)
+            scene->removeShapes(scene->selectedShapes());
+    });
     followScene();
 }
 
@@ -111,6 +119,7 @@ bool ResultsWindow::exportCsv()
 {
     if (!answers)
         return false;
+    emit aboutToExport();
     if (model->measurementRows() == 0) {
         answers->information(tr("提醒"), tr("当前没有图元"));
         return false;

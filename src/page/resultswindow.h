@@ -28,6 +28,10 @@ public:
     // The table to a CSV file asked for; true when it was written.
     bool exportCsv();
 
+signals:
+    // The page lists every record it still holds back, so that the file has all of them.
+    void aboutToExport();
+
 protected:
     void changeEvent(QEvent *event) override;
 

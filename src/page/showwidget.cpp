@@ -11,8 +11,8 @@
 #include "measure/measuresettings.h"
 #include "page/measurelist.h"
 #include "page/measuretable.h"
-#include "page/resultswindow.h"
 #include "page/pictureio.h"
+#include "page/resultswindow.h"
 #include "page/showlabel.h"
 #include "page/videowidget.h"
 #include "ui_showwidget.h"
@@ -352,8 +352,10 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
 
 void ShowWidget::showResults(UserAnswers *answers)
 {
-    if (!results)
+    if (!results) {
         results = new ResultsWindow(scene, view, this);
+        connect(results, &ResultsWindow::aboutToExport, this, &ShowWidget::completeRestore);
+    }
     results->setAnswers(answers);
     results->show();
     results->raise();

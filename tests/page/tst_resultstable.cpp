@@ -3,6 +3,7 @@
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/measuretable.h"
+#include "page/pictureio.h"
 #include "page/resultswindow.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 #include <cmath>
 
@@ -182,8 +184,20 @@ private slots:
         QCOMPARE(p.scene()->selectedShapes(), QList<Base *>({shapes.at(2)}));
         QCOMPARE(p.selectedRows(), QList<int>({2}));
 
+        // Delete in the table deletes the selected rows' shapes, undoably.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(p.scene()->itemList(), QList<Base *>({shapes.at(0), shapes.at(1)}));
+        QCOMPARE(p.table->measurementRows(), 2);
+        QCOMPARE(list(&p.page)->count(), 2);
+        QVERIFY(p.page.isModified());
+        p.page.undo();
+        QCOMPARE(p.table->measurementRows(), 3);
+        QCOMPARE(p.table->shapeAt(2), shapes.at(2));
+
         // Several at once, and none.
         shapes.at(0)->graphicsItem()->setSelected(true);
+        shapes.at(2)->graphicsItem()->setSelected(true);
         QCOMPARE(p.selectedRows(), QList<int>({0, 2}));
         p.scene()->clearSelection();
         QVERIFY(p.selectedRows().isEmpty());
@@ -224,6 +238,24 @@ private slots:
         dragOn(&p.page, QPointF(20 + lengths.at(0), 20), QPointF(20 + lengths.at(0) + 1000, 20));
         const int longest = qMin(20 + lengths.at(0) + 1000, 400) - 20;
         QCOMPARE(p.statistic(MeasureTable::Maximum, "Len", "px"), QString::number(longest));
+    }
+
+    void followsTheLanguage()
+    {
+        ResultsPage p;
+        drawLine(&p.page, QPointF(20, 20), QPointF(120, 20));
+        QTranslator english;
+        QVERIFY(english.load(":/language_en.qm"));
+        QCoreApplication::installTranslator(&english);
+        QTRY_COMPARE(p.window->windowTitle(), QString("Results"));
+        QCOMPARE(p.window->exportButton()->text(), QString("Export CSV"));
+        QCOMPARE(p.headers(), QStringList({"No.", "Type", "Name", "Len (px)"}));
+        QCOMPARE(p.cell(0, MeasureTable::NameColumn), QString("Line"));
+        QCOMPARE(p.cell(p.table->statisticRow(MeasureTable::StandardDeviation), MeasureTable::TypeColumn),
+                 QString("SD"));
+        QCoreApplication::removeTranslator(&english);
+        QTRY_COMPARE(p.window->windowTitle(), QString("测量结果"));
+        QCOMPARE(p.cell(0, MeasureTable::NameColumn), QString("直线"));
     }
 
     void csvFromTheTable()
@@ -269,6 +301,22 @@ private slots:
         QVERIFY(!p.window->exportCsv());
         QCOMPARE(p.answers.told.last(), QString("提醒|当前没有图元"));
         QVERIFY(!QFile::exists(work.filePath("empty.csv")));
+    }
+
+    void csvHoldsRecordsNotYetListed()
+    {
+        // A picture whose records are still coming: the file has all of them.
+        ResultsPage p;
+        QString error;
+        const QString path = work.filePath("two.png");
+        QVERIFY(writePicture(grey(QSize(400, 300)), path, 100, &error, "png", twoLines));
+        QVERIFY2(p.page.loadImage(path, &error), qPrintable(error));
+        QCOMPARE(p.table->measurementRows(), 0);
+        p.answers.savePath = work.filePath("two.csv");
+        QVERIFY(p.window->exportCsv());
+        QCOMPARE(p.table->measurementRows(), 2);
+        const QStringList lines = QString::fromUtf8(readAll(p.answers.savePath)).split('\n');
+        QCOMPARE(lines.mid(1, 2), QStringList({"1,Line,\"直线\",100", "2,Line,\"直线\",100"}));
     }
 };
 ZORVAT_TEST(TestResultsTable)
