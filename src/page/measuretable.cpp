@@ -323,12 +323,49 @@ void MeasureTable::updateShape(Base *shape)
     Row row = rowFor(shape);
     if (row == rows.at(i))
         return;
+    if (sameQuantities(row, rows.at(i))) {
+        // Only the cells that changed, and their statistics: a view repaints
+        // all it shows for a range of cells, but a single cell alone.
+        const Row &old = rows.at(i);
+        QVector<int> changed;
+        for (int k = 0; k < row.values.size(); ++k) {
+            if (row.values.at(k).second != old.values.at(k).second)
+                changed << FixedColumns + keyColumns.value(row.values.at(k).first);
+        }
+        if (row.text != old.text)
+            changed << NameColumn;
+        rows[i] = row;
+        summariesValid = false;
+        for (int c : qAsConst(changed)) {
+            cellChanged(i, c);
+            for (int r = statisticRow(Count); c >= FixedColumns && r < rowCount(); ++r)
+                cellChanged(r, c);
+        }
+        return;
+    }
     // New columns first, so that every row always has its columns.
     addUsers(row);
     std::swap(rows[i], row);
     dropUsers(row);
     emit dataChanged(index(i, 0), index(i, columnCount() - 1));
     statisticsChanged();
+}
+
+bool MeasureTable::sameQuantities(const Row &a, const Row &b)
+{
+    if (a.values.size() != b.values.size())
+        return false;
+    for (int k = 0; k < a.values.size(); ++k) {
+        if (a.values.at(k).first != b.values.at(k).first)
+            return false;
+    }
+    return true;
+}
+
+void MeasureTable::cellChanged(int row, int column)
+{
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell);
 }
 
 void MeasureTable::listRestored()

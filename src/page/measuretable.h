@@ -73,6 +73,8 @@ private:
     void insertShape(int index, Base *shape);
     void removeShape(int index);
     void updateShape(Base *shape);
+    static bool sameQuantities(const Row &a, const Row &b);
+    void cellChanged(int row, int column);
     // Rows for the shapes a restore listed since the last slice.
     void listRestored();
     // Everything anew from the scene's list, for a list that changed unannounced.
