@@ -219,6 +219,10 @@
         <translation>Export annotated picture…</translation>
     </message>
     <message>
+        <source>测量结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
         <source>设置</source>
         <translation>Set</translation>
     </message>
@@ -1120,6 +1124,74 @@
     <message>
         <source>提醒</source>
         <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>测量结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>当前没有图元</source>
+        <translation>There are no measurements</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>导出失败：%1
+%2</source>
+        <translation>Export failed: %1
+%2</translation>
+    </message>
+    <message>
+        <source>已导出：%1</source>
+        <translation>Exported: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureTable</name>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>计数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>SD</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
     </message>
 </context>
 </TS>

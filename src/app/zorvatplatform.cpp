@@ -567,6 +567,12 @@ void ZorvatPlatform::on_actionexportannotated_triggered()
     files->exportAnnotated(currentPage());
 }
 
+void ZorvatPlatform::on_actionresults_triggered()
+{
+    if (ShowWidget *page = currentPage())
+        page->showResults(this);
+}
+
 ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
 {
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);

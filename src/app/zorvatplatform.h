@@ -107,6 +107,7 @@ private slots:
     void on_open_clicked();
     void on_actionstack_triggered();
     void on_actionexportannotated_triggered();
+    void on_actionresults_triggered();
     void on_save_clicked();
     void on_save_2_clicked();
     void on_captureBtn_clicked();

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
 
 MainScene::MainScene(QObject *parent)
@@ -428,6 +429,28 @@ void MainScene::clearItems()
     const QList<Base *> old = shapeItems;
     shapeItems.clear();
     qDeleteAll(old);
+    emit shapesCleared();
+}
+
+QList<Base *> MainScene::selectedShapes() const
+{
+    QSet<Base *> chosen;
+    for (QGraphicsItem *i : selectedItems()) {
+        if (i->type() == GraphicsConnect::Type)
+            chosen.insert(static_cast<GraphicsConnect *>(i)->model());
+        else if (i->type() == GraphicsPoint::Type && static_cast<GraphicsPoint *>(i)->ownerItem())
+            chosen.insert(static_cast<GraphicsPoint *>(i)->ownerItem()->model());
+        else if (i->type() == GraphicsText::Type && static_cast<GraphicsText *>(i)->ownerItem())
+            chosen.insert(static_cast<GraphicsText *>(i)->ownerItem()->model());
+    }
+    QList<Base *> listed;
+    if (chosen.isEmpty())
+        return listed;
+    for (Base *b : shapeItems) {
+        if (chosen.contains(b))
+            listed.append(b);
+    }
+    return listed;
 }
 
 void MainScene::discardCurrent()

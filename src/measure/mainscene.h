@@ -140,6 +140,8 @@ public:
     int clicksLeft() const { return shownClicks; }
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
+    // The listed shapes whose item, handle or label is selected, in list order.
+    QList<Base *> selectedShapes() const;
     const QMap<DrawProperty, QVariant> &drawProperties() const;
     // Micrometres per pixel of this page's picture: the settings' scale at its
     // size; 1.0 where none holds, and results are then in pixels.
@@ -180,6 +182,8 @@ signals:
     // undoable deletion.
     void shapeRemoved(int index);
     void shapeInserted(int index, Base *b);
+    // clearItems() emptied the list.
+    void shapesCleared();
     // The user changed the measurements through the undo history.
     void shapesEdited();
     // The circle-based shape being drawn (or just finished) has its defining

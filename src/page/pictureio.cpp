@@ -290,7 +290,6 @@ bool writePicture(const QImage &picture, const QString &path, int quality, QStri
     return writeEncodedPicture(path, encoded, measurementDocument, error);
 }
 
-namespace {
 QString csvField(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("; "));
@@ -301,7 +300,11 @@ QString csvField(QString text)
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
-}  // namespace
+
+QString csvNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
 
 QString csvText(const QList<CsvRow> &rows)
 {
@@ -316,8 +319,7 @@ QString csvText(const QList<CsvRow> &rows)
         const CsvRow &row = rows.at(i);
         text += QString::number(i + 1) + QLatin1Char(',') + row.type + QLatin1Char(',') + csvField(row.label);
         for (const CsvValue &v : row.values) {
-            text += QLatin1Char(',') + csvField(v.name) + QLatin1Char(',')
-                    + QString::number(v.value, 'g', QLocale::FloatingPointShortest) + QLatin1Char(',')
+            text += QLatin1Char(',') + csvField(v.name) + QLatin1Char(',') + csvNumber(v.value) + QLatin1Char(',')
                     + csvField(v.unit);
         }
         text += QLatin1Char('\n');
@@ -327,11 +329,16 @@ QString csvText(const QList<CsvRow> &rows)
 
 bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error)
 {
+    return writeCsvText(path, csvText(rows), error);
+}
+
+bool writeCsvText(const QString &path, const QString &text, QString *error)
+{
     return writeWhole(path, error, [&](QSaveFile &file, QString &reason) {
         QTextStream out(&file);
         out.setCodec("UTF-8");
         out.setGenerateByteOrderMark(true);
-        out << csvText(rows);
+        out << text;
         out.flush();
         if (out.status() != QTextStream::Ok) {
             reason = file.errorString();

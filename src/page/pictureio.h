@@ -115,5 +115,11 @@ QString csvText(const QList<CsvRow> &rows);
 // Writes csvText(rows) to `path` as UTF-8 with a byte order mark (spreadsheets
 // need it for "²" and "°"); false with a reason in `error` when nothing was written.
 bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error);
+// The same for CSV lines made with csvField() and csvNumber().
+bool writeCsvText(const QString &path, const QString &text, QString *error);
+// A text field in quotes, one line (line breaks become "; "), quotes doubled.
+QString csvField(QString text);
+// A number with "." whatever the locale, in the fewest digits that read back exactly.
+QString csvNumber(double value);
 
 Q_DECLARE_METATYPE(CsvRow)

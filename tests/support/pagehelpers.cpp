@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -53,6 +54,21 @@ void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
     page->setDrawType(ShapeLine);
     clickOn(page, {from, to});
     page->setDrawType(ShapeNone);
+}
+
+void dragOn(ShowWidget *page, const QPointF &from, const QPointF &to)
+{
+    QWidget *viewport = page->graphicsView()->viewport();
+    const QPoint a = page->graphicsView()->mapFromScene(from);
+    const QPoint b = page->graphicsView()->mapFromScene(to);
+    QTest::mouseMove(viewport, a);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = a + (b - a) * i / 4;
+        QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
 }
 
 void setDisplayArea(ShowWidget *page, int aw, int ah)
