@@ -10,7 +10,7 @@
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
 #include "page/measurelist.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showlabel.h"
 #include "page/videowidget.h"
 #include "ui_showwidget.h"

@@ -1,16 +1,14 @@
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 
-#include "app/alignmentsummary.h"
+#include "stacking/alignmentsummary.h"
 
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "stacking/picanalyse.h"
-#include "page/showwidget.h"
 #include "platform/cameracapture.h"
 
 #include <QDebug>
-#include <QPixmap>
 #include <cstdlib>
 
 namespace {
@@ -64,16 +62,6 @@ FocusSeries::FocusSeries(MyCamera *theCamera, PicAnalyse *theWorker, FusionWidge
         theCamera, &MyCamera::settingRefused, this, [this](int type, int value, int) { settingRefused(type, value); },
         Qt::QueuedConnection);
     connect(theCamera, &MyCamera::putpix, this, &FocusSeries::tryTake);
-}
-
-ShowWidget *FocusSeries::page() const
-{
-    return resultPage.data();
-}
-
-void FocusSeries::setPageFactory(std::function<ShowWidget *()> make)
-{
-    makePage = std::move(make);
 }
 
 void FocusSeries::setSettleTimeout(int ms)
@@ -336,10 +324,8 @@ void FocusSeries::analyseOver()
     account();
     if (worker->lastReport().outcome != FrameReport::Outcome::None)
         ++accounted;
-    if (!resultPage && makePage && !pageClosed)
-        resultPage = makePage();
-    if (resultPage)
-        resultPage->setPixmap(QPixmap::fromImage(worker->result()));
+    if (!pageClosed)
+        emit resultShown(worker->result());
     if (panel)
         panel->setProgress(fusionCount);
     ++fusionCount;
@@ -350,11 +336,11 @@ void FocusSeries::analyseOver()
                "predicted %d, skipped %d",
                spent.frames, plannedFrames(), spent.unsettled, accounted, c.registered, c.predicted, c.skipped);
         const bool complete = !stopping && spent.frames == plannedFrames() && accounted == spent.frames;
-        if (resultPage && worker->alignFrames && panel && panel->cropToCommonArea()) {
+        if (!pageClosed && worker->alignFrames && panel && panel->cropToCommonArea()) {
             const QImage all = worker->result();
             const QRect common = worker->commonArea();
             if (!common.isEmpty() && common != all.rect())
-                resultPage->setPixmap(QPixmap::fromImage(all.copy(common)));
+                emit resultShown(all.copy(common));
         }
         // A stop says why in the status row; a complete registered series says how it went.
         summaryText = complete && worker->alignFrames ? alignmentSummary(c) : QString();
@@ -423,7 +409,6 @@ void FocusSeries::finish(bool complete)
             camera->setCameraInfo(focusPosition, restoreFocus);
     }
     worker->reset();
-    resultPage.clear();  // an ordinary page from now on
     fusionCount = 0;
     if (panel)
         panel->setStartEnabled(true);
@@ -434,11 +419,10 @@ void FocusSeries::finish(bool complete)
         emit completed();
 }
 
-void FocusSeries::forgetPage(ShowWidget *page)
+void FocusSeries::resultPageClosed()
 {
-    if (!page || page != resultPage)
+    if (!isRunning())
         return;
-    resultPage.clear();
     pageClosed = true;
     // Closing the result is the user's stop: no new page for the frames still to come.
     stopByUser();

@@ -1,14 +1,12 @@
-#include "app/handfocusseries.h"
+#include "stacking/handfocusseries.h"
 
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
-#include "page/showwidget.h"
 #include "platform/cameracapture.h"
 #include "stacking/picanalyse.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -61,16 +59,6 @@ HandFocusSeries::~HandFocusSeries()
     // No step may outlive the series it reports to.
     disconnect(worker, nullptr, this, nullptr);
     worker->wait();
-}
-
-ShowWidget *HandFocusSeries::page() const
-{
-    return resultPage.data();
-}
-
-void HandFocusSeries::setPageFactory(std::function<ShowWidget *()> make)
-{
-    makePage = std::move(make);
 }
 
 void HandFocusSeries::setCropping(std::function<bool()> crop)
@@ -218,10 +206,7 @@ void HandFocusSeries::showResult()
     const QImage result = worker->result();
     if (result.isNull())
         return;
-    if (!resultPage && makePage)
-        resultPage = makePage();
-    if (resultPage)
-        resultPage->setPixmap(QPixmap::fromImage(result));
+    emit resultShown(result);
 }
 
 void HandFocusSeries::checkAutoStop()
@@ -275,11 +260,11 @@ void HandFocusSeries::finish()
     hideSimulatorSpeck(false);
     resultWaiting = true;
     showResult();
-    if (resultPage && cropping && cropping()) {
+    if (cropping && cropping()) {
         const QImage all = worker->result();
         const QRect common = worker->commonArea();
         if (!all.isNull() && !common.isEmpty() && common != all.rect())
-            resultPage->setPixmap(QPixmap::fromImage(all.copy(common)));
+            emit resultShown(all.copy(common));
     }
     qDebug("hand-focus series: %d frames stacked, %d skipped (%d unchanged) in %lld ms", done.stacked, done.skipped,
            done.unchanged, static_cast<long long>(done.ms));
@@ -287,17 +272,10 @@ void HandFocusSeries::finish()
     lastUsed.release();
     taken.release();
     looking.release();
-    resultPage.clear();  // an ordinary page from now on
     emit progress(statusText());
     const QString note = stopNote;
     stopNote.clear();
     if (!note.isEmpty())
         emit notice(note);
     emit ended();
-}
-
-void HandFocusSeries::forgetPage(ShowWidget *page)
-{
-    if (page && page == resultPage)
-        resultPage.clear();
 }
