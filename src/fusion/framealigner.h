@@ -4,6 +4,7 @@
 // frames fuse into doubled edges.
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,9 @@ public:
     static void describeWarp(FrameAlignment &a, cv::Size size);
 
 private:
-    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result, double coarseFloor) const;
+    // `resultGrey` gives the result reduced like the frame's grey copy.
+    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result,
+                const std::function<const cv::Mat &()> &resultGrey, double coarseFloor) const;
     bool predict(FrameAlignment &a, int index) const;
     // The geometry of frame `index` carried on from the measured ones.
     cv::Matx33d trend(int index) const;

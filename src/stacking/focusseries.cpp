@@ -6,9 +6,11 @@
 #include "camera/mycamera.h"
 #include "stacking/fusionwidget.h"
 #include "stacking/picanalyse.h"
+#include "imaging/imageconvert.h"
 #include "platform/cameracapture.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <cstdlib>
 
 namespace {
@@ -252,8 +254,8 @@ void FocusSeries::tryTake()
     framesSince = true;
     if (!calm(change) && !timedOut)
         return;  // still moving
-    const QImage frame = camera->currentImage(&serial, &change);
-    if (frame.isNull())
+    const cv::Mat frame = camera->currentFrame(&serial, &change);
+    if (frame.empty())
         return;
     const bool settled = calm(change);
     if (!settled && !timedOut)
@@ -261,11 +263,12 @@ void FocusSeries::tryTake()
     take(frame, serial, settled);
 }
 
-void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
+void FocusSeries::take(const cv::Mat &frame, quint64 serial, bool settled)
 {
+    const QSize size(frame.cols, frame.rows);
     if (frameSize.isEmpty())
-        frameSize = frame.size();
-    if (frame.size() != frameSize) {
+        frameSize = size;
+    if (size != frameSize) {
         // Not fusable with the rest: no frame of this series may be lost silently.
         stopWith(tr("分辨率已改变，合成已停止"));
         return;
@@ -280,7 +283,9 @@ void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
     settleTimer.stop();
     phase = Phase::Fusing;
     ++spent.frames;
-    emit frameTaken(position, serial, frame);
+    // A picture of the frame only for whoever watches (tests, benchmarks).
+    if (isSignalConnected(QMetaMethod::fromSignal(&FocusSeries::frameTaken)))
+        emit frameTaken(position, serial, matToImage(frame));
     worker->setInput(frame);
 
     if (firstFrame) {

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QTimer>
 
+#include <opencv2/core.hpp>
+
 class FusionWidget;
 class MyCamera;
 class PicAnalyse;
@@ -90,7 +92,8 @@ public:
     void resultPageClosed();
 
 signals:
-    // A frame went to the worker: the focus position it was taken for.
+    // A frame went to the worker: the focus position it was taken for. The
+    // picture is made only while something is connected.
     void frameTaken(int position, quint64 serial, const QImage &frame);
     // The result after a step, for the series' page: the window opens it on the
     // first one. The last one is cropped when the panel asks for it.
@@ -113,7 +116,7 @@ private:
     void waited();
     void armSettleTimeout();
     void tryTake();
-    void take(const QImage &frame, quint64 serial, bool calm);
+    void take(const cv::Mat &frame, quint64 serial, bool calm);
     void stopWith(const QString &note);
     void finish(bool complete);
     bool pastEnd(int position) const;

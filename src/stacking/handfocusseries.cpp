@@ -2,11 +2,13 @@
 
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
+#include "imaging/imageconvert.h"
 #include "platform/cameracapture.h"
 #include "stacking/picanalyse.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,16 +30,6 @@ QString seriesText(const char *text)
     return QCoreApplication::translate("FocusSeries", text);
 }
 
-// The frame's pixels as a matrix, not copied (RGB888 or RGB32; the grey weights
-// do not care which way round red and blue are).
-cv::Mat pixelsOf(const QImage &frame)
-{
-    const int channels = frame.format() == QImage::Format_RGB888 ? 3 : frame.depth() == 32 ? 4 : 0;
-    if (channels == 0)
-        return cv::Mat();
-    return cv::Mat(frame.height(), frame.width(), CV_8UC(channels), const_cast<uchar *>(frame.constBits()),
-                   size_t(frame.bytesPerLine()));
-}
 }  // namespace
 
 HandFocusSeries::HandFocusSeries(MyCamera *theCamera, QWidget *window)
@@ -131,21 +123,19 @@ void HandFocusSeries::frameArrived()
     if (camera->frameSerial() <= lastLooked)
         return;
     quint64 serial = 0;
-    const QImage frame = camera->currentImage(&serial);
-    if (frame.isNull() || serial <= lastLooked)
+    const cv::Mat frame = camera->currentFrame(&serial);
+    if (frame.empty() || serial <= lastLooked)
         return;
     lastLooked = serial;
+    const QSize size(frame.cols, frame.rows);
     if (frameSize.isEmpty())
-        frameSize = frame.size();
-    if (frame.size() != frameSize) {
+        frameSize = size;
+    if (size != frameSize) {
         // Not fusable with the rest: no frame may be lost silently.
         stopWith(seriesText("分辨率已改变，合成已停止"));
         return;
     }
-    const cv::Mat pixels = pixelsOf(frame);
-    if (pixels.empty())
-        return;
-    FrameChangeMeter::reduce(pixels, looking);
+    FrameChangeMeter::reduce(frame, looking);
     updateRestLevel();
     if (!lastUsed.empty()) {
         const double change = cv::norm(looking, lastUsed, cv::NORM_L1) / double(looking.total());
@@ -158,7 +148,9 @@ void HandFocusSeries::frameArrived()
     }
     cv::swap(taken, looking);
     phase = Phase::Fusing;
-    emit frameTaken(serial, frame);
+    // A picture of the frame only for whoever watches (tests, benchmarks).
+    if (isSignalConnected(QMetaMethod::fromSignal(&HandFocusSeries::frameTaken)))
+        emit frameTaken(serial, matToImage(frame));
     worker->setInput(frame);
 }
 

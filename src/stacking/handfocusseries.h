@@ -67,7 +67,7 @@ public:
 signals:
     void started();
     void ended();
-    // A frame went to the worker.
+    // A frame went to the worker; the picture is made only while something is connected.
     void frameTaken(quint64 serial, const QImage &frame);
     // The running result for the series' page, which the window opens on the
     // first one (again when the user closed it meanwhile); the last one is cropped
