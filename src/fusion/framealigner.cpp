@@ -730,7 +730,15 @@ void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, cv::Mat 
 
 cv::Mat FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margin)
 {
-    cv::Mat inside(size, CV_8U, cv::Scalar(255)), out;
+    cv::Mat out, inside;
+    coverage(warp, size, margin, out, inside);
+    return out;
+}
+
+void FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margin, cv::Mat &out, cv::Mat &inside)
+{
+    if (inside.size() != size || inside.type() != CV_8U)
+        inside = cv::Mat(size, CV_8U, cv::Scalar(255));
     cv::warpAffine(inside, out, cv::Mat(warp), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
                    cv::Scalar(0));
     if (margin > 0) {
@@ -738,5 +746,4 @@ cv::Mat FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margi
         cv::erode(out, out, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * margin + 1, 2 * margin + 1)),
                   cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
     }
-    return out;
 }

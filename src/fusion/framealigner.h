@@ -88,6 +88,9 @@ public:
     // Where the warped frame is its own picture, away from the border it
     // leaves uncovered by `margin` pixels (CV_8U, 255 there; 0 elsewhere).
     static cv::Mat coverage(const cv::Matx23d &warp, cv::Size size, int margin);
+    // The same into `out`, for per-frame use: `inside` keeps the all-covered
+    // mask between calls. Neither may share its buffer with another matrix.
+    static void coverage(const cv::Matx23d &warp, cv::Size size, int margin, cv::Mat &out, cv::Mat &inside);
 
     // Where the first frame's geometry lies in a frame: fills scale, centre and shift.
     static void describeWarp(FrameAlignment &a, cv::Size size);

@@ -120,6 +120,8 @@ void PicAnalyse::reset()
     inputMat.release();
     converted.release();
     aligned.release();
+    covered.release();
+    allCovered.release();
     frameCounter = 0;
     fuser.clear();
     aligner.clear();
@@ -244,7 +246,9 @@ void PicAnalyse::step()
             ownBuffer(aligned);
             FrameAligner::apply(b, a.warp, aligned);
             b = aligned;
-            valid = FrameAligner::coverage(a.warp, b.size(), 0);
+            ownBuffer(covered);
+            FrameAligner::coverage(a.warp, b.size(), 0, covered, allCovered);
+            valid = covered;
         }
     }
 

@@ -116,6 +116,8 @@ private:
     cv::Mat inputMat;
     cv::Mat converted;  // inputImage as a matrix, its buffer reused
     cv::Mat aligned;    // the frame warped into the first frame's geometry, reused
+    cv::Mat covered;    // where the warped frame is its own picture, reused
+    cv::Mat allCovered;
     // Held by a step while it runs and by the calls from the GUI thread. They
     // never meet (the GUI waits for finished()), but the hand-over is then one a
     // race checker can see: it does not see through QThread's own.
