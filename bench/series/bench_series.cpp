@@ -11,10 +11,10 @@
 // Times in milliseconds per series; "wrong" counts frames taken while the lens
 // was not at their position. Arguments: the wait interval, and whether the
 // settle rule is on (off: the first frame after the wait is taken, a fixed wait).
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 

@@ -3,7 +3,7 @@
 #include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
 #include "page/showwidget.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 
 #include <QWidget>
 

@@ -2,14 +2,15 @@
 
 #include "app/camerapanelflow.h"
 #include "app/drawflow.h"
-#include "app/focusseries.h"
-#include "app/handfocusseries.h"
+#include "stacking/focusseries.h"
+#include "stacking/handfocusseries.h"
 #include "app/languageswitch.h"
 #include "app/livecontrols.h"
 #include "app/measurestatus.h"
 #include "app/rememberedchoices.h"
+#include "app/resultpage.h"
 #include "app/sidepanel.h"
-#include "app/stackflow.h"
+#include "stacking/stackflow.h"
 #include "app/statusrow.h"
 #include "app/toolbarstate.h"
 #include "app/undocommands.h"
@@ -20,8 +21,8 @@
 #include "camera/camerasetwidget2.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
-#include "panels/handfocuswidget.h"
+#include "stacking/fusionwidget.h"
+#include "stacking/handfocuswidget.h"
 #include "stacking/picanalyse.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
@@ -102,7 +103,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     // The live series' start wait; stacking from files does not pay it.
     picAnalyse->firstFrameWaitMs = 100;
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
-    series->setPageFactory([this] { return newStillPage(); });
+    seriesPage = new ResultPage([this] { return newStillPage(); }, this);
+    seriesPage->follow(series);
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
@@ -209,7 +211,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     stacking->setFileAsker([this] { return files->askStackFiles(); });
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
     stacking->setCropping([this] { return ui->page_4->cropToCommonArea(); });
-    stacking->setPageFactory([this] { return newStillPage(); });
+    (new ResultPage([this] { return newStillPage(); }, this))->follow(stacking);
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(
         stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
@@ -573,6 +575,16 @@ void ZorvatPlatform::on_actionresults_triggered()
         page->showResults(this);
 }
 
+ShowWidget *ZorvatPlatform::focusSeriesPage() const
+{
+    return seriesPage->current();
+}
+
+ShowWidget *ZorvatPlatform::handFocusPage() const
+{
+    return handPage->current();
+}
+
 ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
 {
     auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
@@ -664,7 +676,8 @@ void ZorvatPlatform::startFusion(FusionData d)
 void ZorvatPlatform::addHandFocusSeries()
 {
     hand = new HandFocusSeries(camera, this);
-    hand->setPageFactory([this] { return newStillPage(); });
+    handPage = new ResultPage([this] { return newStillPage(); }, this);
+    handPage->follow(hand);
     hand->setCropping([this] { return ui->page_4->cropToCommonArea(); });
     // Its panel above the motor series, and usable where the camera has no focus control.
     handPanel = new HandFocusWidget;
@@ -703,8 +716,9 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     if (page->isModified()
         && question(kInformation, "修改尚未保存，确定要退出吗？", QMessageBox::No) != QMessageBox::Yes)
         return;
-    series->forgetPage(page);
-    hand->forgetPage(page);
+    if (seriesPage->forget(page))
+        series->resultPageClosed();
+    handPage->forget(page);
     if (page == livePage) {
         series->livePageClosed();
         hand->livePageClosed();

@@ -25,6 +25,7 @@ class QDialog;
 class QMenu;
 class QPushButton;
 class RememberedChoices;
+class ResultPage;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
@@ -50,6 +51,9 @@ public:
     FocusSeries *focusSeries() const { return series; }
     HandFocusSeries *handFocusSeries() const { return hand; }
     StackFlow *stackFlow() const { return stacking; }
+    // The pages the running series show their results on; null when none.
+    ShowWidget *focusSeriesPage() const;
+    ShowWidget *handFocusPage() const;
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
     void setDrawType(int t);
@@ -138,6 +142,8 @@ private:
     HandFocusSeries *hand = nullptr;
     HandFocusWidget *handPanel = nullptr;
     StackFlow *stacking = nullptr;
+    ResultPage *seriesPage = nullptr;
+    ResultPage *handPage = nullptr;
     MeasureSettings *settings = nullptr;
     int screenWidth = 0;
     int screenHeight = 0;

@@ -100,6 +100,16 @@ QImage MyCamera::currentImage(quint64 *serial, double *change) const
     return matToImage(latestFrameFull);
 }
 
+cv::Mat MyCamera::currentFrame(quint64 *serial, double *change) const
+{
+    std::lock_guard<std::mutex> locker(frameLock);
+    if (serial)
+        *serial = latestSerial;
+    if (change)
+        *change = latestChange;
+    return latestFrameFull;
+}
+
 double MyCamera::frameChange(quint64 *serial) const
 {
     std::lock_guard<std::mutex> locker(frameLock);
@@ -465,6 +475,9 @@ void MyCamera::run()
                     changes[changesNext] = change;
                 changesNext = (changesNext + 1) % size_t(changeHistory);
             }
+            // The frame before, handed out by currentFrame() (to the fusion
+            // worker), keeps its pixels: the next read gets a buffer of its own.
+            ownBuffer(frame);
             // Only this thread writes latestFrameFull, so it reads it unlocked.
             if (captureRequested.exchange(false))
                 emit cappix(matToImage(latestFrameFull));

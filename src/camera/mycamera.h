@@ -54,6 +54,9 @@ public:
     // Newest frame at full size (converted on each call), its serial and its
     // change (negative when unknown: the first frame of an opening); any thread.
     QImage currentImage(quint64 *serial = nullptr, double *change = nullptr) const;
+    // The same frame as read (8-bit, blue-green-red), not copied: the capture
+    // thread never writes into a frame someone still holds.
+    cv::Mat currentFrame(quint64 *serial = nullptr, double *change = nullptr) const;
     // The same without the frame, cheap enough for every frame.
     double frameChange(quint64 *serial = nullptr) const;
     // Changes of the last frames read (at most changeHistory), oldest first.

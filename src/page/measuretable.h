@@ -4,7 +4,7 @@
 // and unit, then the count, mean, standard deviation, minimum and maximum of
 // each column. It follows the scene's change signals one row at a time, so an
 // edit on a page of hundreds of shapes costs one row.
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

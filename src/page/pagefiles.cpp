@@ -1,6 +1,6 @@
 #include "page/pagefiles.h"
 
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/savenames.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"

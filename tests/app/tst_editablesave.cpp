@@ -6,7 +6,7 @@
 #include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"

@@ -6,7 +6,7 @@
 #include "calibration/calibrationwidget.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"

@@ -1,16 +1,16 @@
 // Focus series through the real window, the simulated camera (whose lens takes
 // time to move) and the real fusion worker, driven from the panel.
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
 #include "guidedfusion.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "platform/simulatedcamera.h"
 #include "coutcapture.h"
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(pages.first()->isModified());
         QCOMPARE(child<QLabel>(w.get(), "statusLabel1")->text(), QString("显示图片"));
         QVERIFY(child(w.get(), "line")->isEnabled());
-        QCOMPARE(w->focusSeries()->page(), nullptr);
+        QCOMPARE(w->focusSeriesPage(), nullptr);
     }
 
     // The focus mode and position the camera had before the series come back
@@ -414,8 +414,8 @@ private slots:
         startFromPanel(*w, 0, 400, 2, 50, false, run);
         QCOMPARE(startButton(w.get())->text(), QString("停止"));
         QVERIFY(startButton(w.get())->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->page() && run.positions.size() >= 2, threadWaitMs);
-        QPointer<ShowWidget> result = w->focusSeries()->page();
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeriesPage() && run.positions.size() >= 2, threadWaitMs);
+        QPointer<ShowWidget> result = w->focusSeriesPage();
         QTabWidget *tabWidget = tabs(w.get());
         if (how == "button") {
             QTest::mouseClick(startButton(w.get()), Qt::LeftButton);

@@ -1,16 +1,16 @@
 // Focus stacking by hand through the real window and the real worker: a camera
 // without a focus control whose focus a hand turns, played from a real stack
 // or by the simulator's hand on its knob.
-#include "app/handfocusseries.h"
+#include "stacking/handfocusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
 #include "coutcapture.h"
 #include "imaging/imageconvert.h"
-#include "page/filestack.h"
+#include "stacking/filestack.h"
 #include "measure/graphicsview.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "realstack.h"
@@ -215,7 +215,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim->knobPosition() < 20, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(sim->knobPosition() > 380, waitMs);
         // The result page is current now: the key still stops the series.
-        QCOMPARE(w->currentPage(), w->handFocusSeries()->page());
+        QCOMPARE(w->currentPage(), w->handFocusPage());
         QTest::keyClick(w.get(), Qt::Key_Escape);
         waitForEnd(*w);
         disconnect(w->handFocusSeries(), nullptr, this, nullptr);
@@ -255,7 +255,7 @@ private slots:
         QTest::mouseClick(handButton(w.get()), Qt::LeftButton);
         QVERIFY(w->handFocusSeries()->isRunning());
         // The result page comes first; the hand is on the knob over the live page.
-        QTRY_VERIFY_WITH_TIMEOUT(w->handFocusSeries()->page(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w->handFocusPage(), waitMs);
         tabs(w.get())->setCurrentWidget(w->livePageShown());
         QWidget *view = w->livePageShown()->graphicsView()->viewport();
         const double knob = sim->knobPosition();

@@ -10,7 +10,7 @@
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"

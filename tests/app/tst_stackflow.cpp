@@ -3,11 +3,11 @@
 // dialog follows and can cancel, and the result opens as a new modified page
 // with the registration summary in the status row. Failures tell why and open
 // nothing.
-#include "app/alignmentsummary.h"
-#include "app/stackflow.h"
+#include "stacking/alignmentsummary.h"
+#include "stacking/stackflow.h"
 #include "app/zorvatplatform.h"
 #include "imaging/imageconvert.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "coutcapture.h"
 #include "focusstack.h"

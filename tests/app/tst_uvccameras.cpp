@@ -3,13 +3,13 @@
 // camera as the exact writes its driver needs, the panel must show only what
 // the camera has, and a write that blocks must keep no GUI call waiting.
 #include "app/camerapanelflow.h"
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/deviceinfowidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "settings/settingsstore.h"

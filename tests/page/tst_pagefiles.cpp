@@ -1,7 +1,7 @@
 // Pictures into and out of a page: opening with stored measurements, saving with
 // the measurements painted in, and saving requested live frames.
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"

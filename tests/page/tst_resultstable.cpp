@@ -3,7 +3,7 @@
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "page/measuretable.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/resultswindow.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"

@@ -1,4 +1,4 @@
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 
 #include "platform/safefile.h"
 

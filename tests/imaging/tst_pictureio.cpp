@@ -1,5 +1,4 @@
-#include "page/pictureio.h"
-#include "pagehelpers.h"
+#include "imaging/pictureio.h"
 #include "testregistry.h"
 #include "smalldisk.h"
 #include "unprivileged.h"
@@ -18,6 +17,12 @@
 #include <sys/stat.h>
 
 namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

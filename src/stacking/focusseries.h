@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
-#include <functional>
+
+#include <opencv2/core.hpp>
 
 class FusionWidget;
 class MyCamera;
 class PicAnalyse;
-class ShowWidget;
 
 // Where a series spent its wall time, along the path that paces it.
 struct SeriesTimes {
@@ -27,8 +27,8 @@ struct SeriesTimes {
 };
 
 // A focus series: steps the camera's focus from the panel's start to its end,
-// hands one frame per position to the fusion worker and shows the running
-// result on a page of its own.
+// hands one frame per position to the fusion worker and gives the running
+// result out for a page of its own (resultShown(), which the window opens).
 //
 // A focus write returns before the motor has arrived, so the frame for a
 // position is taken only once the property thread has written that focus, the
@@ -51,15 +51,10 @@ public:
 
     FocusSeries(MyCamera *camera, PicAnalyse *worker, FusionWidget *panel, QObject *parent = nullptr);
 
-    // Makes the result page (a new tab of the window); called on the first
-    // finished step.
-    void setPageFactory(std::function<ShowWidget *()> make);
-
     bool isRunning() const { return phase != Phase::Idle; }
     // How the last complete series was registered ("对齐：…"); empty without registration.
     QString summary() const { return summaryText; }
     bool isHoldingFocus() const { return isRunning(); }
-    ShowWidget *page() const;
     // The running series; its start is the current position.
     FusionData data() const { return fusionData; }
     int count() const { return fusionCount; }
@@ -93,12 +88,16 @@ public:
     void focusMoved() { slidersMoving = false; }
     // Something asked for automatic focus while the series holds it.
     void autoFocusRefused();
-    // The user closed this page: the series stops.
-    void forgetPage(ShowWidget *page);
+    // The user closed the result page: the series stops, and shows no more.
+    void resultPageClosed();
 
 signals:
-    // A frame went to the worker: the focus position it was taken for.
+    // A frame went to the worker: the focus position it was taken for. The
+    // picture is made only while something is connected.
     void frameTaken(int position, quint64 serial, const QImage &frame);
+    // The result after a step, for the series' page: the window opens it on the
+    // first one. The last one is cropped when the panel asks for it.
+    void resultShown(const QImage &picture);
     void ended();  // every end of a series, complete or stopped
     // The focus mode and position the camera had before the series, written back.
     void focusGivenBack(bool automatic, int focus);
@@ -116,7 +115,7 @@ private:
     void waited();
     void armSettleTimeout();
     void tryTake();
-    void take(const QImage &frame, quint64 serial, bool calm);
+    void take(const cv::Mat &frame, quint64 serial, bool calm);
     void stopWith(const QString &note);
     void finish(bool complete);
     bool pastEnd(int position) const;
@@ -126,8 +125,6 @@ private:
     MyCamera *camera;
     PicAnalyse *worker;
     QPointer<FusionWidget> panel;
-    std::function<ShowWidget *()> makePage;
-    QPointer<ShowWidget> resultPage;
 
     // The focus mode and position before the series, given back at its end.
     bool restoreAuto = false;

@@ -2,7 +2,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -12,7 +11,6 @@
 class MyCamera;
 class PicAnalyse;
 class QWidget;
-class ShowWidget;
 
 // What a hand-focus series has done so far.
 struct HandFocusCounts {
@@ -31,7 +29,7 @@ struct HandFocusCounts {
 // is not fused. Every frame is registered to its neighbour and fused where it
 // is sharper than every frame before, so a frame blurred by a shake loses.
 //
-// The result page shows the running result a few times a second; progress()
+// The result goes out for its page (resultShown()) a few times a second; progress()
 // gives the counts and the time for the status row. It ends by stop() (the
 // panel's button, Esc), by itself when no frame has brought new detail for the
 // auto-stop time, or when the camera goes away, the resolution changes or the
@@ -49,13 +47,10 @@ public:
     HandFocusSeries(MyCamera *camera, QWidget *window);
     ~HandFocusSeries() override;
 
-    // Makes the result page (a new tab); again when the user closed it meanwhile.
-    void setPageFactory(std::function<ShowWidget *()> make);
     // Whether the result keeps only the area every frame covered.
     void setCropping(std::function<bool()> crop);
 
     bool isRunning() const { return phase != Phase::Idle; }
-    ShowWidget *page() const;
     PicAnalyse *fusionWorker() const { return worker; }
     HandFocusCounts counts() const;
     // "已合成 N 帧，跳过 M 帧，用时 T 秒" for the counts so far.
@@ -68,14 +63,16 @@ public:
     void stop();
     void cameraClosed();
     void livePageClosed();
-    // The user closed this page; the next result makes a new one.
-    void forgetPage(ShowWidget *page);
 
 signals:
     void started();
     void ended();
-    // A frame went to the worker.
+    // A frame went to the worker; the picture is made only while something is connected.
     void frameTaken(quint64 serial, const QImage &frame);
+    // The running result for the series' page, which the window opens on the
+    // first one (again when the user closed it meanwhile); the last one is cropped
+    // when asked.
+    void resultShown(const QImage &picture);
     // The counts changed: a text for the status row.
     void progress(const QString &text);
     // Why the series stopped, for the status row.
@@ -95,9 +92,7 @@ private:
 
     MyCamera *camera;
     PicAnalyse *worker;
-    std::function<ShowWidget *()> makePage;
     std::function<bool()> cropping;
-    QPointer<ShowWidget> resultPage;
 
     Phase phase = Phase::Idle;
     bool stopping = false;

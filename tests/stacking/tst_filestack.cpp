@@ -3,11 +3,10 @@
 // sizes), a file that changes during the run, and cancelling between steps.
 #include "guidedfusion.h"
 #include "imaging/imageconvert.h"
-#include "page/filestack.h"
-#include "page/pictureio.h"
+#include "stacking/filestack.h"
+#include "imaging/pictureio.h"
 #include "coutcapture.h"
 #include "focusstack.h"
-#include "pagehelpers.h"
 #include "testregistry.h"
 #include "testwait.h"
 
@@ -46,7 +45,9 @@ QByteArray jpegClaiming(int w, int h)
     QByteArray b;
     QBuffer buffer(&b);
     buffer.open(QIODevice::WriteOnly);
-    grey({16, 16}).save(&buffer, "jpg");
+    QImage grey(16, 16, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    grey.save(&buffer, "jpg");
     const int sof = b.indexOf("\xFF\xC0");
     b[sof + 5] = char((h >> 8) & 0xFF);
     b[sof + 6] = char(h & 0xFF);

@@ -1,4 +1,4 @@
-#include "panels/handfocuswidget.h"
+#include "stacking/handfocuswidget.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,15 +1,15 @@
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 
-#include "app/alignmentsummary.h"
+#include "stacking/alignmentsummary.h"
 
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "stacking/picanalyse.h"
-#include "page/showwidget.h"
+#include "imaging/imageconvert.h"
 
 #include <QDebug>
-#include <QPixmap>
+#include <QMetaMethod>
 #include <cstdlib>
 
 namespace {
@@ -60,16 +60,6 @@ FocusSeries::FocusSeries(MyCamera *theCamera, PicAnalyse *theWorker, FusionWidge
         theCamera, &MyCamera::settingRefused, this, [this](int type, int value, int) { settingRefused(type, value); },
         Qt::QueuedConnection);
     connect(theCamera, &MyCamera::putpix, this, &FocusSeries::tryTake);
-}
-
-ShowWidget *FocusSeries::page() const
-{
-    return resultPage.data();
-}
-
-void FocusSeries::setPageFactory(std::function<ShowWidget *()> make)
-{
-    makePage = std::move(make);
 }
 
 void FocusSeries::setSettleTimeout(int ms)
@@ -253,8 +243,8 @@ void FocusSeries::tryTake()
     framesSince = true;
     if (!calm(change) && !timedOut)
         return;  // still moving
-    const QImage frame = camera->currentImage(&serial, &change);
-    if (frame.isNull())
+    const cv::Mat frame = camera->currentFrame(&serial, &change);
+    if (frame.empty())
         return;
     const bool settled = calm(change);
     if (!settled && !timedOut)
@@ -262,11 +252,12 @@ void FocusSeries::tryTake()
     take(frame, serial, settled);
 }
 
-void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
+void FocusSeries::take(const cv::Mat &frame, quint64 serial, bool settled)
 {
+    const QSize size(frame.cols, frame.rows);
     if (frameSize.isEmpty())
-        frameSize = frame.size();
-    if (frame.size() != frameSize) {
+        frameSize = size;
+    if (size != frameSize) {
         // Not fusable with the rest: no frame of this series may be lost silently.
         stopWith(tr("分辨率已改变，合成已停止"));
         return;
@@ -281,7 +272,9 @@ void FocusSeries::take(const QImage &frame, quint64 serial, bool settled)
     settleTimer.stop();
     phase = Phase::Fusing;
     ++spent.frames;
-    emit frameTaken(position, serial, frame);
+    // A picture of the frame only for whoever watches (tests, benchmarks).
+    if (isSignalConnected(QMetaMethod::fromSignal(&FocusSeries::frameTaken)))
+        emit frameTaken(position, serial, matToImage(frame));
     worker->setInput(frame);
 
     if (firstFrame) {
@@ -325,10 +318,8 @@ void FocusSeries::analyseOver()
     account();
     if (worker->lastReport().outcome != FrameReport::Outcome::None)
         ++accounted;
-    if (!resultPage && makePage && !pageClosed)
-        resultPage = makePage();
-    if (resultPage)
-        resultPage->setPixmap(QPixmap::fromImage(worker->result()));
+    if (!pageClosed)
+        emit resultShown(worker->result());
     if (panel)
         panel->setProgress(fusionCount);
     ++fusionCount;
@@ -339,11 +330,11 @@ void FocusSeries::analyseOver()
                "predicted %d, skipped %d",
                spent.frames, plannedFrames(), spent.unsettled, accounted, c.registered, c.predicted, c.skipped);
         const bool complete = !stopping && spent.frames == plannedFrames() && accounted == spent.frames;
-        if (resultPage && worker->alignFrames && panel && panel->cropToCommonArea()) {
+        if (!pageClosed && worker->alignFrames && panel && panel->cropToCommonArea()) {
             const QImage all = worker->result();
             const QRect common = worker->commonArea();
             if (!common.isEmpty() && common != all.rect())
-                resultPage->setPixmap(QPixmap::fromImage(all.copy(common)));
+                emit resultShown(all.copy(common));
         }
         // A stop says why in the status row; a complete registered series says how it went.
         summaryText = complete && worker->alignFrames ? alignmentSummary(c) : QString();
@@ -412,7 +403,6 @@ void FocusSeries::finish(bool complete)
             camera->setCameraInfo(TypeFocus, restoreFocus);
     }
     worker->reset();
-    resultPage.clear();  // an ordinary page from now on
     fusionCount = 0;
     if (panel)
         panel->setStartEnabled(true);
@@ -423,11 +413,10 @@ void FocusSeries::finish(bool complete)
         emit completed();
 }
 
-void FocusSeries::forgetPage(ShowWidget *page)
+void FocusSeries::resultPageClosed()
 {
-    if (!page || page != resultPage)
+    if (!isRunning())
         return;
-    resultPage.clear();
     pageClosed = true;
     // Closing the result is the user's stop: no new page for the frames still to come.
     stopByUser();

@@ -1,13 +1,13 @@
-#include "app/handfocusseries.h"
+#include "stacking/handfocusseries.h"
 
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
-#include "page/showwidget.h"
+#include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QPixmap>
+#include <QMetaMethod>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,16 +28,6 @@ QString seriesText(const char *text)
     return QCoreApplication::translate("FocusSeries", text);
 }
 
-// The frame's pixels as a matrix, not copied (RGB888 or RGB32; the grey weights
-// do not care which way round red and blue are).
-cv::Mat pixelsOf(const QImage &frame)
-{
-    const int channels = frame.format() == QImage::Format_RGB888 ? 3 : frame.depth() == 32 ? 4 : 0;
-    if (channels == 0)
-        return cv::Mat();
-    return cv::Mat(frame.height(), frame.width(), CV_8UC(channels), const_cast<uchar *>(frame.constBits()),
-                   size_t(frame.bytesPerLine()));
-}
 }  // namespace
 
 HandFocusSeries::HandFocusSeries(MyCamera *theCamera, QWidget *window)
@@ -60,16 +50,6 @@ HandFocusSeries::~HandFocusSeries()
     // No step may outlive the series it reports to.
     disconnect(worker, nullptr, this, nullptr);
     worker->wait();
-}
-
-ShowWidget *HandFocusSeries::page() const
-{
-    return resultPage.data();
-}
-
-void HandFocusSeries::setPageFactory(std::function<ShowWidget *()> make)
-{
-    makePage = std::move(make);
 }
 
 void HandFocusSeries::setCropping(std::function<bool()> crop)
@@ -135,21 +115,19 @@ void HandFocusSeries::frameArrived()
     if (camera->frameSerial() <= lastLooked)
         return;
     quint64 serial = 0;
-    const QImage frame = camera->currentImage(&serial);
-    if (frame.isNull() || serial <= lastLooked)
+    const cv::Mat frame = camera->currentFrame(&serial);
+    if (frame.empty() || serial <= lastLooked)
         return;
     lastLooked = serial;
+    const QSize size(frame.cols, frame.rows);
     if (frameSize.isEmpty())
-        frameSize = frame.size();
-    if (frame.size() != frameSize) {
+        frameSize = size;
+    if (size != frameSize) {
         // Not fusable with the rest: no frame may be lost silently.
         stopWith(seriesText("分辨率已改变，合成已停止"));
         return;
     }
-    const cv::Mat pixels = pixelsOf(frame);
-    if (pixels.empty())
-        return;
-    FrameChangeMeter::reduce(pixels, looking);
+    FrameChangeMeter::reduce(frame, looking);
     updateRestLevel();
     if (!lastUsed.empty()) {
         const double change = cv::norm(looking, lastUsed, cv::NORM_L1) / double(looking.total());
@@ -162,7 +140,9 @@ void HandFocusSeries::frameArrived()
     }
     cv::swap(taken, looking);
     phase = Phase::Fusing;
-    emit frameTaken(serial, frame);
+    // A picture of the frame only for whoever watches (tests, benchmarks).
+    if (isSignalConnected(QMetaMethod::fromSignal(&HandFocusSeries::frameTaken)))
+        emit frameTaken(serial, matToImage(frame));
     worker->setInput(frame);
 }
 
@@ -210,10 +190,7 @@ void HandFocusSeries::showResult()
     const QImage result = worker->result();
     if (result.isNull())
         return;
-    if (!resultPage && makePage)
-        resultPage = makePage();
-    if (resultPage)
-        resultPage->setPixmap(QPixmap::fromImage(result));
+    emit resultShown(result);
 }
 
 void HandFocusSeries::checkAutoStop()
@@ -267,11 +244,11 @@ void HandFocusSeries::finish()
     camera->hideSimulatorSpeck(false);
     resultWaiting = true;
     showResult();
-    if (resultPage && cropping && cropping()) {
+    if (cropping && cropping()) {
         const QImage all = worker->result();
         const QRect common = worker->commonArea();
         if (!all.isNull() && !common.isEmpty() && common != all.rect())
-            resultPage->setPixmap(QPixmap::fromImage(all.copy(common)));
+            emit resultShown(all.copy(common));
     }
     qDebug("hand-focus series: %d frames stacked, %d skipped (%d unchanged) in %lld ms", done.stacked, done.skipped,
            done.unchanged, static_cast<long long>(done.ms));
@@ -279,17 +256,10 @@ void HandFocusSeries::finish()
     lastUsed.release();
     taken.release();
     looking.release();
-    resultPage.clear();  // an ordinary page from now on
     emit progress(statusText());
     const QString note = stopNote;
     stopNote.clear();
     if (!note.isEmpty())
         emit notice(note);
     emit ended();
-}
-
-void HandFocusSeries::forgetPage(ShowWidget *page)
-{
-    if (page && page == resultPage)
-        resultPage.clear();
 }

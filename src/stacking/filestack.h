@@ -1,9 +1,8 @@
 #pragma once
 // Focus stacking of picture files: the focus-series worker fuses them one step
-// per file, in name order, as it fuses the frames of a live series. It lives
-// here rather than with the worker because it opens the files the way Open
-// does (same formats, same limits), and it has no widgets, so the command line
-// uses it too.
+// per file, in name order, as it fuses the frames of a live series. It opens
+// the files the way Open does (same reader, same formats, same limits), and it
+// has no widgets, so the command line uses it too.
 #include "stacking/picanalyse.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The wheel over a side panel scrolls it; a control under the pointer takes the
 // wheel only once it has the focus.
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "panels/panelcontrols.h"
 #include "testregistry.h"
 

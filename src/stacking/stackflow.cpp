@@ -1,10 +1,8 @@
-#include "app/stackflow.h"
+#include "stacking/stackflow.h"
 
-#include "app/alignmentsummary.h"
-#include "page/showwidget.h"
+#include "stacking/alignmentsummary.h"
 
 #include <QFileInfo>
-#include <QPixmap>
 #include <QProgressDialog>
 
 StackFlow::StackFlow(QWidget *theWindow, QObject *parent) : QObject(parent), window(theWindow)
@@ -26,11 +24,6 @@ void StackFlow::setAlignment(std::function<bool()> align)
 void StackFlow::setCropping(std::function<bool()> crop)
 {
     cropToCommonArea = std::move(crop);
-}
-
-void StackFlow::setPageFactory(std::function<ShowWidget *()> make)
-{
-    makePage = std::move(make);
 }
 
 QProgressDialog *StackFlow::progressDialog() const
@@ -103,8 +96,7 @@ void StackFlow::finished(bool ok)
 {
     closeProgress();
     if (ok) {
-        if (ShowWidget *page = makePage ? makePage() : nullptr)
-            page->setPixmap(QPixmap::fromImage(stack.takeResult()));
+        emit resultShown(stack.takeResult());
         emit stacked(alignmentSummary(stack.counts()));
     } else if (stack.failure() != FileStack::Failure::Cancelled) {
         emit failed(stack.errorText());

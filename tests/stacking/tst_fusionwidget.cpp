@@ -1,4 +1,4 @@
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "testregistry.h"
 #include "workdir.h"
 

@@ -1,8 +1,8 @@
-#include "page/filestack.h"
+#include "stacking/filestack.h"
 
 #include "fusion/framealigner.h"
 #include "imaging/imageconvert.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "camera/camerasetwidget2.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "panels/panelcontrols.h"
 #include "testregistry.h"
 

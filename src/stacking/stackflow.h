@@ -1,8 +1,8 @@
 #pragma once
 // Stacking picture files from the window's menu: the user picks the pictures, a
 // progress dialog follows the steps and cancels between them, and the fused
-// picture opens as a new, modified page the user can save.
-#include "page/filestack.h"
+// picture goes out to open as a new, modified page the user can save.
+#include "stacking/filestack.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,6 @@
 
 class QProgressDialog;
 class QWidget;
-class ShowWidget;
 
 class StackFlow : public QObject
 {
@@ -26,8 +25,6 @@ public:
     void setAlignment(std::function<bool()> align);
     // Whether the result is cropped to the area every frame covers.
     void setCropping(std::function<bool()> crop);
-    // Makes the result page (a new tab of the window).
-    void setPageFactory(std::function<ShowWidget *()> make);
 
     // Asks for the pictures and starts; nothing while a stack runs.
     void run();
@@ -38,7 +35,9 @@ public:
 signals:
     // A refusal or failure, for a box; nothing has been opened.
     void failed(const QString &text);
-    // The result page is open: the registration summary for the status row.
+    // The fused picture, for a new page of the window.
+    void resultShown(const QImage &picture);
+    // The result has been shown: the registration summary for the status row.
     void stacked(const QString &summary);
     void ended();
 
@@ -53,7 +52,6 @@ private:
     std::function<QStringList()> askFiles;
     std::function<bool()> alignFrames;
     std::function<bool()> cropToCommonArea;
-    std::function<ShowWidget *()> makePage;
     QPointer<QProgressDialog> progress;
     bool cancelled = false;
 };

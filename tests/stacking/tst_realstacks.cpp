@@ -4,7 +4,7 @@
 // detail, detail at 1-2 px, halos at clean edges, doubled tiles.
 #include "coutcapture.h"
 #include "imaging/imageconvert.h"
-#include "page/filestack.h"
+#include "stacking/filestack.h"
 #include "realstack.h"
 #include "stackjudge.h"
 #include "testregistry.h"

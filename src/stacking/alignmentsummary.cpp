@@ -1,4 +1,4 @@
-#include "app/alignmentsummary.h"
+#include "stacking/alignmentsummary.h"
 
 #include "stacking/picanalyse.h"
 
