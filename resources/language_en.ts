@@ -1009,6 +1009,42 @@
         <source>直线间距配置</source>
         <translation>Line spacing</translation>
     </message>
+    <message>
+        <source>比例尺</source>
+        <translation>Scale bar</translation>
+    </message>
+    <message>
+        <source>显示比例尺</source>
+        <translation>Show scale bar</translation>
+    </message>
+    <message>
+        <source>在已标定的页面、导出的标注图片和截图上显示比例尺</source>
+        <translation>Shows a scale bar on calibrated pages, annotated exports and screenshots</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Corner</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>比例尺颜色</source>
+        <translation>Scale bar colour</translation>
+    </message>
 </context>
 <context>
     <name>CameraPanelFlow</name>

@@ -130,6 +130,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     baseTitle = windowTitle();
 
     settings->setDrawProperties(readDrawSettings());
+    settings->setScaleBarStyle(readScaleBarStyle());
     picAnalyse->saveFrames = readIsDebug();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
@@ -260,6 +261,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     drawFlow = new DrawFlow(
         this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
+    connect(drawFlow, &DrawFlow::scaleBarChange, settings, &MeasureSettings::setScaleBarStyle);
     connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
     connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });
     connect(ui->settingBtn, &QPushButton::clicked, drawFlow, &DrawFlow::runSettings);
@@ -538,7 +540,7 @@ void ZorvatPlatform::calibrateChange(double scale)
         width = camera->frameWidth();
         height = camera->frameHeight();
     }
-    settings->setCalibration(scale, width, record.name, height);
+    settings->setCalibration(scale, width, record.name, height, calibrationUnitCode(record.unit));
     refreshState();
 }
 

@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 void setError(QString *error, const QString &text)
@@ -325,13 +326,21 @@ QString csvText(const QList<CsvRow> &rows)
     return text;
 }
 
-bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error)
+QString csvCalibrationLines(const QString &name, double umPerPixel)
+{
+    const bool holds = umPerPixel > 0 && std::isfinite(umPerPixel);
+    return QStringLiteral("Calibration,") + csvField(holds ? name : QString()) + QStringLiteral("\num per pixel,")
+           + (holds ? QString::number(umPerPixel, 'g', QLocale::FloatingPointShortest) : QString())
+           + QStringLiteral("\n\n");
+}
+
+bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error, const QString &preamble)
 {
     return writeWhole(path, error, [&](QSaveFile &file, QString &reason) {
         QTextStream out(&file);
         out.setCodec("UTF-8");
         out.setGenerateByteOrderMark(true);
-        out << csvText(rows);
+        out << preamble << csvText(rows);
         out.flush();
         if (out.status() != QTextStream::Ok) {
             reason = file.errorString();

@@ -355,7 +355,10 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
         }
         rows.append(row);
     }
-    return writeCsv(path, rows, error);
+    const MeasureSettings *measuring = scene->settings();
+    const bool holds = measuring->isCalibrated() && !scene->calibrationRefused();
+    return writeCsv(path, rows, error,
+                    csvCalibrationLines(measuring->calibrationName(), holds ? scene->calibration() : 0.0));
 }
 
 void ShowWidget::setZoomLevel(double z)
