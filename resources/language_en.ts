@@ -230,6 +230,10 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message>
+        <source>快捷键…</source>
+        <translation>Keyboard shortcuts…</translation>
+    </message>
 </context>
 <context>
     <name>ZorvatPlatform</name>
@@ -1156,6 +1160,95 @@
     <message>
         <source>提醒</source>
         <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFiles</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>文件不存在：%1
+已从最近打开的文件中移除。</source>
+        <translation>File not found: %1
+It was removed from the recent files.</translation>
+    </message>
+    <message>
+        <source>最近打开</source>
+        <translation>Recent files</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>清除列表</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>PictureDrop</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>只能打开 BMP、JPEG 和 PNG 图片，未打开：
+%1</source>
+        <translation>Only BMP, JPEG and PNG pictures can be opened. Not opened:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>ToolKeys</name>
+    <message>
+        <source>标定（直线）</source>
+        <translation>Calibration (line)</translation>
+    </message>
+    <message>
+        <source>标定（圆）</source>
+        <translation>Calibration (circle)</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>快速保存</source>
+        <translation>Quick save</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>删除所选测量</source>
+        <translation>Delete the selected measurements</translation>
+    </message>
+    <message>
+        <source>取消正在画的图形，或停止景深合成</source>
+        <translation>Cancel the shape being drawn, or stop focus stacking</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Keyboard shortcuts</translation>
+    </message>
+    <message>
+        <source>按键</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>功能</source>
+        <translation>Command</translation>
     </message>
 </context>
 </TS>

@@ -7,11 +7,14 @@
 #include "app/languageswitch.h"
 #include "app/livecontrols.h"
 #include "app/measurestatus.h"
+#include "app/picturedrop.h"
+#include "app/recentfiles.h"
 #include "app/rememberedchoices.h"
 #include "app/sidepanel.h"
 #include "app/stackflow.h"
 #include "app/statusrow.h"
 #include "app/toolbarstate.h"
+#include "app/toolkeys.h"
 #include "app/undocommands.h"
 #include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
@@ -256,6 +259,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         refreshState();
     });
 
+    addDesktopHabits(language);
     refreshState();
 
     drawFlow = new DrawFlow(
@@ -689,6 +693,28 @@ void ZorvatPlatform::addHandFocusSeries()
     // The counts stay in the status row while the series runs.
     connect(hand, &HandFocusSeries::progress, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(hand, &HandFocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
+}
+
+void ZorvatPlatform::addDesktopHabits(LanguageSwitch *language)
+{
+    recent = new RecentFiles(ui->menu, ui->actionshortcuts, this, this);
+    connect(files, &PageFiles::opened, recent, &RecentFiles::add);
+    connect(recent, &RecentFiles::openRequested, this, [this](const QString &path) {
+        if (files->openFile(path))
+            refreshState();
+    });
+    // Queued: the box runs its own loop, which must not run inside the list's slot.
+    connect(recent, &RecentFiles::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
+    auto *drop = new PictureDrop(
+        this, this, [this](const QString &path) { return files->openFile(path); }, this);
+    connect(drop, &PictureDrop::opened, this, &ZorvatPlatform::refreshState);
+    keys = new ToolKeys(
+        ui, this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    connect(ui->actionshortcuts, &QAction::triggered, keys, &ToolKeys::showList);
+    connect(language, &LanguageSwitch::switched, this, [this] {
+        keys->showInToolTips();
+        recent->retranslate();
+    });
 }
 
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)

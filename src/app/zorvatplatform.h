@@ -18,17 +18,20 @@ class DrawFlow;
 class FocusSeries;
 class HandFocusSeries;
 class HandFocusWidget;
+class LanguageSwitch;
 class MyCamera;
 class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
 class QPushButton;
+class RecentFiles;
 class RememberedChoices;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
 class ToolbarState;
+class ToolKeys;
 class ZoomChoice;
 
 namespace Ui {
@@ -72,6 +75,8 @@ public:
     bool liveFramesArrive() const;
     MeasureStatus *measuringStatus() const { return measureStatus; }
     DrawFlow *drawingFlow() const { return drawFlow; }
+    RecentFiles *recentFiles() const { return recent; }
+    ToolKeys *toolKeys() const { return keys; }
 
 signals:
     void setFocusManual();
@@ -126,6 +131,8 @@ private:
     void showCalibrationState(ShowWidget *page);
     // The hand-focus series and its panel, beside the motor series.
     void addHandFocusSeries();
+    // Recent files, pictures dropped on the window, keys for the tools.
+    void addDesktopHabits(LanguageSwitch *language);
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;
@@ -153,4 +160,6 @@ private:
     ZoomChoice *zoomChoice = nullptr;
     ToolbarState *toolbar = nullptr;
     QPushButton *redoButton = nullptr;
+    RecentFiles *recent = nullptr;
+    ToolKeys *keys = nullptr;
 };
