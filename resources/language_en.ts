@@ -1203,14 +1203,6 @@ It was removed from the recent files.</translation>
 <context>
     <name>ToolKeys</name>
     <message>
-        <source>标定（直线）</source>
-        <translation>Calibration (line)</translation>
-    </message>
-    <message>
-        <source>标定（圆）</source>
-        <translation>Calibration (circle)</translation>
-    </message>
-    <message>
         <source>打开</source>
         <translation>Open</translation>
     </message>

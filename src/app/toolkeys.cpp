@@ -1,5 +1,6 @@
 #include "app/toolkeys.h"
 
+#include "app/measurestatus.h"
 #include "common/types.h"
 #include "page/selectbutton.h"
 #include "ui_zorvatplatform.h"
@@ -87,12 +88,9 @@ void ToolKeys::showList()
 {
     QList<QPair<QString, QString>> rows;
     for (const Tool &tool : qAsConst(list)) {
-        QString name = plainTip(tool.button);
-        if (tool.type == ShapeLCali)
-            name = tr("标定（直线）");
-        else if (tool.type == ShapeCCali)
-            name = tr("标定（圆）");
-        rows.append({tool.key.toString(QKeySequence::NativeText), name});
+        // The names the status row gives the tools; the pointer has none there.
+        const QString name = MeasureStatus::toolName(tool.type);
+        rows.append({tool.key.toString(QKeySequence::NativeText), name.isEmpty() ? plainTip(tool.button) : name});
     }
     const QPair<QKeySequence, QString> commands[] = {
         {QKeySequence(Qt::CTRL + Qt::Key_O), tr("打开")},

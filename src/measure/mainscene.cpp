@@ -810,10 +810,10 @@ ScaleBar MainScene::scaleBar() const
     if (!settings()->scaleBarStyle().shown)
         return ScaleBar();
     const double c = settings()->scaleAt(pictureSize);
-    const int width =
-        pictureSize.width() > 0 ? pictureSize.width() : int(std::lround(sceneRect().width() * frameRatio));
     if (c <= 0)
         return ScaleBar();
+    const int width =
+        pictureSize.width() > 0 ? pictureSize.width() : int(std::lround(sceneRect().width() * frameRatio));
     return ScaleBar::choose(c, width, settings()->calibrationUnit());
 }
 

@@ -61,6 +61,7 @@ struct ScaleBarStyle {
     Qt::Corner corner = Qt::BottomRightCorner;
     QColor color = Qt::white;
 };
+Q_DECLARE_METATYPE(ScaleBarStyle)
 ScaleBarStyle readScaleBarStyle();
 bool writeScaleBarStyle(const ScaleBarStyle &style, QString *error = nullptr);
 

@@ -3,7 +3,10 @@
 #include "app/recentfiles.h"
 #include "app/toolkeys.h"
 #include "app/zorvatplatform.h"
+#include "measure/base.h"
+#include "measure/graphicstext.h"
 #include "measure/graphicsview.h"
+#include "measure/mainscene.h"
 #include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
@@ -249,9 +252,36 @@ private slots:
         };
         child<QAction>(&w, "actionshortcuts")->trigger();
         QVERIFY(listed.contains("L 直线"));
-        QVERIFY(listed.contains("Shift+K 标定（圆）"));
+        QVERIFY(listed.contains("Shift+K 圆标定"));
         QVERIFY(listed.contains("Ctrl+S 保存"));
         QCOMPARE(listed.size(), tools.size() + 8);
+    }
+
+    // Letters typed into a label being edited go into the label, not to the tools.
+    void typingInALabelKeepsItsLetters()
+    {
+        TestWindow w;
+        w.resize(1400, 900);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *page = new ShowWidget(nullptr, false, tabs(&w));
+        w.addPage(page, "a.png");
+        page->setPixmap(QPixmap::fromImage(grey({400, 300})));
+        w.refreshState();
+        page->measureScene()->fromJson(R"([{"type":15,"point":[{"x":100,"y":100}],"text":"pin"}])");
+        QTRY_COMPARE(page->measureScene()->itemList().size(), 1);
+        QCOMPARE(w.currentDrawType(), int(ShapeNone));
+        GraphicsText *label = page->measureScene()->itemList().first()->textItem();
+        QVERIFY(label);
+        GraphicsView *view = page->graphicsView();
+        const QPoint at = view->mapFromScene(label->sceneBoundingRect().center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(label->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "LCT");
+        QVERIFY2(label->toPlainText().contains("LCT"), qPrintable(label->toPlainText()));
+        QCOMPARE(w.currentDrawType(), int(ShapeNone));
     }
 };
 ZORVAT_TEST(TestDesktopHabits)
