@@ -64,6 +64,21 @@ bool dropOn(QWidget *target, const QStringList &files)
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
+
+// The window shown and active (keys reach its shortcuts), with a still page.
+ShowWidget *showActiveWithPage(TestWindow &w)
+{
+    w.resize(1400, 900);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    if (!QTest::qWaitForWindowActive(&w))
+        return nullptr;
+    auto *page = new ShowWidget(nullptr, false, tabs(&w));
+    w.addPage(page, "a.png");
+    page->setPixmap(QPixmap::fromImage(grey({400, 300})));
+    w.refreshState();
+    return page;
+}
 }  // namespace
 
 class TestDesktopHabits : public QObject
@@ -203,14 +218,8 @@ private slots:
     void everyToolHasItsOwnKey()
     {
         TestWindow w;
-        w.resize(1400, 900);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, "a.png");
-        page->setPixmap(QPixmap::fromImage(grey({400, 300})));
-        w.refreshState();
+        ShowWidget *page = showActiveWithPage(w);
+        QVERIFY(page);
 
         const QList<ToolKeys::Tool> &tools = w.toolKeys()->tools();
         QCOMPARE(tools.size(), 17);  // the sixteen measuring tools and the pointer
@@ -261,14 +270,8 @@ private slots:
     void typingInALabelKeepsItsLetters()
     {
         TestWindow w;
-        w.resize(1400, 900);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, "a.png");
-        page->setPixmap(QPixmap::fromImage(grey({400, 300})));
-        w.refreshState();
+        ShowWidget *page = showActiveWithPage(w);
+        QVERIFY(page);
         page->measureScene()->fromJson(R"([{"type":15,"point":[{"x":100,"y":100}],"text":"pin"}])");
         QTRY_COMPARE(page->measureScene()->itemList().size(), 1);
         QCOMPARE(w.currentDrawType(), int(ShapeNone));
