@@ -234,6 +234,10 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message>
+        <source>快捷键…</source>
+        <translation>Keyboard shortcuts…</translation>
+    </message>
 </context>
 <context>
     <name>ZorvatPlatform</name>
@@ -1013,6 +1017,42 @@
         <source>直线间距配置</source>
         <translation>Line spacing</translation>
     </message>
+    <message>
+        <source>比例尺</source>
+        <translation>Scale bar</translation>
+    </message>
+    <message>
+        <source>显示比例尺</source>
+        <translation>Show scale bar</translation>
+    </message>
+    <message>
+        <source>在已标定的页面、导出的标注图片和截图上显示比例尺</source>
+        <translation>Shows a scale bar on calibrated pages, annotated exports and screenshots</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Corner</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>比例尺颜色</source>
+        <translation>Scale bar colour</translation>
+    </message>
 </context>
 <context>
     <name>CameraPanelFlow</name>
@@ -1192,6 +1232,87 @@
     <message>
         <source>最大值</source>
         <translation>Max</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFiles</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>文件不存在：%1
+已从最近打开的文件中移除。</source>
+        <translation>File not found: %1
+It was removed from the recent files.</translation>
+    </message>
+    <message>
+        <source>最近打开</source>
+        <translation>Recent files</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>清除列表</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>PictureDrop</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>只能打开 BMP、JPEG 和 PNG 图片，未打开：
+%1</source>
+        <translation>Only BMP, JPEG and PNG pictures can be opened. Not opened:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>ToolKeys</name>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>快速保存</source>
+        <translation>Quick save</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>删除所选测量</source>
+        <translation>Delete the selected measurements</translation>
+    </message>
+    <message>
+        <source>取消正在画的图形，或停止景深合成</source>
+        <translation>Cancel the shape being drawn, or stop focus stacking</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Keyboard shortcuts</translation>
+    </message>
+    <message>
+        <source>按键</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>功能</source>
+        <translation>Command</translation>
     </message>
 </context>
 </TS>

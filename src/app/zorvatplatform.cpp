@@ -7,12 +7,15 @@
 #include "app/languageswitch.h"
 #include "app/livecontrols.h"
 #include "app/measurestatus.h"
+#include "app/picturedrop.h"
+#include "app/recentfiles.h"
 #include "app/rememberedchoices.h"
 #include "app/resultpage.h"
 #include "app/sidepanel.h"
 #include "stacking/stackflow.h"
 #include "app/statusrow.h"
 #include "app/toolbarstate.h"
+#include "app/toolkeys.h"
 #include "app/undocommands.h"
 #include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
@@ -132,6 +135,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     baseTitle = windowTitle();
 
     settings->setDrawProperties(readDrawSettings());
+    settings->setScaleBarStyle(readScaleBarStyle());
     picAnalyse->saveFrames = readIsDebug();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
@@ -257,11 +261,13 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         refreshState();
     });
 
+    addDesktopHabits(language);
     refreshState();
 
     drawFlow = new DrawFlow(
         this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
+    connect(drawFlow, &DrawFlow::scaleBarChange, settings, &MeasureSettings::setScaleBarStyle);
     connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
     connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });
     connect(ui->settingBtn, &QPushButton::clicked, drawFlow, &DrawFlow::runSettings);
@@ -540,7 +546,7 @@ void ZorvatPlatform::calibrateChange(double scale)
         width = camera->frameWidth();
         height = camera->frameHeight();
     }
-    settings->setCalibration(scale, width, record.name, height);
+    settings->setCalibration(scale, width, record.name, height, calibrationUnitCode(record.unit));
     refreshState();
 }
 
@@ -706,6 +712,28 @@ void ZorvatPlatform::addHandFocusSeries()
     // The counts stay in the status row while the series runs.
     connect(hand, &HandFocusSeries::progress, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(hand, &HandFocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
+}
+
+void ZorvatPlatform::addDesktopHabits(LanguageSwitch *language)
+{
+    recent = new RecentFiles(ui->menu, ui->actionshortcuts, this, this);
+    connect(files, &PageFiles::opened, recent, &RecentFiles::add);
+    connect(recent, &RecentFiles::openRequested, this, [this](const QString &path) {
+        if (files->openFile(path))
+            refreshState();
+    });
+    // Queued: the box runs its own loop, which must not run inside the list's slot.
+    connect(recent, &RecentFiles::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
+    auto *drop = new PictureDrop(
+        this, this, [this](const QString &path) { return files->openFile(path); }, this);
+    connect(drop, &PictureDrop::opened, this, &ZorvatPlatform::refreshState);
+    keys = new ToolKeys(
+        ui, this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    connect(ui->actionshortcuts, &QAction::triggered, keys, &ToolKeys::showList);
+    connect(language, &LanguageSwitch::switched, this, [this] {
+        keys->showInToolTips();
+        recent->retranslate();
+    });
 }
 
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)

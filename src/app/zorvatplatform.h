@@ -18,18 +18,21 @@ class DrawFlow;
 class FocusSeries;
 class HandFocusSeries;
 class HandFocusWidget;
+class LanguageSwitch;
 class MyCamera;
 class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
 class QPushButton;
+class RecentFiles;
 class RememberedChoices;
 class ResultPage;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
 class ToolbarState;
+class ToolKeys;
 class ZoomChoice;
 
 namespace Ui {
@@ -76,6 +79,8 @@ public:
     bool liveFramesArrive() const;
     MeasureStatus *measuringStatus() const { return measureStatus; }
     DrawFlow *drawingFlow() const { return drawFlow; }
+    RecentFiles *recentFiles() const { return recent; }
+    ToolKeys *toolKeys() const { return keys; }
 
 signals:
     void setFocusManual();
@@ -131,6 +136,8 @@ private:
     void showCalibrationState(ShowWidget *page);
     // The hand-focus series and its panel, beside the motor series.
     void addHandFocusSeries();
+    // Recent files, pictures dropped on the window, keys for the tools.
+    void addDesktopHabits(LanguageSwitch *language);
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;
@@ -160,4 +167,6 @@ private:
     ZoomChoice *zoomChoice = nullptr;
     ToolbarState *toolbar = nullptr;
     QPushButton *redoButton = nullptr;
+    RecentFiles *recent = nullptr;
+    ToolKeys *keys = nullptr;
 };

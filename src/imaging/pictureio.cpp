@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 void setError(QString *error, const QString &text)
@@ -327,9 +328,17 @@ QString csvText(const QList<CsvRow> &rows)
     return text;
 }
 
-bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error)
+QString csvCalibrationLines(const QString &name, double umPerPixel)
 {
-    return writeCsvText(path, csvText(rows), error);
+    const bool holds = umPerPixel > 0 && std::isfinite(umPerPixel);
+    return QStringLiteral("Calibration,") + csvField(holds ? name : QString()) + QStringLiteral("\num per pixel,")
+           + (holds ? QString::number(umPerPixel, 'g', QLocale::FloatingPointShortest) : QString())
+           + QStringLiteral("\n\n");
+}
+
+bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error, const QString &preamble)
+{
+    return writeCsvText(path, preamble + csvText(rows), error);
 }
 
 bool writeCsvText(const QString &path, const QString &text, QString *error)

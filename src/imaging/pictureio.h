@@ -112,9 +112,16 @@ struct CsvRow {
 // Line breaks of a label become "; " so that every row is one line; quotes inside
 // are doubled; numbers are written with "." whatever the locale.
 QString csvText(const QList<CsvRow> &rows);
-// Writes csvText(rows) to `path` as UTF-8 with a byte order mark (spreadsheets
-// need it for "²" and "°"); false with a reason in `error` when nothing was written.
-bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error);
+// Two key,value lines and a blank line that go before the table: the name of the
+// calibration the results were computed with and its micrometres per pixel of
+// the picture, both empty cells when none holds (results in pixels):
+//   Calibration,"20x objective"
+//   um per pixel,0.5
+QString csvCalibrationLines(const QString &name, double umPerPixel);
+// Writes `preamble` and csvText(rows) to `path` as UTF-8 with a byte order mark
+// (spreadsheets need it for "²" and "°"); false with a reason in `error` when
+// nothing was written.
+bool writeCsv(const QString &path, const QList<CsvRow> &rows, QString *error, const QString &preamble = QString());
 // The same for CSV lines made with csvField() and csvNumber().
 bool writeCsvText(const QString &path, const QString &text, QString *error);
 // A text field in quotes, one line (line breaks become "; "), quotes doubled.

@@ -9,6 +9,7 @@
 #include "measure/graphicstext.h"
 #include "measure/measuregeometry.h"
 #include "measure/measuresettings.h"
+#include "measure/scalebar.h"
 #include "measure/shapecommands.h"
 #include "measure/shapes.h"
 
@@ -54,6 +55,12 @@ void MainScene::follow(MeasureSettings *s)
     });
     connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
     connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
+    // The views paint the bar over the items: they repaint when it changes.
+    connect(s, &MeasureSettings::scaleBarChanged, this, [this] { update(); });
+    connect(s, &MeasureSettings::calibrationChanged, this, [this] {
+        if (settings()->scaleBarStyle().shown)
+            update();
+    });
 }
 
 void MainScene::setSettings(MeasureSettings *s)
@@ -811,7 +818,33 @@ void MainScene::renderItems(QPaintDevice *target)
         painter.drawText(QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k), Qt::TextWrapAnywhere,
                          label->toPlainText());
     }
+    const ScaleBar bar = scaleBar();
+    if (bar.isValid()) {
+        const int width = target->width();
+        const double perPixel = pictureSize.width() > 0 ? double(width) / pictureSize.width() : 1.0;
+        bar.paint(&painter, QRectF(0, 0, width, target->height()), perPixel, scaleBarDot(width),
+                  settings()->scaleBarStyle());
+    }
     painter.end();
+}
+
+ScaleBar MainScene::scaleBar() const
+{
+    if (!settings()->scaleBarStyle().shown)
+        return ScaleBar();
+    const double c = settings()->scaleAt(pictureSize);
+    if (c <= 0)
+        return ScaleBar();
+    const int width =
+        pictureSize.width() > 0 ? pictureSize.width() : int(std::lround(sceneRect().width() * frameRatio));
+    return ScaleBar::choose(c, width, settings()->calibrationUnit());
+}
+
+double MainScene::scaleBarDot(int pictureWidth)
+{
+    // Lettering that reads like the screen's at fit zoom: a picture about a
+    // thousand pixels wide gets it at one pixel per dot.
+    return qMax(1.0, pictureWidth / 1000.0);
 }
 
 QByteArray MainScene::toJson() const

@@ -26,6 +26,7 @@ class MeasureSettings;
 class QGraphicsRectItem;
 class QPaintDevice;
 class QUndoStack;
+class ScaleBar;
 
 class MainScene : public QGraphicsScene
 {
@@ -79,7 +80,14 @@ public:
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
     void rescaleItems();
+    // Paints the shapes, their labels and the scale bar into a picture of the
+    // page's picture size (the camera frame's on a live page).
     void renderItems(QPaintDevice *target);
+    // The scale bar of this page's picture; invalid while it is switched off or
+    // no calibration holds for the picture.
+    ScaleBar scaleBar() const;
+    // Pixels of a painted picture `pictureWidth` wide per pixel of the bar's lettering.
+    static double scaleBarDot(int pictureWidth);
     void updateFocusArea();
 
     // The picture the shapes are kept in. Until a rectangle is set the scene's

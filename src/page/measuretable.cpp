@@ -3,6 +3,7 @@
 #include "measure/base.h"
 #include "measure/graphicstext.h"
 #include "measure/mainscene.h"
+#include "measure/measuresettings.h"
 #include "measure/shapes.h"
 
 #include <QCoreApplication>
@@ -480,9 +481,17 @@ QString MeasureTable::csvText() const
     return text;
 }
 
+QString csvCalibrationOf(const MainScene &scene)
+{
+    const MeasureSettings *measuring = scene.settings();
+    const bool holds = measuring->isCalibrated() && !scene.calibrationRefused();
+    return csvCalibrationLines(measuring->calibrationName(), holds ? scene.calibration() : 0.0);
+}
+
 bool MeasureTable::writeCsv(const QString &path, QString *error) const
 {
-    return writeCsvText(path, csvText(), error);
+    return writeCsvText(path, (scene ? csvCalibrationOf(*scene) : csvCalibrationLines(QString(), 0)) + csvText(),
+                        error);
 }
 
 void MeasureTable::retranslate()

@@ -20,6 +20,9 @@ struct ShapeKind;
 // unit it shows them in ("um", "um²", "°"); lines that show nothing are left out.
 QList<CsvValue> measuredValues(const Base *shape);
 
+// The CSV's first lines: the calibration the scene's results were computed with.
+QString csvCalibrationOf(const MainScene &scene);
+
 class MeasureTable : public QAbstractTableModel
 {
     Q_OBJECT

@@ -347,7 +347,7 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
     QList<CsvRow> rows;
     for (Base *b : scene->itemList())
         rows.append(CsvRow{b->typeName(), b->plainText(), measuredValues(b)});
-    return writeCsv(path, rows, error);
+    return writeCsv(path, rows, error, csvCalibrationOf(*scene));
 }
 
 void ShowWidget::showResults(UserAnswers *answers)

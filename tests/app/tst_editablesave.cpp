@@ -173,9 +173,9 @@ private slots:
         // Exportable like any other measurements.
         w.saveAnswers << file("list.csv");
         child(&w, "export_2")->click();
-        // After the byte order mark and the header row.
+        // After the byte order mark, the calibration lines and the header row.
         const QStringList csv = QString::fromUtf8(readAll(file("list.csv")).mid(3)).split("\n");
-        QVERIFY(csv.size() > 1 && csv.at(0).startsWith("No.,Type,Label") && csv.at(1).startsWith("1,Line,"));
+        QVERIFY(csv.size() > 4 && csv.at(3).startsWith("No.,Type,Label") && csv.at(4).startsWith("1,Line,"));
 
         // Edited and saved again with Ctrl+S: still editable, never painted in.
         list(opened)->setCurrentRow(0);

@@ -28,9 +28,8 @@ const QStringList chineseFixed = {"断开连接", "连接成功", "显示图片"
 // Words the Chinese interface may show: unit codes, the calibration menu's shape
 // names, the language action, names of formats and devices, untitled tabs, and
 // the device list's button that is never shown, and key names in tool tips.
-const QStringList englishAllowed = {"mm",      "um",     "mil",  "pix",  "pixel", "ms",  "line",  "circle",
-                                    "English", "Keltra", "MJPG", "HZ",   "video", "Tab", "flush", "Ctrl",
-                                    "Esc"};
+const QStringList englishAllowed = {"mm",     "um",   "mil", "pix",   "pixel", "ms",    "line", "circle", "English",
+                                    "Keltra", "MJPG", "HZ",  "video", "Tab",   "flush", "Ctrl", "Esc",    "Shift"};
 
 // Every text a user can read on the widget tree: texts, titles, items, tool tips
 // and status tips of widgets and actions, labelled by object name.

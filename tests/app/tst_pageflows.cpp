@@ -407,11 +407,13 @@ private slots:
         QByteArray bytes = readAll(pic("list.csv"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(0), QString("No.,Type,Label,Name 1,Value 1,Unit 1"));
-        QCOMPARE(lines.at(1), "1,Line,\"" + items.at(0)->plainText() + "\",\"Len\",100,\"px\"");
-        QCOMPARE(lines.at(2), "2,Line,\"" + items.at(1)->plainText() + "\",\"Len\",100,\"px\"");
-        QCOMPARE(lines.at(3), QString());
+        QCOMPARE(lines.size(), 7);
+        // No calibration: its cells are empty, the results are in pixels.
+        QCOMPARE(lines.mid(0, 3), (QStringList{"Calibration,\"\"", "um per pixel,", ""}));
+        QCOMPARE(lines.at(3), QString("No.,Type,Label,Name 1,Value 1,Unit 1"));
+        QCOMPARE(lines.at(4), "1,Line,\"" + items.at(0)->plainText() + "\",\"Len\",100,\"px\"");
+        QCOMPARE(lines.at(5), "2,Line,\"" + items.at(1)->plainText() + "\",\"Len\",100,\"px\"");
+        QCOMPARE(lines.at(6), QString());
         QCOMPARE(w.told.size(), 2);
         QCOMPARE(readFilePath(), QString());  // the export leaves the folder alone
 
@@ -466,15 +468,19 @@ private slots:
             addStill(w, R"([{"type":9,"point":[{"x":100,"y":50},{"x":150,"y":100},{"x":100,"y":150}],"text":""},
                                            {"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""}])",
                      "r.png");
-        w.measureSettings()->setCalibration(2.5);
+        w.measureSettings()->setCalibration(2.5, 400, "obj, 10x", 300);
         child<QComboBox>(&w, "comboBox_2")->setCurrentText(unit);
         QCOMPARE(page->measureScene()->itemList().size(), 2);
         w.saveAnswers << pic("r.csv");
         child(&w, "export_2")->click();
         QByteArray bytes = readAll(pic("r.csv"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
-        QCOMPARE(lines.size(), 4);  // header, two rows, nothing after the last line break
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
+        // The calibration, a blank line, header, two rows, nothing after the last line break.
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.takeFirst(), QString("Calibration,\"obj, 10x\""));
+        QCOMPARE(lines.takeFirst(), QString("um per pixel,2.5"));
+        QCOMPARE(lines.takeFirst(), QString());
 
         // A plain reader: quoted fields hold no commas here but the label's.
         auto fields = [](const QString &line) {

@@ -332,6 +332,27 @@ private slots:
         QCOMPARE(::csvText(rows), text);
     }
 
+    // Key,value lines a spreadsheet shows in two columns, then a blank line; the
+    // scale with every digit it has.
+    void csvCalibrationLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("calibrated") << "10x" << 0.5 << "Calibration,\"10x\"\num per pixel,0.5\n\n";
+        QTest::newRow("every digit") << "a \"b\", c" << 1.0 / 3
+                                     << "Calibration,\"a \"\"b\"\", c\"\num per pixel,0.3333333333333333\n\n";
+        QTest::newRow("none holds") << "10x" << 0.0 << "Calibration,\"\"\num per pixel,\n\n";
+        QTest::newRow("no number") << "10x" << qQNaN() << "Calibration,\"\"\num per pixel,\n\n";
+    }
+    void csvCalibrationLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, scale);
+        QFETCH(QString, text);
+        QCOMPARE(::csvCalibrationLines(name, scale), text);
+    }
+
     void csvFileReplacesOldOne()
     {
         QVERIFY(writeAll(path("list.csv"), QByteArray(500, 'z')));

@@ -273,7 +273,9 @@ private slots:
         QTest::mouseClick(p.window->exportButton(), Qt::LeftButton);
         QVERIFY2(p.answers.told.isEmpty(), qPrintable(p.answers.told.join("\n")));
         const QByteArray bom("\xEF\xBB\xBF");
-        const QString expected = "No.,Type,Name,\"Len (px)\",\"Wid (px)\",\"Hei (px)\",\"CLen (px)\",\"Area (px²)\"\n"
+        // The calibration lines first, as in the page's export: none holds here.
+        const QString expected = "Calibration,\"\"\num per pixel,\n\n"
+                                 "No.,Type,Name,\"Len (px)\",\"Wid (px)\",\"Hei (px)\",\"CLen (px)\",\"Area (px²)\"\n"
                                  "1,Line,\"直线\",100,,,,\n"
                                  "2,Line,\"直线\",33,,,,\n"
                                  "3,Rect,\"矩形\",,100,50,300,5000\n"
@@ -316,7 +318,7 @@ private slots:
         QVERIFY(p.window->exportCsv());
         QCOMPARE(p.table->measurementRows(), 2);
         const QStringList lines = QString::fromUtf8(readAll(p.answers.savePath)).split('\n');
-        QCOMPARE(lines.mid(1, 2), QStringList({"1,Line,\"直线\",100", "2,Line,\"直线\",100"}));
+        QCOMPARE(lines.mid(4, 2), QStringList({"1,Line,\"直线\",100", "2,Line,\"直线\",100"}));
     }
 };
 ZORVAT_TEST(TestResultsTable)
