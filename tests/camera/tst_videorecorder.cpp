@@ -1,0 +1,232 @@
+#include "camera/videorecorder.h"
+#include "camerafixture.h"
+#include "platform/capturebackend.h"
+#include "testregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <opencv2/videoio.hpp>
+
+namespace {
+using Container = VideoFileWriter::Container;
+using Mode = VideoRecorder::Mode;
+
+// The real writers, from the module the program loads.
+VideoRecorder::WriterFactory moduleWriters()
+{
+    static const VideoWriterBackend backend = loadVideoWriterBackend({QStringLiteral(ZORVAT_BACKEND_DIR)});
+    return backend.make;
+}
+
+struct Playback {
+    int frames = 0;
+    cv::Size size;
+    double fps = 0;
+};
+
+// What a player finds in `path`: every frame decoded.
+Playback play(const QString &path)
+{
+    Playback p;
+    cv::VideoCapture video(QFile::encodeName(path).toStdString());
+    if (!video.isOpened())
+        return p;
+    p.fps = video.get(cv::CAP_PROP_FPS);
+    cv::Mat frame;
+    while (video.read(frame)) {
+        ++p.frames;
+        p.size = frame.size();
+    }
+    return p;
+}
+
+// A writer that stops taking data after `good` frames, as on a full disk.
+class FailingWriter : public VideoFileWriter
+{
+public:
+    explicit FailingWriter(int goodFrames) : real(moduleWriters()()), good(goodFrames) { }
+    bool open(const QString &path, Container c, double fps, cv::Size size, QString *error) override
+    {
+        return real->open(path, c, fps, size, error);
+    }
+    bool write(const cv::Mat &frame) override { return good-- > 0 && real->write(frame); }
+    bool close() override { return real->close(); }
+
+    std::unique_ptr<VideoFileWriter> real;
+    int good;
+};
+}  // namespace
+
+class TestVideoRecorder : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<SimulatedCamera> sim;
+    std::unique_ptr<MyCamera> camera;
+    std::unique_ptr<EventLog> log;
+    QDateTime when = QDateTime(QDate(2026, 5, 4), QTime(9, 30, 15, 250));
+
+    void streamAtCameraPace()
+    {
+        startSimulatedCamera(sim, camera, log);
+        sim->setFrameIntervalMs(SimulatedCamera::defaultFrameIntervalMs);
+        camera->cameraChange(0, SimulatedCamera::devicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, 20000);
+    }
+
+private slots:
+    void init() { QVERIFY(moduleWriters()); }
+    void cleanup() { endSimulatedCamera(sim, camera, log); }
+
+    void recordsTheLivePictureAtTheCamerasRateAndSize_data()
+    {
+        QTest::addColumn<int>("container");
+        QTest::newRow("avi") << int(Container::Avi);
+        QTest::newRow("mp4") << int(Container::Mp4);
+    }
+    void recordsTheLivePictureAtTheCamerasRateAndSize()
+    {
+        QFETCH(int, container);
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        // A file of the name the recording would take stays as it is.
+        const QString taken = dir.filePath("20260504_093015_250.avi");
+        QFile existing(taken);
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("keep") == 4);
+        existing.close();
+
+        VideoRecorder recorder(camera.get());
+        recorder.setWriterFactory(moduleWriters());
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        QSignalSpy notices(&recorder, &VideoRecorder::notice);
+        VideoRecorder::Options options;
+        options.container = Container(container);
+        QVERIFY(recorder.start(dir.path(), options, when));
+        QVERIFY(recorder.isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.elapsedMs() >= 3000, 20000);
+        recorder.stop();
+        QVERIFY(finished.wait(20000));
+        const QString path = finished.first().at(0).toString();
+        QCOMPARE(finished.first().at(1).toString(), QString());  // stopped by the user
+        QCOMPARE(path, recorder.filePath());
+        QVERIFY(path != taken);
+        QVERIFY(path.endsWith(notices.isEmpty() && container == int(Container::Mp4) ? ".mp4" : ".avi"));
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("keep"));
+
+        const Playback p = play(path);
+        QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+        QCOMPARE(quint64(p.frames), recorder.framesWritten());
+        const double rate = VideoRecorder::videoRate(camera->frameRate());
+        QCOMPARE(rate, 30.0);
+        QVERIFY(qAbs(p.fps - rate) < 0.01);
+        // Three seconds play for three seconds, whatever the camera's pace did.
+        const double expected = recorder.elapsedMs() * rate / 1000.0;
+        QVERIFY2(qAbs(p.frames - expected) <= 0.1 * expected + 3,
+                 qPrintable(QString("%1 frames, %2 expected").arg(p.frames).arg(expected)));
+        QVERIFY(!recorder.isActive());
+    }
+
+    void timeLapseTakesAPictureEveryInterval_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("numbered pictures") << int(Mode::TimeLapsePictures);
+        QTest::newRow("one video") << int(Mode::TimeLapseVideo);
+    }
+    void timeLapseTakesAPictureEveryInterval()
+    {
+        QFETCH(int, mode);
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        VideoRecorder recorder(camera.get());
+        recorder.setWriterFactory(moduleWriters());
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        VideoRecorder::Options options;
+        options.mode = Mode(mode);
+        options.intervalMs = 150;
+        QVERIFY(recorder.start(dir.path(), options, when));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= 3, 20000);
+        recorder.stop();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        const int pictures = int(recorder.framesWritten());
+        const QSize size(camera->frameWidth(), camera->frameHeight());
+        if (Mode(mode) == Mode::TimeLapseVideo) {
+            const Playback p = play(recorder.filePath());
+            QCOMPARE(p.frames, pictures);
+            QCOMPARE(p.fps, VideoRecorder::timeLapseFps);
+            QCOMPARE(p.size, cv::Size(size.width(), size.height()));
+            return;
+        }
+        QStringList files = QDir(dir.path()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), pictures);
+        QCOMPARE(files.first(), QString("20260504_093015_250_0001.jpg"));
+        QCOMPARE(files.at(2), QString("20260504_093015_250_0003.jpg"));
+        for (const QString &name : files)
+            QCOMPARE(QImageReader(dir.filePath(name)).read().size(), size);
+    }
+
+    // A recording that cannot go on stops by itself, says why and keeps a file that plays.
+    void aRecordingThatCannotGoOnKeepsWhatItWrote_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("writes fail") << "write"
+                                     << "写入失败";
+        QTest::newRow("disk fills") << "disk"
+                                    << "磁盘空间不足";
+        QTest::newRow("camera lost") << "unplug"
+                                     << "相机已断开";
+    }
+    void aRecordingThatCannotGoOnKeepsWhatItWrote()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, problem);
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        VideoRecorder recorder(camera.get());
+        static constexpr int good = 10;
+        recorder.setWriterFactory(cause == "write" ? VideoRecorder::WriterFactory(
+                                      [] { return std::unique_ptr<VideoFileWriter>(new FailingWriter(good)); })
+                                                   : moduleWriters());
+        std::atomic<qint64> free{qint64(1) << 40};
+        recorder.setFreeSpaceProbe([&free](const QString &) { return qint64(free); });
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        QVERIFY(recorder.start(dir.path(), {}, when));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= quint64(good), 20000);
+        if (cause == "disk")
+            free = VideoRecorder::reserveBytes - 1;
+        else if (cause == "unplug")
+            sim->unplug();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().at(1).toString(), problem);
+        const QString path = finished.first().at(0).toString();
+        QCOMPARE(path, recorder.filePath());
+        const Playback p = play(path);
+        QVERIFY(p.frames >= good);
+        QCOMPARE(quint64(p.frames), recorder.framesWritten());
+        QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+    }
+
+    void aFolderThatCannotBeMadeStartsNothing()
+    {
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        QFile file(dir.filePath("plain"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        VideoRecorder recorder(camera.get());
+        QString error;
+        QVERIFY(!recorder.start(dir.filePath("plain/videos"), {}, when, &error));
+        QVERIFY(error.contains("plain"));
+        QVERIFY(!recorder.isActive());
+    }
+};
+
+ZORVAT_TEST(TestVideoRecorder)
+#include "tst_videorecorder.moc"
