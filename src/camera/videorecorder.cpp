@@ -19,6 +19,9 @@
 #include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <vector>
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#endif
 
 namespace {
 qint64 steadyMs()
@@ -287,6 +290,9 @@ bool VideoRecorder::enoughSpace()
 
 void VideoRecorder::runWriter()
 {
+#ifdef Q_OS_LINUX
+    pthread_setname_np(pthread_self(), "zorvat-record");  // for top and the CPU figures
+#endif
     // Copies: the GUI thread does not touch these while the writer runs.
     const Options o = options;
     QString file = path;

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(recorder.isRecording());
         QTRY_VERIFY_WITH_TIMEOUT(recorder.elapsedMs() >= 3000, 20000);
         recorder.stop();
-        QVERIFY(finished.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         const QString path = finished.first().at(0).toString();
         QCOMPARE(finished.first().at(1).toString(), QString());  // stopped by the user
         QCOMPARE(path, recorder.filePath());
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(recorder.start(dir.path(), options, when));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= 3, 20000);
         recorder.stop();
-        QVERIFY(finished.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(finished.first().at(1).toString(), QString());
         const int pictures = int(recorder.framesWritten());
         const QSize size(camera->frameWidth(), camera->frameHeight());
@@ -203,7 +203,7 @@ private slots:
             free = VideoRecorder::reserveBytes - 1;
         else if (cause == "unplug")
             sim->unplug();
-        QVERIFY(finished.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(finished.first().at(1).toString(), problem);
         const QString path = finished.first().at(0).toString();
         QCOMPARE(path, recorder.filePath());
