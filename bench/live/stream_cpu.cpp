@@ -4,7 +4,7 @@
 // /proc. Runs offscreen unless a display is given (e.g. under xvfb-run). With
 // "--record" it measures twice: streaming, then recording that stream ("录像").
 //
-//   stream_cpu [seconds=20] [width=1920 height=1080] [--record]
+//   stream_cpu [seconds=20] [width=1920 height=1080] [--record [--mp4]]
 #include "app/recordflow.h"
 #include "app/zorvatplatform.h"
 #include "camera/deviceinfowidget.h"
@@ -16,6 +16,7 @@
 #include "platform/cameracapture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -151,6 +152,8 @@ int main(int argc, char **argv)
     VideoRecorder *recorder = flow->videoRecorder();
     recorder->setWriterFactory(loadVideoWriterBackend({QStringLiteral(ZORVAT_BACKEND_DIR)}).make);
     window.DrawChange(QuickSavePath, workDir.path());
+    if (args.contains(QStringLiteral("--mp4")))
+        window.findChild<QComboBox *>("recordFormat")->setCurrentIndex(1);
     window.findChild<QPushButton *>("recordButton")->click();
     wait(1000);  // the writer's first frames
     const quint64 written0 = recorder->framesWritten(), dropped0 = recorder->framesDropped();
