@@ -107,6 +107,18 @@ private slots:
         QVERIFY(recordingBoxes(*w).isEmpty());
     }
 
+    // Closing the window while recording keeps the recording.
+    void closingTheWindowFinishesTheFile()
+    {
+        auto w = streamingWindow();
+        QVERIFY(w);
+        QTest::mouseClick(child(w.get(), "recordButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(recorderOf(w.get())->framesWritten() >= 10, waitMs);
+        const quint64 written = recorderOf(w.get())->framesWritten();
+        w.reset();
+        QVERIFY(framesIn(work.filePath("shots/20190715_140509_123.avi")) >= int(written));
+    }
+
     // The user is told why a recording ended, and what it kept.
     void aRecordingThatEndsByItselfSaysWhy_data()
     {

@@ -1,6 +1,7 @@
 #include "camera/videorecorder.h"
 #include "camerafixture.h"
 #include "platform/capturebackend.h"
+#include "smalldisk.h"
 #include "testregistry.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -59,6 +62,45 @@ public:
 
     std::unique_ptr<VideoFileWriter> real;
     int good;
+};
+// A real writer that can be held up, as an encoder that falls behind, and that
+// may have no MP4 encoder.
+class GatedWriter : public FailingWriter
+{
+public:
+    explicit GatedWriter(bool mp4 = true) : FailingWriter(1 << 30), hasMp4(mp4) { }
+    bool open(const QString &path, Container c, double fps, cv::Size size, QString *error) override
+    {
+        if (c == Container::Mp4 && !hasMp4)
+            return false;
+        return FailingWriter::open(path, c, fps, size, error);
+    }
+    bool write(const cv::Mat &frame) override
+    {
+        std::unique_lock<std::mutex> locker(lock);
+        ++waiting;
+        opened.wait(locker, [this] { return !held; });
+        --waiting;
+        return FailingWriter::write(frame);
+    }
+    void hold(bool on)
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        held = on;
+        opened.notify_all();
+    }
+    bool isWaiting()
+    {
+        std::lock_guard<std::mutex> locker(lock);
+        return waiting > 0;
+    }
+
+private:
+    const bool hasMp4;
+    std::mutex lock;
+    std::condition_variable opened;
+    bool held = false;
+    int waiting = 0;
 };
 }  // namespace
 
@@ -211,6 +253,73 @@ private slots:
         QVERIFY(p.frames >= good);
         QCOMPARE(quint64(p.frames), recorder.framesWritten());
         QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+    }
+
+    // A disk that fills without the free space telling it beforehand: the file
+    // stops growing, the recording stops, and what fitted still plays.
+    void aDiskThatFillsUnnoticedStopsTheRecording()
+    {
+        SmallDisk disk(8 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        streamAtCameraPace();
+        VideoRecorder recorder(camera.get());
+        recorder.setWriterFactory(moduleWriters());
+        recorder.setFreeSpaceProbe([](const QString &) { return qint64(-1); });
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        QVERIFY(recorder.start(disk.path(), {}, when));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QCOMPARE(finished.first().at(1).toString(), QString("写入失败"));
+        const QString path = finished.first().at(0).toString();
+        QCOMPARE(path, disk.filePath("20260504_093015_250.avi"));
+        // The frames that fitted, without the index that did not.
+        const Playback p = play(path);
+        QVERIFY(p.frames >= 1 && quint64(p.frames) <= recorder.framesWritten());
+        QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+    }
+
+    // An encoder that falls behind costs frames, counted, never the live picture.
+    void aWriterThatFallsBehindDropsFramesNotTheLivePicture()
+    {
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        VideoRecorder recorder(camera.get());
+        auto *gate = new GatedWriter;
+        gate->hold(true);
+        recorder.setWriterFactory([gate] { return std::unique_ptr<VideoFileWriter>(gate); });
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        QVERIFY(recorder.start(dir.path(), {}, when));
+        QTRY_VERIFY_WITH_TIMEOUT(gate->isWaiting(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesDropped() >= 10, 20000);
+        const int shown = log->frames;
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= shown + 10, 20000);
+        gate->hold(false);
+        recorder.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        QCOMPARE(quint64(play(recorder.filePath()).frames), recorder.framesWritten());
+        QVERIFY(recorder.framesWritten() >= 1);
+    }
+
+    // MP4 asked for where no encoder writes it: the recording is AVI, and the user is told.
+    void withoutAnMp4EncoderTheRecordingIsAvi()
+    {
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        VideoRecorder recorder(camera.get());
+        recorder.setWriterFactory([] { return std::unique_ptr<VideoFileWriter>(new GatedWriter(false)); });
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        QSignalSpy notices(&recorder, &VideoRecorder::notice);
+        VideoRecorder::Options options;
+        options.container = Container::Mp4;
+        QVERIFY(recorder.start(dir.path(), options, when));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= 5, 20000);
+        recorder.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(finished.first().at(0).toString(), dir.filePath("20260504_093015_250.avi"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"20260504_093015_250.avi"});
+        QCOMPARE(quint64(play(recorder.filePath()).frames), recorder.framesWritten());
     }
 
     void aFolderThatCannotBeMadeStartsNothing()
