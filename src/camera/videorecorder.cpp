@@ -226,7 +226,7 @@ bool VideoRecorder::start(const QString &theFolder, const Options &theOptions, c
     const bool video = options.mode == Mode::Video;
     fps = options.mode == Mode::TimeLapseVideo ? timeLapseFps : videoRate(camera ? camera->frameRate() : 0);
     queue = std::make_shared<Queue>(video ? queueFrames : 2, video ? 0 : options.intervalMs);
-    camera->setFrameSink(queue);
+    // The writer takes frames once it is ready (see runWriter()).
     writerThread = std::thread([this] { runWriter(); });
     return true;
 }
@@ -312,6 +312,15 @@ void VideoRecorder::runWriter()
         if (!writer && problem.isEmpty())
             problem = tr("无法录像：%1").arg(QStringLiteral("no video writer"));
     }
+    // Frames come once the writer is there: loading the module takes a moment,
+    // which would otherwise fill the queue and cost the recording's first frames.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isRecording() && camera)
+                camera->setFrameSink(queue);
+        },
+        Qt::QueuedConnection);
     const QString stem = file.left(file.lastIndexOf(QLatin1Char('_')));  // pictures: without "_0001.jpg"
     bool opened = false;
     cv::Size size;
