@@ -405,8 +405,11 @@ void VideoRecorder::runWriter()
                 queue->recycle(item.frame);
                 continue;
             }
-            for (; ok && qint64(count) < slot && !last.empty(); written = ++count)
+            while (ok && qint64(count) < slot && !last.empty()) {
                 ok = writer->write(last);
+                if (ok)
+                    written = ++count;
+            }
         }
         ok = ok && writer->write(*frame);
         if (!ok) {

@@ -7,6 +7,7 @@
 #include "platform/simulatedcamera.h"
 #include "cameradevices.h"
 #include "testregistry.h"
+#include "videoplayback.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -16,19 +17,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-#include <opencv2/videoio.hpp>
 
 namespace {
 constexpr int waitMs = 20000;
 
 int framesIn(const QString &path)
 {
-    cv::VideoCapture video(QFile::encodeName(path).toStdString());
-    int frames = 0;
-    cv::Mat frame;
-    while (video.isOpened() && video.read(frame))
-        ++frames;
-    return frames;
+    return playVideo(path).frames;
 }
 QString notice(QWidget *w)
 {

@@ -3,6 +3,7 @@
 #include "platform/capturebackend.h"
 #include "smalldisk.h"
 #include "testregistry.h"
+#include "videoplayback.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,39 +14,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <opencv2/videoio.hpp>
 
 namespace {
 using Container = VideoFileWriter::Container;
 using Mode = VideoRecorder::Mode;
 
-// The real writers, from the module the program loads.
+// The real writers, from the module the program loads. Loaded, it stays for the
+// rest of the process: these tests run after those that check the capture
+// library is not loaded (the classes run in the order of their files).
 VideoRecorder::WriterFactory moduleWriters()
 {
     static const VideoWriterBackend backend = loadVideoWriterBackend({QStringLiteral(ZORVAT_BACKEND_DIR)});
     return backend.make;
-}
-
-struct Playback {
-    int frames = 0;
-    cv::Size size;
-    double fps = 0;
-};
-
-// What a player finds in `path`: every frame decoded.
-Playback play(const QString &path)
-{
-    Playback p;
-    cv::VideoCapture video(QFile::encodeName(path).toStdString());
-    if (!video.isOpened())
-        return p;
-    p.fps = video.get(cv::CAP_PROP_FPS);
-    cv::Mat frame;
-    while (video.read(frame)) {
-        ++p.frames;
-        p.size = frame.size();
-    }
-    return p;
 }
 
 // A writer that stops taking data after `good` frames, as on a full disk.
@@ -161,8 +141,8 @@ private slots:
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("keep"));
 
-        const Playback p = play(path);
-        QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+        const Playback p = playVideo(path);
+        QCOMPARE(p.size, QSize(camera->frameWidth(), camera->frameHeight()));
         QCOMPARE(quint64(p.frames), recorder.framesWritten());
         const double rate = VideoRecorder::videoRate(camera->frameRate());
         QCOMPARE(rate, 30.0);
@@ -199,10 +179,10 @@ private slots:
         const int pictures = int(recorder.framesWritten());
         const QSize size(camera->frameWidth(), camera->frameHeight());
         if (Mode(mode) == Mode::TimeLapseVideo) {
-            const Playback p = play(recorder.filePath());
+            const Playback p = playVideo(recorder.filePath());
             QCOMPARE(p.frames, pictures);
             QCOMPARE(p.fps, VideoRecorder::timeLapseFps);
-            QCOMPARE(p.size, cv::Size(size.width(), size.height()));
+            QCOMPARE(p.size, size);
             return;
         }
         QStringList files = QDir(dir.path()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
@@ -249,10 +229,10 @@ private slots:
         QCOMPARE(finished.first().at(1).toString(), problem);
         const QString path = finished.first().at(0).toString();
         QCOMPARE(path, recorder.filePath());
-        const Playback p = play(path);
+        const Playback p = playVideo(path);
         QVERIFY(p.frames >= good);
         QCOMPARE(quint64(p.frames), recorder.framesWritten());
-        QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+        QCOMPARE(p.size, QSize(camera->frameWidth(), camera->frameHeight()));
     }
 
     // A disk that fills without the free space telling it beforehand: the file
@@ -273,9 +253,9 @@ private slots:
         const QString path = finished.first().at(0).toString();
         QCOMPARE(path, disk.filePath("20260504_093015_250.avi"));
         // The frames that fitted, without the index that did not.
-        const Playback p = play(path);
+        const Playback p = playVideo(path);
         QVERIFY(p.frames >= 1 && quint64(p.frames) <= recorder.framesWritten());
-        QCOMPARE(p.size, cv::Size(camera->frameWidth(), camera->frameHeight()));
+        QCOMPARE(p.size, QSize(camera->frameWidth(), camera->frameHeight()));
     }
 
     // An encoder that falls behind costs frames, counted, never the live picture.
@@ -297,7 +277,7 @@ private slots:
         recorder.stop();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(finished.first().at(1).toString(), QString());
-        QCOMPARE(quint64(play(recorder.filePath()).frames), recorder.framesWritten());
+        QCOMPARE(quint64(playVideo(recorder.filePath()).frames), recorder.framesWritten());
         QVERIFY(recorder.framesWritten() >= 1);
     }
 
@@ -319,7 +299,7 @@ private slots:
         QCOMPARE(notices.count(), 1);
         QCOMPARE(finished.first().at(0).toString(), dir.filePath("20260504_093015_250.avi"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"20260504_093015_250.avi"});
-        QCOMPARE(quint64(play(recorder.filePath()).frames), recorder.framesWritten());
+        QCOMPARE(quint64(playVideo(recorder.filePath()).frames), recorder.framesWritten());
     }
 
     void aFolderThatCannotBeMadeStartsNothing()
