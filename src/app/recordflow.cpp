@@ -55,6 +55,9 @@ RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, std::functi
     output = new QComboBox(row);
     output->setObjectName(QStringLiteral("timeLapseOutput"));
     output->addItems({QString(), QString()});
+    // Room for the longest item in either language.
+    for (QComboBox *box : {format, output})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     status = new QLabel(row);
     status->setObjectName(QStringLiteral("recordStatus"));
     for (QWidget *w :

@@ -163,6 +163,25 @@ VideoRecorder::VideoRecorder(MyCamera *theCamera, QObject *parent) : QObject(par
         if (!open)
             cameraClosed();
     });
+    // From the writer thread; what it tells waits under outcomeLock.
+    connect(
+        this, &VideoRecorder::writerReady, this,
+        [this] {
+            if (isRecording() && camera)
+                camera->setFrameSink(queue);
+        },
+        Qt::QueuedConnection);
+    connect(
+        this, &VideoRecorder::fileChanged, this,
+        [this] {
+            {
+                std::lock_guard<std::mutex> locker(outcomeLock);
+                path = outcome.file;
+            }
+            emit notice(tr("此系统无法写入 MP4，改为 AVI (MJPG)"));
+        },
+        Qt::QueuedConnection);
+    connect(this, &VideoRecorder::writerEnded, this, &VideoRecorder::writerDone, Qt::QueuedConnection);
 }
 
 VideoRecorder::~VideoRecorder()
@@ -314,13 +333,7 @@ void VideoRecorder::runWriter()
     }
     // Frames come once the writer is there: loading the module takes a moment,
     // which would otherwise fill the queue and cost the recording's first frames.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isRecording() && camera)
-                camera->setFrameSink(queue);
-        },
-        Qt::QueuedConnection);
+    emit writerReady(QPrivateSignal());
     const QString stem = file.left(file.lastIndexOf(QLatin1Char('_')));  // pictures: without "_0001.jpg"
     bool opened = false;
     cv::Size size;
@@ -341,13 +354,11 @@ void VideoRecorder::runWriter()
                     !claimed.isEmpty() && writer->open(claimed, VideoFileWriter::Container::Avi, rate, size, &reason);
                 if (!claimed.isEmpty()) {
                     file = claimed;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, claimed] {
-                            path = claimed;
-                            emit notice(tr("此系统无法写入 MP4，改为 AVI (MJPG)"));
-                        },
-                        Qt::QueuedConnection);
+                    {
+                        std::lock_guard<std::mutex> locker(outcomeLock);
+                        outcome.file = claimed;
+                    }
+                    emit fileChanged(QPrivateSignal());
                 }
             }
             if (!opened) {
@@ -433,14 +444,24 @@ void VideoRecorder::runWriter()
             QFile::remove(file);  // the empty name claimed at the start
         kept.clear();
     }
-    QMetaObject::invokeMethod(
-        this, [this, kept, problem] { writerDone(kept, problem); }, Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> locker(outcomeLock);
+        outcome.kept = kept;
+        outcome.problem = problem;
+    }
+    emit writerEnded(QPrivateSignal());
 }
 
-void VideoRecorder::writerDone(const QString &keptPath, const QString &problem)
+void VideoRecorder::writerDone()
 {
     if (writerThread.joinable())
         writerThread.join();
+    QString keptPath, problem;
+    {
+        std::lock_guard<std::mutex> locker(outcomeLock);
+        keptPath = outcome.kept;
+        problem = outcome.problem;
+    }
     if (camera)
         camera->setFrameSink(nullptr);
     if (!endedAt)

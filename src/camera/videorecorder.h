@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class MyCamera;
@@ -80,11 +81,15 @@ signals:
     void finished(const QString &path, const QString &problem);
     // Something the user should know while it goes on (a format not available).
     void notice(const QString &text);
+    // Writer thread to this object: frames may come; the file has another name; it has ended.
+    void writerReady(QPrivateSignal);
+    void fileChanged(QPrivateSignal);
+    void writerEnded(QPrivateSignal);
 
 private:
     class Queue;
     void runWriter();
-    void writerDone(const QString &keptPath, const QString &problem);
+    void writerDone();
     void cameraClosed();
     void stopWith(const QString &problem);
     bool enoughSpace();
@@ -105,4 +110,11 @@ private:
     std::atomic<qint64> endedAt{0};
     std::atomic<quint64> written{0};
     std::atomic<qint64> pictureBytes{0};
+
+    std::mutex outcomeLock;  // what the writer thread tells the GUI thread
+    struct {
+        QString file;     // a new name for the recording
+        QString kept;     // what it kept (empty: nothing)
+        QString problem;  // why it stopped by itself
+    } outcome;
 };
