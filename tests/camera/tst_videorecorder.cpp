@@ -235,6 +235,28 @@ private slots:
         QCOMPARE(p.size, QSize(camera->frameWidth(), camera->frameHeight()));
     }
 
+    // Another resolution chosen while recording: the video keeps the size it began with.
+    void aResolutionChangeKeepsTheVideosSize()
+    {
+        streamAtCameraPace();
+        QTemporaryDir dir;
+        VideoRecorder recorder(camera.get());
+        recorder.setWriterFactory(moduleWriters());
+        QSignalSpy finished(&recorder, &VideoRecorder::finished);
+        QVERIFY(recorder.start(dir.path(), {}, when));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= 5, 20000);
+        camera->setCameraInfo(128, 4);  // 640*480, as the settings panel asks for it
+        QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("res:640*480"), 20000);
+        const quint64 before = recorder.framesWritten();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.framesWritten() >= before + 10, 20000);
+        recorder.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        const Playback p = playVideo(recorder.filePath());
+        QCOMPARE(p.size, QSize(1920, 1080));
+        QCOMPARE(quint64(p.frames), recorder.framesWritten());
+    }
+
     // A disk that fills without the free space telling it beforehand: the file
     // stops growing, the recording stops, and what fitted still plays.
     void aDiskThatFillsUnnoticedStopsTheRecording()
