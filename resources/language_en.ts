@@ -1315,4 +1315,114 @@ It was removed from the recent files.</translation>
         <translation>Command</translation>
     </message>
 </context>
+<context>
+    <name>RecordFlow</name>
+    <message>
+        <source>录像</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>延时拍摄</source>
+        <translation>Time-lapse</translation>
+    </message>
+    <message>
+        <source>录像格式</source>
+        <translation>Recording format</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>延时拍摄间隔</source>
+        <translation>Time-lapse interval</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>延时拍摄保存为</source>
+        <translation>Save the time-lapse as</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>已保存：%1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>录像已停止：%1</source>
+        <translation>Recording stopped: %1</translation>
+    </message>
+    <message>
+        <source>已录制的部分保存在：%1</source>
+        <translation>What was recorded is in: %1</translation>
+    </message>
+    <message>
+        <source>正在结束录像…</source>
+        <translation>Finishing the recording…</translation>
+    </message>
+    <message>
+        <source>延时拍摄 %1  %2 张  %3</source>
+        <translation>Time-lapse %1  %2 pictures  %3</translation>
+    </message>
+    <message>
+        <source>录像 %1  %2</source>
+        <translation>Recording %1  %2</translation>
+    </message>
+    <message>
+        <source>  丢帧 %1</source>
+        <translation>  %1 frames dropped</translation>
+    </message>
+</context>
+<context>
+    <name>VideoRecorder</name>
+    <message>
+        <source>正在录像</source>
+        <translation>Already recording</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>Cannot make the folder: %1</translation>
+    </message>
+    <message>
+        <source>无法写入视频文件：%1</source>
+        <translation>Cannot write the video file: %1</translation>
+    </message>
+    <message>
+        <source>相机已断开</source>
+        <translation>The camera was disconnected</translation>
+    </message>
+    <message>
+        <source>无法录像：%1</source>
+        <translation>Cannot record: %1</translation>
+    </message>
+    <message>
+        <source>此系统无法写入 MP4，改为 AVI (MJPG)</source>
+        <translation>This system cannot write MP4; recording AVI (MJPG) instead</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>写入失败：%1</source>
+        <translation>Writing failed: %1</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>Writing failed</translation>
+    </message>
+</context>
 </TS>

@@ -9,6 +9,7 @@
 #include "app/measurestatus.h"
 #include "app/picturedrop.h"
 #include "app/recentfiles.h"
+#include "app/recordflow.h"
 #include "app/rememberedchoices.h"
 #include "app/resultpage.h"
 #include "app/sidepanel.h"
@@ -187,6 +188,11 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     addHandFocusSeries();
+    auto *recording = new RecordFlow(
+        camera, this, [this] { return settings->drawProperty(QuickSavePath).toString(); }, this);
+    if (QBoxLayout *row = layoutHolding(ui->capture2Btn->parentWidget()->layout(), ui->capture2Btn))
+        row->insertWidget(row->indexOf(ui->capture2Btn) + 1, recording->controls());
+    connect(recording, &RecordFlow::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(ui->page_4, &FusionWidget::seriesRefused, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     // Esc stops a running series, else drops the shape half drawn on the page.
@@ -247,7 +253,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     };
     fitSelectors();
     auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
-    connect(language, &LanguageSwitch::switched, this, [this, undo, showUndoTips, fitSelectors] {
+    connect(language, &LanguageSwitch::switched, this, [this, undo, showUndoTips, fitSelectors, recording] {
         ui->retranslateUi(this);
         zoomChoice->retranslate();
         undo->dropButtonShortcut();
@@ -257,6 +263,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         ui->page_2->retranslate();
         ui->page_4->retranslate();
         handPanel->retranslate();
+        recording->retranslate();
         measureStatus->retranslate();
         refreshState();
     });

@@ -150,6 +150,12 @@ bool MyCamera::isCameraOpen() const
     return controller.isCameraOpen();
 }
 
+void MyCamera::setFrameSink(std::shared_ptr<FrameSink> sink)
+{
+    std::lock_guard<std::mutex> locker(sinkLock);
+    frameSink = std::move(sink);
+}
+
 void MyCamera::setCameraInfo(int type, int num)
 {
     emit settingRequested(type, num);
@@ -347,7 +353,7 @@ bool MyCamera::openCamera()
 
     const QSize asked = controller.requestedSize();
     QSize delivered;
-    double firmware;
+    double firmware, fps;
     {
         QMutexLocker locker(&captureMutex);
         cameraCapture.set(cv::CAP_PROP_FOURCC, double(CaptureDevice::fourcc('M', 'J', 'P', 'G')));
@@ -355,7 +361,9 @@ bool MyCamera::openCamera()
         cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(asked.height()));
         delivered = Controller::deliveredSize(asked);
         firmware = cameraCapture.get(cv::CAP_PROP_TILT);
+        fps = cameraCapture.get(cv::CAP_PROP_FPS);
     }
+    cameraFps = std::isfinite(fps) && fps > 0 && fps <= 1000 ? fps : 0;
     controller.setFrameSize(delivered);
     const int w = delivered.width(), h = delivered.height();
     changeMeter.clear();
@@ -461,6 +469,8 @@ void MyCamera::run()
                 barrenRuns = 0;
                 noFramesReported = false;
             }
+            if (std::shared_ptr<FrameSink> sink = currentSink())
+                sink->takeFrame(frame, readAt);
             const double change = changeMeter.add(frame);
             const quint64 serial = ++framesRead;
             const bool notify = handoff.publish(frame);
@@ -496,6 +506,12 @@ void MyCamera::run()
             openingFailedToDeliver();
         // A camera chosen while the loop was already ending is opened now.
     } while (switchRequested && running);
+}
+
+std::shared_ptr<FrameSink> MyCamera::currentSink() const
+{
+    std::lock_guard<std::mutex> locker(sinkLock);
+    return frameSink;
 }
 
 void MyCamera::deliverFrame()

@@ -3,6 +3,7 @@
 #include "camera/controller.h"
 #include "camera/framechange.h"
 #include "camera/framehandoff.h"
+#include "camera/framesink.h"
 #include "common/types.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <opencv2/core.hpp>
 
@@ -72,6 +74,10 @@ public:
     // The size last asked for (the camera may give another).
     QSize requestedFrameSize() const { return controller.requestedSize(); }
     bool isCameraOpen() const;
+    // The frame rate the open camera names (frames per second), 0 when it names none.
+    double frameRate() const { return cameraFps; }
+    // Every frame read from now on also goes to `sink` (null: to none); any thread.
+    void setFrameSink(std::shared_ptr<FrameSink> sink);
 
     // The camera's current values, read from the device; GUI thread, never waits
     // for a frame. Invalid record / -1 while no camera is open.
@@ -145,6 +151,7 @@ private:
     void stopLoop();
     void deliverFrame();
     void openingFailedToDeliver();
+    std::shared_ptr<FrameSink> currentSink() const;
 
     static int readBack(CameraControl control);
 
@@ -165,6 +172,10 @@ private:
     std::atomic<bool> backendErrorReported{false};  // since the camera was chosen
     std::atomic<qint64> restartNotBefore{0};        // steady clock, ms
     std::atomic<quint64> framesRead{0};
+    std::atomic<double> cameraFps{0};
+
+    mutable std::mutex sinkLock;  // the pointer, held for its copy only
+    std::shared_ptr<FrameSink> frameSink;
 
     FrameHandoff handoff;
     FrameChangeMeter changeMeter;  // capture thread only
