@@ -1,5 +1,5 @@
 # The folders of src/ in dependency order: a folder may use only folders before it.
-set(ZORVAT_FOLDERS common imaging platform settings fusion stacking panels camera measure calibration page app)
+set(ZORVAT_FOLDERS common platform imaging settings fusion panels camera stacking measure calibration page app)
 
 # zorvat_include_dir(<folder> <out-var>)
 # A directory in the build tree that holds only a link <folder> -> src/<folder>.

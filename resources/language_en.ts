@@ -219,6 +219,10 @@
         <translation>Export annotated picture…</translation>
     </message>
     <message>
+        <source>测量结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
         <source>设置</source>
         <translation>Set</translation>
     </message>
@@ -229,6 +233,10 @@
     <message>
         <source>English</source>
         <translation>English</translation>
+    </message>
+    <message>
+        <source>快捷键…</source>
+        <translation>Keyboard shortcuts…</translation>
     </message>
 </context>
 <context>
@@ -1009,6 +1017,42 @@
         <source>直线间距配置</source>
         <translation>Line spacing</translation>
     </message>
+    <message>
+        <source>比例尺</source>
+        <translation>Scale bar</translation>
+    </message>
+    <message>
+        <source>显示比例尺</source>
+        <translation>Show scale bar</translation>
+    </message>
+    <message>
+        <source>在已标定的页面、导出的标注图片和截图上显示比例尺</source>
+        <translation>Shows a scale bar on calibrated pages, annotated exports and screenshots</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Corner</translation>
+    </message>
+    <message>
+        <source>左上</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>右上</source>
+        <translation>Top right</translation>
+    </message>
+    <message>
+        <source>左下</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message>
+        <source>右下</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message>
+        <source>比例尺颜色</source>
+        <translation>Scale bar colour</translation>
+    </message>
 </context>
 <context>
     <name>CameraPanelFlow</name>
@@ -1120,6 +1164,265 @@
     <message>
         <source>提醒</source>
         <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>测量结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>当前没有图元</source>
+        <translation>There are no measurements</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>导出失败：%1
+%2</source>
+        <translation>Export failed: %1
+%2</translation>
+    </message>
+    <message>
+        <source>已导出：%1</source>
+        <translation>Exported: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureTable</name>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>计数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>SD</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Max</translation>
+    </message>
+</context>
+<context>
+    <name>RecentFiles</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>文件不存在：%1
+已从最近打开的文件中移除。</source>
+        <translation>File not found: %1
+It was removed from the recent files.</translation>
+    </message>
+    <message>
+        <source>最近打开</source>
+        <translation>Recent files</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>清除列表</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>PictureDrop</name>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>只能打开 BMP、JPEG 和 PNG 图片，未打开：
+%1</source>
+        <translation>Only BMP, JPEG and PNG pictures can be opened. Not opened:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>ToolKeys</name>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>快速保存</source>
+        <translation>Quick save</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>删除所选测量</source>
+        <translation>Delete the selected measurements</translation>
+    </message>
+    <message>
+        <source>取消正在画的图形，或停止景深合成</source>
+        <translation>Cancel the shape being drawn, or stop focus stacking</translation>
+    </message>
+    <message>
+        <source>快捷键</source>
+        <translation>Keyboard shortcuts</translation>
+    </message>
+    <message>
+        <source>按键</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>功能</source>
+        <translation>Command</translation>
+    </message>
+</context>
+<context>
+    <name>RecordFlow</name>
+    <message>
+        <source>录像</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>延时拍摄</source>
+        <translation>Time-lapse</translation>
+    </message>
+    <message>
+        <source>录像格式</source>
+        <translation>Recording format</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>延时拍摄间隔</source>
+        <translation>Time-lapse interval</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>延时拍摄保存为</source>
+        <translation>Save the time-lapse as</translation>
+    </message>
+    <message>
+        <source>提醒</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>已保存：%1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>录像已停止：%1</source>
+        <translation>Recording stopped: %1</translation>
+    </message>
+    <message>
+        <source>已录制的部分保存在：%1</source>
+        <translation>What was recorded is in: %1</translation>
+    </message>
+    <message>
+        <source>正在结束录像…</source>
+        <translation>Finishing the recording…</translation>
+    </message>
+    <message>
+        <source>延时拍摄 %1  %2 张  %3</source>
+        <translation>Time-lapse %1  %2 pictures  %3</translation>
+    </message>
+    <message>
+        <source>录像 %1  %2</source>
+        <translation>Recording %1  %2</translation>
+    </message>
+    <message>
+        <source>  丢帧 %1</source>
+        <translation>  %1 frames dropped</translation>
+    </message>
+</context>
+<context>
+    <name>VideoRecorder</name>
+    <message>
+        <source>正在录像</source>
+        <translation>Already recording</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>Cannot make the folder: %1</translation>
+    </message>
+    <message>
+        <source>无法写入视频文件：%1</source>
+        <translation>Cannot write the video file: %1</translation>
+    </message>
+    <message>
+        <source>相机已断开</source>
+        <translation>The camera was disconnected</translation>
+    </message>
+    <message>
+        <source>无法录像：%1</source>
+        <translation>Cannot record: %1</translation>
+    </message>
+    <message>
+        <source>此系统无法写入 MP4，改为 AVI (MJPG)</source>
+        <translation>This system cannot write MP4; recording AVI (MJPG) instead</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>写入失败：%1</source>
+        <translation>Writing failed: %1</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>Writing failed</translation>
     </message>
 </context>
 </TS>

@@ -46,9 +46,9 @@ struct LivePage {
         p[TextSize] = 16;
         p[DrawCrossColor] = QColor(Qt::cyan);
         p[DrawCrossWidth] = 1;
-        page.measureSettings()->setDrawProperties(p);
-        page.measureSettings()->setCalibration(1.0);
-        page.measureSettings()->setUnit(4);
+        page.measureScene()->settings()->setDrawProperties(p);
+        page.measureScene()->settings()->setCalibration(1.0);
+        page.measureScene()->settings()->setUnit(4);
         QCoreApplication::processEvents();
     }
     MainScene *scene() { return page.measureScene(); }
@@ -73,7 +73,7 @@ struct LivePage {
         for (int n = 0; n < 500; ++n) {
             int type = 0;
             const QList<QPointF> pts = benchShapeClicks(n, &type);
-            page.measureSettings()->setTool(type);
+            page.measureScene()->settings()->setTool(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
                 if (type == 11 && i == pts.size() - 1) {
@@ -83,7 +83,7 @@ struct LivePage {
                 }
             }
         }
-        page.measureSettings()->setTool(0);
+        page.measureScene()->settings()->setTool(0);
     }
     void grid(int n)
     {

@@ -4,20 +4,19 @@
 //   bench_fusion                       Google Benchmark run, one core and all
 //                                      cores, 1920x1080 and 4000x3000:
 //                                      WorkerStep  the worker's step as the program runs it
-//                                                  (picture in, fusion, result out)
+//                                                  (camera matrix in, fusion, result kept)
 //                                      PyramidStep its fusion alone
 //                                      PreviousStep the step it replaced (guided-filter
 //                                                  accumulation), side by side
 //                                      LiteralStep the two-frame fusion as first written
 //   bench_fusion --peak-memory=MODE    one 4000x3000 step in this process, then
 //                                      prints its peak resident memory; MODE is
-//                                      worker (the focus-series worker with its
-//                                      picture conversions, fed two camera-like
-//                                      frames), previous or literal
+//                                      worker (the focus-series worker fed two
+//                                      camera-like frames, the result then shown),
+//                                      previous or literal
 #include "coutcapture.h"
 #include "focusstack.h"
 #include "../support/fusionstep.h"
-#include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"
 #include "literalfusion.h"
 
@@ -27,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -70,27 +70,31 @@ void BM_LiteralStep(benchmark::State &state)
 }
 
 // The worker's step on a series under way: the frame handed over as the
-// camera gives it (RGB32), turned into a matrix, fused, the result composed and
-// turned into a picture for the page. Timed by the worker itself.
+// camera reads it (a blue-green-red matrix, not copied), fused, the result
+// composed into its reused buffer. Timed by the worker itself. The result
+// becomes a picture only when the page asks for it: "result_ms", the last
+// such call of the run, timed here.
 void BM_WorkerStep(benchmark::State &state)
 {
     setThreads(int(state.range(2)));
     const Frames &f = frames(int(state.range(0)), int(state.range(1)));
-    QImage first, next;
-    matIntoRgb32(f.a, first);
-    matIntoRgb32(f.b, next);
     PicAnalyse worker;
     CoutCapture quiet;
+    double resultMs = 0;
     for (auto _ : state) {
         // A fresh series each time, so that the frame wins as a new one does.
         worker.reset();
-        worker.setInput(first);
+        worker.setInput(f.a);
         worker.wait();
-        worker.setInput(next);
+        worker.setInput(f.b);
         worker.wait();
         state.SetIterationTime(worker.lastReport().ms / 1000.0);
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(worker.result());
+        resultMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["threads"] = cv::getNumThreads();
+    state.counters["result_ms"] = resultMs;
 }
 
 // The fusion of that step alone: analysis, choice, composition.
@@ -156,13 +160,11 @@ int peakMemory(const std::string &mode)
             literalStep(f);
         } else if (mode == "worker") {
             PicAnalyse worker;
-            QImage frame;
-            matIntoRgb32(f.a, frame);
-            worker.setInput(frame);
+            worker.setInput(f.a);
             worker.wait();
-            matIntoRgb32(f.b, frame);
-            worker.setInput(frame);
+            worker.setInput(f.b);
             worker.wait();
+            benchmark::DoNotOptimize(worker.result());
         } else if (mode == "previous") {
             ImageFuser fuser;
             cv::Mat best;

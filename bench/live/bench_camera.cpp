@@ -35,7 +35,7 @@ MyCamera &streaming(int resolutionIndex, QSize size)
             QThread::msleep(5);
     }
     if (current != resolutionIndex) {
-        streamingCamera->setCameraInfo(128, resolutionIndex);
+        streamingCamera->setCameraInfo(TypeResolution, resolutionIndex);
         while (streamingCamera->currentImage().size() != size)
             QThread::msleep(10);
         current = resolutionIndex;
@@ -79,7 +79,7 @@ BENCHMARK(BM_GetFocus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetInfo(benchmark::State &state)
 {
-    timeCalls(state, [](MyCamera &c, int i) { c.setCameraInfo(2, 40 + i % 20); });
+    timeCalls(state, [](MyCamera &c, int i) { c.setCameraInfo(TypeContrast, 40 + i % 20); });
 }
 BENCHMARK(BM_SetInfo)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +108,7 @@ void latency(benchmark::State &state, int resolutionIndex, QSize size)
             const int value = i % 2 ? 20 : 90;
             const double before = liveLevel(camera);
             const auto t0 = Clock::now();
-            camera.setCameraInfo(1, value);
+            camera.setCameraInfo(TypeBrightness, value);
             while (std::abs(liveLevel(camera) - before) < 20 && Clock::now() - t0 < std::chrono::seconds(5))
                 QThread::usleep(200);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -62,7 +62,7 @@ void whileWriteBlocks(benchmark::State &state, const std::function<void()> &call
     std::vector<double> us;
     for (auto _ : state) {
         const int before = r.node->writesStarted();
-        r.camera->setCameraInfo(1, 100 + before % 100);  // brightness: a 1 s write
+        r.camera->setCameraInfo(TypeBrightness, 100 + before % 100);  // a 1 s write
         while (r.node->writesStarted() == before)
             QThread::usleep(200);
         for (int i = 0; i < 2000; ++i) {

@@ -1,22 +1,28 @@
 // CPU the whole program uses while the simulated camera streams: builds the real
 // main window, chooses "Keltra_Simulator" in the device list as a user would, lets
 // it stream for a while and reads the process's and each thread's CPU time from
-// /proc. Runs offscreen unless a display is given (e.g. under xvfb-run).
+// /proc. Runs offscreen unless a display is given (e.g. under xvfb-run). With
+// "--record" it measures twice: streaming, then recording that stream ("录像").
 //
-//   stream_cpu [seconds=20] [width=1920 height=1080]
+//   stream_cpu [seconds=20] [width=1920 height=1080] [--record [--mp4]]
+#include "app/recordflow.h"
 #include "app/zorvatplatform.h"
 #include "camera/deviceinfowidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
+#include "camera/videorecorder.h"
 #include "common/types.h"
+#include "platform/capturebackend.h"
 #include "platform/cameracapture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -111,27 +117,52 @@ int main(int argc, char **argv)
     wait(3000);  // settle: first frames, pools, caches
 
     const long long hz = sysconf(_SC_CLK_TCK);
-    const long long delivered0 = cameraCapture.simulatedCamera()->framesDelivered();
-    const long long before = ticks("/proc/self/stat");
-    const QMap<QString, long long> threadsBefore = threadTicks();
-    QElapsedTimer clock;
-    clock.start();
-    wait(seconds * 1000);
-    const double elapsed = clock.elapsed() / 1000.0;
-    const long long after = ticks("/proc/self/stat");
-    const QMap<QString, long long> threadsAfter = threadTicks();
-    const long long delivered = cameraCapture.simulatedCamera()->framesDelivered() - delivered0;
+    const QString guiThread = QStringLiteral("/proc/self/task/%1/stat").arg(getpid());
+    // One measured stretch: the frame rate, the process, the GUI thread and the busiest threads.
+    auto measure = [&](const char *what) {
+        const long long delivered0 = cameraCapture.simulatedCamera()->framesDelivered();
+        const long long before = ticks("/proc/self/stat"), guiBefore = ticks(guiThread);
+        const QMap<QString, long long> threadsBefore = threadTicks();
+        QElapsedTimer clock;
+        clock.start();
+        wait(seconds * 1000);
+        const double elapsed = clock.elapsed() / 1000.0;
+        const long long after = ticks("/proc/self/stat"), guiAfter = ticks(guiThread);
+        const QMap<QString, long long> threadsAfter = threadTicks();
+        const long long delivered = cameraCapture.simulatedCamera()->framesDelivered() - delivered0;
 
-    std::printf("%dx%d for %.1f s: %.1f frames/s, whole process %.1f %% of one core\n", width, height, elapsed,
-                delivered / elapsed, 100.0 * (after - before) / hz / elapsed);
-    QList<QPair<double, QString>> rows;
-    for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it) {
-        const double share = 100.0 * (it.value() - threadsBefore.value(it.key())) / hz / elapsed;
-        rows.append({share, it.key()});
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (int i = 0; i < rows.size() && i < 8; ++i)
-        if (rows[i].first >= 0.5)
-            std::printf("  %-28s %5.1f %%\n", qPrintable(rows[i].second), rows[i].first);
+        std::printf("%s, %dx%d for %.1f s: %.1f frames/s, whole process %.1f %% of one core, GUI thread %.1f %%\n",
+                    what, width, height, elapsed, delivered / elapsed, 100.0 * (after - before) / hz / elapsed,
+                    100.0 * (guiAfter - guiBefore) / hz / elapsed);
+        QList<QPair<double, QString>> rows;
+        for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it) {
+            const double share = 100.0 * (it.value() - threadsBefore.value(it.key())) / hz / elapsed;
+            rows.append({share, it.key()});
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (int i = 0; i < rows.size() && i < 8; ++i)
+            if (rows[i].first >= 0.5)
+                std::printf("  %-28s %5.1f %%\n", qPrintable(rows[i].second), rows[i].first);
+    };
+    measure("streaming");
+    if (!args.contains(QStringLiteral("--record")))
+        return 0;
+
+    auto *flow = window.findChild<RecordFlow *>();
+    VideoRecorder *recorder = flow->videoRecorder();
+    recorder->setWriterFactory(loadVideoWriterBackend({QStringLiteral(ZORVAT_BACKEND_DIR)}).make);
+    window.DrawChange(QuickSavePath, workDir.path());
+    if (args.contains(QStringLiteral("--mp4")))
+        window.findChild<QComboBox *>("recordFormat")->setCurrentIndex(1);
+    window.findChild<QPushButton *>("recordButton")->click();
+    wait(1000);  // the writer's first frames
+    const quint64 written0 = recorder->framesWritten(), dropped0 = recorder->framesDropped();
+    measure("recording");
+    const quint64 written = recorder->framesWritten() - written0, dropped = recorder->framesDropped() - dropped0;
+    std::printf("  %llu frames written, %llu dropped, %.1f MB/s\n", written, dropped,
+                recorder->bytesWritten() / 1048576.0 / (recorder->elapsedMs() / 1000.0));
+    window.findChild<QPushButton *>("recordButton")->click();
+    while (recorder->isActive())
+        wait(50);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
 #include "page/showlabel.h"
+#include "page/resultswindow.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
 
@@ -45,13 +46,13 @@ struct Page {
             scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
         widget.findChild<QWidget *>("widget")->setFixedSize(kSize);
         widget.resize(kSize.width() + 300, kSize.height());
-        widget.measureSettings()->setCalibration(1.0);
-        widget.measureSettings()->setUnit(4);
-        widget.measureSettings()->setDrawProperty(LineColor, QColor(Qt::green));
-        widget.measureSettings()->setDrawProperty(LineWidth, 2);
-        widget.measureSettings()->setDrawProperty(PointColor, QColor(Qt::red));
-        widget.measureSettings()->setDrawProperty(TextColor, QColor(Qt::yellow));
-        widget.measureSettings()->setDrawProperty(TextSize, 16);
+        widget.measureScene()->settings()->setCalibration(1.0);
+        widget.measureScene()->settings()->setUnit(4);
+        widget.measureScene()->settings()->setDrawProperty(LineColor, QColor(Qt::green));
+        widget.measureScene()->settings()->setDrawProperty(LineWidth, 2);
+        widget.measureScene()->settings()->setDrawProperty(PointColor, QColor(Qt::red));
+        widget.measureScene()->settings()->setDrawProperty(TextColor, QColor(Qt::yellow));
+        widget.measureScene()->settings()->setDrawProperty(TextSize, 16);
         QObject::connect(&scene, &MainScene::itemUpdate, &list, [this](Base *) { ++rowUpdates; });
         if (live) {
             widget.setFrameSize(kSize);
@@ -64,7 +65,7 @@ struct Page {
         widget.layout()->activate();
         widget.relayout();
         fill(shapes);
-        widget.measureSettings()->setTool(0);
+        widget.measureScene()->settings()->setTool(0);
         QCoreApplication::processEvents();
         view.viewport()->repaint();
     }
@@ -89,7 +90,7 @@ struct Page {
         for (int n = 0; n < shapes; ++n) {
             int type = 0;
             const QList<QPointF> pts = benchShapeClicks(n, &type);
-            widget.measureSettings()->setTool(type);
+            widget.measureScene()->settings()->setTool(type);
             for (int i = 0; i < pts.size(); ++i) {
                 click(pts[i]);
                 if (type == 11 && i == pts.size() - 1) {
@@ -113,22 +114,32 @@ Page &page()
 
 // One drag step of a handle: the handle moves, its shape and label follow, the
 // list row is told. arg: index of the shape (its type cycles with it).
-void BM_HandleDragStep(benchmark::State &state)
+// Drags the last handle of shape `index` a few pixels back and forth, one step
+// per iteration; with `events`, each step's event processing and repaint too.
+Base *dragSteps(Page &p, benchmark::State &state, int index, bool events)
 {
-    Page &p = page();
-    Base *b = p.scene.itemList().at(int(state.range(0)));
+    Base *b = p.scene.itemList().at(index);
     GraphicsPoint *h = b->pointList().last();
     const QPointF start = h->pos();
     p.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
     int i = 0;
-    const int before = p.rowUpdates;
     for (auto _ : state) {
         const QPointF to = start + QPointF((i & 1) ? 3 : -3, (i & 2) ? 2 : -2);
         p.mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        if (events)
+            QCoreApplication::processEvents();
         ++i;
     }
     p.mouse(QEvent::MouseButtonRelease, h->pos(), Qt::NoButton);
-    state.counters["updates/step"] = double(p.rowUpdates - before) / double(i);
+    return b;
+}
+
+void BM_HandleDragStep(benchmark::State &state)
+{
+    Page &p = page();
+    const int before = p.rowUpdates;
+    Base *b = dragSteps(p, state, int(state.range(0)), false);
+    state.counters["updates/step"] = double(p.rowUpdates - before) / double(state.iterations());
     state.SetLabel(b->typeName().toStdString());
     QCoreApplication::processEvents();
 }
@@ -140,18 +151,7 @@ void BM_HandleDragStepWithRepaint(benchmark::State &state)
 {
     Page &p = page();
     p.list.setVisible(state.range(1) != 0);
-    Base *b = p.scene.itemList().at(int(state.range(0)));
-    GraphicsPoint *h = b->pointList().last();
-    const QPointF start = h->pos();
-    p.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
-    int i = 0;
-    for (auto _ : state) {
-        const QPointF to = start + QPointF((i & 1) ? 3 : -3, (i & 2) ? 2 : -2);
-        p.mouse(QEvent::MouseMove, to, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ++i;
-    }
-    p.mouse(QEvent::MouseButtonRelease, h->pos(), Qt::NoButton);
+    Base *b = dragSteps(p, state, int(state.range(0)), true);
     state.SetLabel(b->typeName().toStdString() + (state.range(1) ? ", list shown" : ", list hidden"));
     p.list.show();
     QCoreApplication::processEvents();
@@ -212,6 +212,37 @@ void BM_LiveFrame(benchmark::State &state)
 }
 BENCHMARK(BM_LiveFrame)->Arg(0)->Arg(100)->Arg(kShapes)->Unit(benchmark::kMillisecond);
 
+// The page with its results table open (a page of its own, so that the rows
+// above keep measuring the page without it).
+std::unique_ptr<Page> theResultsPage;
+
+Page &resultsPage()
+{
+    if (!theResultsPage) {
+        theResultsPage.reset(new Page);
+        theResultsPage->widget.showResults(nullptr);
+        QCoreApplication::processEvents();
+    }
+    return *theResultsPage;
+}
+
+// One drag step of a handle with the results table open: the step of
+// BM_HandleDragStep plus the table's row and statistics. arg 1: with the event
+// processing and repaint it causes (the table's too).
+void BM_HandleDragStepWithResults(benchmark::State &state)
+{
+    Page &p = resultsPage();
+    Base *b = dragSteps(p, state, int(state.range(0)), state.range(1) != 0);
+    state.SetLabel(b->typeName().toStdString() + (state.range(1) ? ", repainted" : ""));
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_HandleDragStepWithResults)
+    ->Args({0, 0})
+    ->Args({8, 0})
+    ->Args({0, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -230,6 +261,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     // Widgets go before the application object.
     livePages.clear();
+    theResultsPage.reset();
     thePage.reset();
     return 0;
 }

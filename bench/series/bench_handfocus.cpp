@@ -15,7 +15,7 @@
 // cross-faded into the next in four, with sensor noise of up to NOISE grey
 // levels, 3 unless given), near to far, far to
 // near, or there and back, and writes the result to OUT: for the stack judge.
-#include "app/handfocusseries.h"
+#include "stacking/handfocusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
 #include "platform/cameracapture.h"

@@ -11,10 +11,10 @@
 // Times in milliseconds per series; "wrong" counts frames taken while the lens
 // was not at their position. Arguments: the wait interval, and whether the
 // settle rule is on (off: the first frame after the wait is taken, a fixed wait).
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 
@@ -90,8 +90,8 @@ void BM_Series(benchmark::State &state)
     std::streambuf *old = std::cout.rdbuf(timings.rdbuf());
     for (auto _ : state) {
         // The lens waits at the start, as the panel's slider left it.
-        w.liveCamera()->setCameraInfo(32, 0);
-        w.liveCamera()->setCameraInfo(16, start);
+        w.liveCamera()->setCameraInfo(TypeFocusMode, 0);
+        w.liveCamera()->setCameraInfo(TypeFocus, start);
         waitFor([&] { return sim->lastFrameFocus() == start; });
         // A second at rest: the series measures the picture's rest from it.
         QElapsedTimer rest;

@@ -3,7 +3,7 @@
 #include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
 #include "page/showwidget.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 
 #include <QWidget>
 
@@ -186,10 +186,10 @@ void CameraPanelFlow::showCameraFocus()
     if (!settings.valid)
         return;
     int focus = settings.focus;
-    const bool focusPending = camera->pendingSetting(16, &focus);
+    const bool focusPending = camera->pendingSetting(TypeFocus, &focus);
     int mode = settings.autoFocus;
     // A focus position write switches automatic focus off first.
-    if (!camera->pendingSetting(32, &mode) && focusPending)
+    if (!camera->pendingSetting(TypeFocusMode, &mode) && focusPending)
         mode = 0;
     panel->showFocus(mode == 1, focus);
 }

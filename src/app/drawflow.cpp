@@ -62,6 +62,7 @@ void DrawFlow::runSettings()
 {
     DrawSettingDialog dialog;
     connect(&dialog, &DrawSettingDialog::drawChange, this, &DrawFlow::drawChange);
+    connect(&dialog, &DrawSettingDialog::scaleBarChange, this, &DrawFlow::scaleBarChange);
     // The grid's lines take the new pen, so the stored grid must take it too.
     connect(&dialog, &DrawSettingDialog::drawChange, this, [this](DrawProperty key) {
         if (key == DrawCrossWidth || key == DrawCrossColor)

@@ -3,6 +3,7 @@
 // line property dialog, the crosshair dialog, the drawing settings dialog, and
 // storing the live page's grid after it changed.
 #include "common/types.h"
+#include "settings/settingsstore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,7 @@ public:
 
 signals:
     void drawChange(DrawProperty key, QVariant value);
+    void scaleBarChange(const ScaleBarStyle &style);
     void writeFailed(const QString &path, const QString &reason);
 
 private:

@@ -2,7 +2,7 @@
 
 #include "calibration/calibratecombobox.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracontrols.h"
 #include "settings/settingsstore.h"
 

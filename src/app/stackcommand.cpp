@@ -1,13 +1,12 @@
 #include "app/stackcommand.h"
 
-#include "page/filestack.h"
-#include "page/pictureio.h"
+#include "stacking/stackfiles.h"
+#include "imaging/pictureio.h"
 
 #include "imaging/imageconvert.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -20,8 +19,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,29 +51,6 @@ int fail(int code, const QString &text)
     say(stderr, QStringLiteral("zorvat: ") + text);
     return code;
 }
-
-// Swallows what is written to it.
-class NullBuffer : public std::streambuf
-{
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char *, std::streamsize n) override { return n; }
-};
-
-// While alive, std::cout writes nowhere. Only made and dropped while no
-// worker step runs, so no thread writes during the swap.
-class QuietCout
-{
-public:
-    QuietCout() : old(std::cout.rdbuf(&null)) { }
-    ~QuietCout() { std::cout.rdbuf(old); }
-    QuietCout(const QuietCout &) = delete;
-    QuietCout &operator=(const QuietCout &) = delete;
-
-private:
-    NullBuffer null;
-    std::streambuf *old;
-};
 
 QString sizeText(const QSize &s)
 {
@@ -352,23 +326,10 @@ int runStackCommand(const QStringList &arguments)
     int nameWidth = 0;
     for (const QString &in : inputs)
         nameWidth = qMax(nameWidth, in.size());
-    QObject::connect(&stack, &FileStack::frameDone, [&](int, const QString &path, const FrameReport &report) {
+    const bool ok = stackFiles(stack, inputs, align, crop, [&](const QString &path, const FrameReport &report) {
         say(reportStream,
             QStringLiteral("%1  %2").arg(path, -nameWidth).arg(QString::fromStdString(describeReport(report))));
     });
-    bool ok = false;
-    {
-        QuietCout quiet;
-        stack.cropToCommonArea = crop;
-        if (!stack.start(inputs, align))
-            return reportFailure(stack);
-        QEventLoop loop;
-        QObject::connect(&stack, &FileStack::finished, &loop, [&](bool done) {
-            ok = done;
-            loop.quit();
-        });
-        loop.exec();
-    }
     if (!ok)
         return reportFailure(stack);
 

@@ -2,16 +2,21 @@
 
 #include "app/camerapanelflow.h"
 #include "app/drawflow.h"
-#include "app/focusseries.h"
-#include "app/handfocusseries.h"
+#include "stacking/focusseries.h"
+#include "stacking/handfocusseries.h"
 #include "app/languageswitch.h"
 #include "app/livecontrols.h"
 #include "app/measurestatus.h"
+#include "app/picturedrop.h"
+#include "app/recentfiles.h"
+#include "app/recordflow.h"
 #include "app/rememberedchoices.h"
+#include "app/resultpage.h"
 #include "app/sidepanel.h"
-#include "app/stackflow.h"
+#include "stacking/stackflow.h"
 #include "app/statusrow.h"
 #include "app/toolbarstate.h"
+#include "app/toolkeys.h"
 #include "app/undocommands.h"
 #include "app/zoomchoice.h"
 #include "calibration/calibratecombobox.h"
@@ -20,8 +25,8 @@
 #include "camera/camerasetwidget2.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
-#include "panels/handfocuswidget.h"
+#include "stacking/fusionwidget.h"
+#include "stacking/handfocuswidget.h"
 #include "stacking/picanalyse.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
@@ -102,7 +107,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     // The live series' start wait; stacking from files does not pay it.
     picAnalyse->firstFrameWaitMs = 100;
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
-    series->setPageFactory([this] { return newStillPage(); });
+    seriesPage = new ResultPage([this] { return newStillPage(); }, this);
+    seriesPage->follow(series);
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
@@ -130,6 +136,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     baseTitle = windowTitle();
 
     settings->setDrawProperties(readDrawSettings());
+    settings->setScaleBarStyle(readScaleBarStyle());
     picAnalyse->saveFrames = readIsDebug();
 
     connect(ui->calibrateCombo, &CaliBrateComboBox::calibrateChange, this, &ZorvatPlatform::calibrateChange);
@@ -181,6 +188,11 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     addHandFocusSeries();
+    auto *recording = new RecordFlow(
+        camera, this, [this] { return settings->drawProperty(QuickSavePath).toString(); }, this);
+    if (QBoxLayout *row = layoutHolding(ui->capture2Btn->parentWidget()->layout(), ui->capture2Btn))
+        row->insertWidget(row->indexOf(ui->capture2Btn) + 1, recording->controls());
+    connect(recording, &RecordFlow::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
     connect(ui->page_4, &FusionWidget::seriesRefused, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     // Esc stops a running series, else drops the shape half drawn on the page.
@@ -209,7 +221,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     stacking->setFileAsker([this] { return files->askStackFiles(); });
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
     stacking->setCropping([this] { return ui->page_4->cropToCommonArea(); });
-    stacking->setPageFactory([this] { return newStillPage(); });
+    (new ResultPage([this] { return newStillPage(); }, this))->follow(stacking);
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(
         stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
@@ -241,7 +253,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     };
     fitSelectors();
     auto *language = new LanguageSwitch(ui->actionchinese, ui->actionenglish, ui->tabWidget, this);
-    connect(language, &LanguageSwitch::switched, this, [this, undo, showUndoTips, fitSelectors] {
+    connect(language, &LanguageSwitch::switched, this, [this, undo, showUndoTips, fitSelectors, recording] {
         ui->retranslateUi(this);
         zoomChoice->retranslate();
         undo->dropButtonShortcut();
@@ -251,15 +263,18 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         ui->page_2->retranslate();
         ui->page_4->retranslate();
         handPanel->retranslate();
+        recording->retranslate();
         measureStatus->retranslate();
         refreshState();
     });
 
+    addDesktopHabits(language);
     refreshState();
 
     drawFlow = new DrawFlow(
         this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
+    connect(drawFlow, &DrawFlow::scaleBarChange, settings, &MeasureSettings::setScaleBarStyle);
     connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
     connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });
     connect(ui->settingBtn, &QPushButton::clicked, drawFlow, &DrawFlow::runSettings);
@@ -538,7 +553,7 @@ void ZorvatPlatform::calibrateChange(double scale)
         width = camera->frameWidth();
         height = camera->frameHeight();
     }
-    settings->setCalibration(scale, width, record.name, height);
+    settings->setCalibration(scale, width, record.name, height, calibrationUnitCode(record.unit));
     refreshState();
 }
 
@@ -565,6 +580,22 @@ void ZorvatPlatform::on_actionstack_triggered()
 void ZorvatPlatform::on_actionexportannotated_triggered()
 {
     files->exportAnnotated(currentPage());
+}
+
+void ZorvatPlatform::on_actionresults_triggered()
+{
+    if (ShowWidget *page = currentPage())
+        page->showResults(this);
+}
+
+ShowWidget *ZorvatPlatform::focusSeriesPage() const
+{
+    return seriesPage->current();
+}
+
+ShowWidget *ZorvatPlatform::handFocusPage() const
+{
+    return handPage->current();
 }
 
 ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
@@ -658,7 +689,8 @@ void ZorvatPlatform::startFusion(FusionData d)
 void ZorvatPlatform::addHandFocusSeries()
 {
     hand = new HandFocusSeries(camera, this);
-    hand->setPageFactory([this] { return newStillPage(); });
+    handPage = new ResultPage([this] { return newStillPage(); }, this);
+    handPage->follow(hand);
     hand->setCropping([this] { return ui->page_4->cropToCommonArea(); });
     // Its panel above the motor series, and usable where the camera has no focus control.
     handPanel = new HandFocusWidget;
@@ -689,6 +721,28 @@ void ZorvatPlatform::addHandFocusSeries()
     connect(hand, &HandFocusSeries::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
 }
 
+void ZorvatPlatform::addDesktopHabits(LanguageSwitch *language)
+{
+    recent = new RecentFiles(ui->menu, ui->actionshortcuts, this, this);
+    connect(files, &PageFiles::opened, recent, &RecentFiles::add);
+    connect(recent, &RecentFiles::openRequested, this, [this](const QString &path) {
+        if (files->openFile(path))
+            refreshState();
+    });
+    // Queued: the box runs its own loop, which must not run inside the list's slot.
+    connect(recent, &RecentFiles::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
+    auto *drop = new PictureDrop(
+        this, this, [this](const QString &path) { return files->openFile(path); }, this);
+    connect(drop, &PictureDrop::opened, this, &ZorvatPlatform::refreshState);
+    keys = new ToolKeys(
+        ui, this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    connect(ui->actionshortcuts, &QAction::triggered, keys, &ToolKeys::showList);
+    connect(language, &LanguageSwitch::switched, this, [this] {
+        keys->showInToolTips();
+        recent->retranslate();
+    });
+}
+
 void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
 {
     ShowWidget *page = pageAt(index);
@@ -697,8 +751,9 @@ void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
     if (page->isModified()
         && question(kInformation, "修改尚未保存，确定要退出吗？", QMessageBox::No) != QMessageBox::Yes)
         return;
-    series->forgetPage(page);
-    hand->forgetPage(page);
+    if (seriesPage->forget(page))
+        series->resultPageClosed();
+    handPage->forget(page);
     if (page == livePage) {
         series->livePageClosed();
         hand->livePageClosed();

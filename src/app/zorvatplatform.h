@@ -18,17 +18,21 @@ class DrawFlow;
 class FocusSeries;
 class HandFocusSeries;
 class HandFocusWidget;
+class LanguageSwitch;
 class MyCamera;
 class PageFiles;
 class PicAnalyse;
 class QDialog;
 class QMenu;
 class QPushButton;
+class RecentFiles;
 class RememberedChoices;
+class ResultPage;
 class ShowWidget;
 class StackFlow;
 class StatusRow;
 class ToolbarState;
+class ToolKeys;
 class ZoomChoice;
 
 namespace Ui {
@@ -50,6 +54,9 @@ public:
     FocusSeries *focusSeries() const { return series; }
     HandFocusSeries *handFocusSeries() const { return hand; }
     StackFlow *stackFlow() const { return stacking; }
+    // The pages the running series show their results on; null when none.
+    ShowWidget *focusSeriesPage() const;
+    ShowWidget *handFocusPage() const;
     // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
     void addPage(ShowWidget *page, QString title);
     void setDrawType(int t);
@@ -72,6 +79,8 @@ public:
     bool liveFramesArrive() const;
     MeasureStatus *measuringStatus() const { return measureStatus; }
     DrawFlow *drawingFlow() const { return drawFlow; }
+    RecentFiles *recentFiles() const { return recent; }
+    ToolKeys *toolKeys() const { return keys; }
 
 signals:
     void setFocusManual();
@@ -107,6 +116,7 @@ private slots:
     void on_open_clicked();
     void on_actionstack_triggered();
     void on_actionexportannotated_triggered();
+    void on_actionresults_triggered();
     void on_save_clicked();
     void on_save_2_clicked();
     void on_captureBtn_clicked();
@@ -126,6 +136,8 @@ private:
     void showCalibrationState(ShowWidget *page);
     // The hand-focus series and its panel, beside the motor series.
     void addHandFocusSeries();
+    // Recent files, pictures dropped on the window, keys for the tools.
+    void addDesktopHabits(LanguageSwitch *language);
 
     Ui::ZorvatPlatformClass *ui;
     MyCamera *camera = nullptr;
@@ -137,6 +149,8 @@ private:
     HandFocusSeries *hand = nullptr;
     HandFocusWidget *handPanel = nullptr;
     StackFlow *stacking = nullptr;
+    ResultPage *seriesPage = nullptr;
+    ResultPage *handPage = nullptr;
     MeasureSettings *settings = nullptr;
     int screenWidth = 0;
     int screenHeight = 0;
@@ -153,4 +167,6 @@ private:
     ZoomChoice *zoomChoice = nullptr;
     ToolbarState *toolbar = nullptr;
     QPushButton *redoButton = nullptr;
+    RecentFiles *recent = nullptr;
+    ToolKeys *keys = nullptr;
 };

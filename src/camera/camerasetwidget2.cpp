@@ -23,6 +23,21 @@ bool ticked(int state)
 const char *const kCollapsed = ":/pic/arrow-right-normal.png";
 const char *const kExpanded = ":/pic/arrow-down-normal.png";
 
+// Slider units: protocol value = slider * scale + offset.
+struct SliderUnits {
+    int scale = 1;
+    int offset = 0;
+};
+
+SliderUnits sliderUnits(CameraControl control)
+{
+    switch (control) {
+    case C::BlueGain: return {10, 0};   // the blue gain travels as ten times its slider
+    case C::Exposure: return {1, -14};  // the shutter slider counts from the shortest time
+    default: return {};
+    }
+}
+
 // The exposure time of a shutter value (log2 seconds), as a photographer reads it.
 QString exposureTime(int log2Seconds)
 {
@@ -82,6 +97,7 @@ CameraSetWidget2::CameraSetWidget2(QWidget *parent) : QWidget(parent), ui(new Ui
     ui->gridLayout_3->addLayout(shutterColumn, 2, 1);
     showShutterTime(ui->horizontalSlider_14->value());
     retranslateExtras();
+    mapControls();
 
     connect(ui->horizontalSlider_2, &QSlider::valueChanged, ui->label_5, qOverload<int>(&QLabel::setNum));
     connect(ui->horizontalSlider_3, &QSlider::valueChanged, ui->label_7, qOverload<int>(&QLabel::setNum));
@@ -91,6 +107,39 @@ CameraSetWidget2::CameraSetWidget2(QWidget *parent) : QWidget(parent), ui(new Ui
 CameraSetWidget2::~CameraSetWidget2()
 {
     delete ui;
+}
+
+void CameraSetWidget2::mapControls()
+{
+    const auto map = [this](CameraControl control, QWidget *widget, std::array<QWidget *, 3> row = {}) {
+        controlWidgets[int(control)] = {widget, row};
+    };
+    map(C::Brightness, ui->horizontalSlider_4, {ui->label_8, ui->label_9});
+    map(C::Contrast, ui->horizontalSlider_9, {ui->label_18, ui->label_19});
+    map(C::Hue, ui->horizontalSlider_12, {ui->label_26, ui->label_25});
+    map(C::Saturation, ui->horizontalSlider_13, {ui->label_27, ui->label_28, ui->checkBox_12});
+    map(C::Sharpness, ui->horizontalSlider_10, {ui->label_20, ui->label_21});
+    map(C::Zoom, ui->horizontalSlider_15, {ui->label_34, ui->label_33});
+    map(C::AutoFocus, ui->checkBox, {ui->checkBox_3, ui->pushButton_8});
+    map(C::Focus, ui->horizontalSlider, {ui->label, ui->label_2, ui->pushButton_12});
+    map(C::FocusArea, ui->checkBox_14);
+    map(C::AutoExposure, ui->checkBox_5, {ui->checkBox_6});
+    map(C::Gain, ui->horizontalSlider_5, {ui->label_10, ui->label_11});
+    map(C::Exposure, ui->horizontalSlider_14, {ui->label_32, ui->label_30, shutterTime});
+    map(C::Backlight, ui->checkBox_13);
+    map(C::AutoWhiteBalance, ui->checkBox_7, {ui->checkBox_8});
+    map(C::RedGain, ui->horizontalSlider_6, {ui->label_12, ui->label_13});
+    map(C::GreenGain, ui->horizontalSlider_7, {ui->label_14, ui->label_15});
+    map(C::BlueGain, ui->horizontalSlider_8, {ui->label_16, ui->label_17});
+    map(C::ColourTemperature, temperatureSlider, {temperatureLabel, temperatureValue});
+    map(C::HorizontalFlip, ui->checkBox_9);
+    map(C::VerticalFlip, ui->checkBox_10);
+    map(C::LargeArea, ui->comboBox, {ui->label_3});
+    map(C::SaveSettings, ui->pushButton_14);
+    // A control without its widget would be missing from the panel without a trace.
+    for (const auto &row : cameraControlTable)
+        if (!controlWidgets[int(row.control)].widget)
+            qWarning("camera panel: no widget for the control %s", row.name);
 }
 
 void CameraSetWidget2::setReadBack(ReadBack read)
@@ -136,14 +185,14 @@ void CameraSetWidget2::send(int type, int value)
 
 int CameraSetWidget2::toSlider(CameraControl control, int value)
 {
-    const CameraControlRow &row = controlRow(control);
-    return (value - row.sliderOffset) / row.sliderScale;
+    const SliderUnits units = sliderUnits(control);
+    return (value - units.offset) / units.scale;
 }
 
 int CameraSetWidget2::fromSlider(CameraControl control, int position)
 {
-    const CameraControlRow &row = controlRow(control);
-    return position * row.sliderScale + row.sliderOffset;
+    const SliderUnits units = sliderUnits(control);
+    return position * units.scale + units.offset;
 }
 
 int CameraSetWidget2::defaultPosition(CameraControl control) const
@@ -198,23 +247,23 @@ void CameraSetWidget2::setControls(const CameraControlSet &set)
     unsupported.clear();
     const QString notSupported = tr("此相机不支持");
     for (const auto &row : cameraControlTable) {
-        QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
+        const ControlWidgets &mapped = controlWidgets[int(row.control)];
+        QWidget *main = mapped.widget;
         if (!main)
             continue;
         ControlInfo info = set[int(row.control)];
         // A control the camera only reports cannot be driven from the panel.
         info.present = info.present && !info.readOnly;
         QList<QWidget *> widgets{main};
-        for (const char *name : row.rowWidgets)
-            if (name)
-                if (QWidget *w = findChild<QWidget *>(QLatin1String(name)))
-                    widgets << w;
+        for (QWidget *w : mapped.row)
+            if (w)
+                widgets << w;
         if (auto *slider = qobject_cast<QSlider *>(main); slider && info.present) {
             const int a = toSlider(row.control, info.minimum), b = toSlider(row.control, info.maximum);
             // Quietly: a range that moves the slider is not a user's change.
             const QSignalBlocker blocker(slider);
             slider->setRange(std::min(a, b), std::max(a, b));
-            slider->setSingleStep(std::max(1, info.step / row.sliderScale));
+            slider->setSingleStep(std::max(1, info.step / sliderUnits(row.control).scale));
             if (QLabel *value = widgets.size() > 2 ? qobject_cast<QLabel *>(widgets.at(2)) : nullptr)
                 value->setNum(slider->value());
             if (slider == ui->horizontalSlider_14)
@@ -359,10 +408,8 @@ void CameraSetWidget2::showSlider(QSlider *slider, CameraControl control, int po
         const QSignalBlocker quiet(slider);
         slider->setValue(position);
     }
-    const CameraControlRow &row = controlRow(control);
-    if (row.rowWidgets[1])
-        if (auto *value = findChild<QLabel *>(QLatin1String(row.rowWidgets[1])))
-            value->setNum(slider->value());
+    if (auto *value = qobject_cast<QLabel *>(controlWidgets[int(control)].row[1]))
+        value->setNum(slider->value());
     if (slider == ui->horizontalSlider_14)
         showShutterTime(slider->value());
 }
@@ -371,7 +418,6 @@ void CameraSetWidget2::showControl(CameraControl control, int value)
 {
     if (!hasControl(control))
         return;
-    const CameraControlRow &row = controlRow(control);
     auto quietly = [](QAbstractButton *box, bool on) {
         const QSignalBlocker quiet(box);
         box->setChecked(on);
@@ -399,7 +445,7 @@ void CameraSetWidget2::showControl(CameraControl control, int value)
     }
     default: break;
     }
-    QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
+    QWidget *main = controlWidget(control);
     if (auto *slider = qobject_cast<QSlider *>(main))
         showSlider(slider, control, toSlider(control, value));
     else if (auto *box = qobject_cast<QAbstractButton *>(main); box && box->isCheckable())
@@ -408,11 +454,10 @@ void CameraSetWidget2::showControl(CameraControl control, int value)
 
 QString CameraSetWidget2::controlName(CameraControl control) const
 {
-    const CameraControlRow &row = controlRow(control);
-    if (row.rowWidgets[0])
-        if (auto *label = findChild<QLabel *>(QLatin1String(row.rowWidgets[0])); label && !label->text().isEmpty())
-            return label->text();
-    QWidget *main = findChild<QWidget *>(QLatin1String(row.widget));
+    const ControlWidgets &mapped = controlWidgets[int(control)];
+    if (auto *label = qobject_cast<QLabel *>(mapped.row[0]); label && !label->text().isEmpty())
+        return label->text();
+    QWidget *main = mapped.widget;
     const std::pair<QWidget *, QPushButton *> sections[] = {
         {ui->widget, ui->pushButton},     {ui->widget_2, ui->pushButton_2}, {ui->widget_3, ui->pushButton_3},
         {ui->widget_4, ui->pushButton_4}, {ui->widget_5, ui->pushButton_5}, {ui->widget_6, ui->pushButton_6}};
@@ -422,7 +467,7 @@ QString CameraSetWidget2::controlName(CameraControl control) const
             section = header->text();
     auto *box = qobject_cast<QAbstractButton *>(main);
     if (isModeControl(control) || !box)
-        return section.isEmpty() ? QString::fromLatin1(row.name) : section;
+        return section.isEmpty() ? QString::fromLatin1(controlRow(control).name) : section;
     if (control == C::HorizontalFlip || control == C::VerticalFlip)
         return tr("%1（%2）").arg(section, box->text());
     return box->text();

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class QLabel;
@@ -47,6 +48,8 @@ public:
     void setControls(const CameraControlSet &controls);
     const CameraControlSet &controls() const { return cameraControls; }
     bool hasControl(CameraControl control) const { return cameraControls[int(control)].present; }
+    // The panel's widget that sets the control; every control of the table has one.
+    QWidget *controlWidget(CameraControl control) const { return controlWidgets[int(control)].widget; }
     // One wheel notch of focus, in focus units; with Shift a tenth of the
     // focus range, on the camera's step.
     int focusStep() const;
@@ -143,6 +146,13 @@ private slots:
     void temperatureChanged(int value);
 
 private:
+    // A control's row in the panel: the widget that sets it and the others that go
+    // with it (its name label first and its value label second, where it has them).
+    struct ControlWidgets {
+        QWidget *widget = nullptr;
+        std::array<QWidget *, 3> row{};
+    };
+    void mapControls();
     int modeFlags() const;
     int read(CameraControl control) const;
     // Emits the pair unless the camera lacks every control the type carries.
@@ -168,6 +178,7 @@ private:
     ReadBack readBack;
     std::function<bool()> autoFocusGate;
     CameraControlSet cameraControls = firmwareControls();
+    std::array<ControlWidgets, cameraControlCount> controlWidgets;
     QSet<QWidget *> unsupported;
     QLabel *temperatureLabel = nullptr;
     QSlider *temperatureSlider = nullptr;

@@ -100,6 +100,16 @@ QImage MyCamera::currentImage(quint64 *serial, double *change) const
     return matToImage(latestFrameFull);
 }
 
+cv::Mat MyCamera::currentFrame(quint64 *serial, double *change) const
+{
+    std::lock_guard<std::mutex> locker(frameLock);
+    if (serial)
+        *serial = latestSerial;
+    if (change)
+        *change = latestChange;
+    return latestFrameFull;
+}
+
 double MyCamera::frameChange(quint64 *serial) const
 {
     std::lock_guard<std::mutex> locker(frameLock);
@@ -125,11 +135,6 @@ quint64 MyCamera::frameSerial() const
     return framesRead;
 }
 
-QPixmap MyCamera::currentPixmap() const
-{
-    return QPixmap::fromImage(currentImage());
-}
-
 int MyCamera::frameWidth() const
 {
     return controller.frameWidth();
@@ -145,6 +150,12 @@ bool MyCamera::isCameraOpen() const
     return controller.isCameraOpen();
 }
 
+void MyCamera::setFrameSink(std::shared_ptr<FrameSink> sink)
+{
+    std::lock_guard<std::mutex> locker(sinkLock);
+    frameSink = std::move(sink);
+}
+
 void MyCamera::setCameraInfo(int type, int num)
 {
     emit settingRequested(type, num);
@@ -153,7 +164,13 @@ void MyCamera::setCameraInfo(int type, int num)
 
 void MyCamera::blinkArea(int column, int row)
 {
-    controller.setInfo(64, column * 256 + row);
+    controller.setInfo(TypeFocusArea, column * 256 + row);
+}
+
+void MyCamera::hideSimulatorSpeck(bool hidden)
+{
+    if (const auto simulated = cameraCapture.simulatedCamera())
+        simulated->setSpeckHidden(hidden);
 }
 
 bool MyCamera::pendingSetting(int type, int *value) const
@@ -211,19 +228,10 @@ CameraSettings MyCamera::currentSettings() const
     return s;
 }
 
-#define ZORVAT_READ_BACK(name, control)                                                                                \
-    int MyCamera::name() const                                                                                         \
-    {                                                                                                                  \
-        return cameraCapture.isOpened() ? readBack(control) : -1;                                                      \
-    }
-ZORVAT_READ_BACK(getFocus, CameraControl::Focus)
-ZORVAT_READ_BACK(getBrightness, CameraControl::Brightness)
-ZORVAT_READ_BACK(getGain, CameraControl::Gain)
-ZORVAT_READ_BACK(getExposure, CameraControl::Exposure)
-ZORVAT_READ_BACK(getGamma, CameraControl::RedGain)
-ZORVAT_READ_BACK(getRoll, CameraControl::GreenGain)
-ZORVAT_READ_BACK(getIris, CameraControl::BlueGain)
-#undef ZORVAT_READ_BACK
+int MyCamera::getFocus() const
+{
+    return control(CameraControl::Focus);
+}
 
 int MyCamera::control(CameraControl c) const
 {
@@ -345,7 +353,7 @@ bool MyCamera::openCamera()
 
     const QSize asked = controller.requestedSize();
     QSize delivered;
-    double firmware;
+    double firmware, fps;
     {
         QMutexLocker locker(&captureMutex);
         cameraCapture.set(cv::CAP_PROP_FOURCC, double(CaptureDevice::fourcc('M', 'J', 'P', 'G')));
@@ -353,7 +361,9 @@ bool MyCamera::openCamera()
         cameraCapture.set(cv::CAP_PROP_FRAME_HEIGHT, double(asked.height()));
         delivered = Controller::deliveredSize(asked);
         firmware = cameraCapture.get(cv::CAP_PROP_TILT);
+        fps = cameraCapture.get(cv::CAP_PROP_FPS);
     }
+    cameraFps = std::isfinite(fps) && fps > 0 && fps <= 1000 ? fps : 0;
     controller.setFrameSize(delivered);
     const int w = delivered.width(), h = delivered.height();
     changeMeter.clear();
@@ -459,6 +469,8 @@ void MyCamera::run()
                 barrenRuns = 0;
                 noFramesReported = false;
             }
+            if (std::shared_ptr<FrameSink> sink = currentSink())
+                sink->takeFrame(frame, readAt);
             const double change = changeMeter.add(frame);
             const quint64 serial = ++framesRead;
             const bool notify = handoff.publish(frame);
@@ -473,6 +485,9 @@ void MyCamera::run()
                     changes[changesNext] = change;
                 changesNext = (changesNext + 1) % size_t(changeHistory);
             }
+            // The frame before, handed out by currentFrame() (to the fusion
+            // worker), keeps its pixels: the next read gets a buffer of its own.
+            ownBuffer(frame);
             // Only this thread writes latestFrameFull, so it reads it unlocked.
             if (captureRequested.exchange(false))
                 emit cappix(matToImage(latestFrameFull));
@@ -491,6 +506,12 @@ void MyCamera::run()
             openingFailedToDeliver();
         // A camera chosen while the loop was already ending is opened now.
     } while (switchRequested && running);
+}
+
+std::shared_ptr<FrameSink> MyCamera::currentSink() const
+{
+    std::lock_guard<std::mutex> locker(sinkLock);
+    return frameSink;
 }
 
 void MyCamera::deliverFrame()

@@ -3,14 +3,15 @@
 #include "camera/controller.h"
 #include "camera/framechange.h"
 #include "camera/framehandoff.h"
+#include "camera/framesink.h"
 #include "common/types.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <opencv2/core.hpp>
 
@@ -55,6 +56,9 @@ public:
     // Newest frame at full size (converted on each call), its serial and its
     // change (negative when unknown: the first frame of an opening); any thread.
     QImage currentImage(quint64 *serial = nullptr, double *change = nullptr) const;
+    // The same frame as read (8-bit, blue-green-red), not copied: the capture
+    // thread never writes into a frame someone still holds.
+    cv::Mat currentFrame(quint64 *serial = nullptr, double *change = nullptr) const;
     // The same without the frame, cheap enough for every frame.
     double frameChange(quint64 *serial = nullptr) const;
     // Changes of the last frames read (at most changeHistory), oldest first.
@@ -62,8 +66,6 @@ public:
     std::vector<double> recentChanges() const;
     // Frames the capture thread has read since construction; any thread.
     quint64 frameSerial() const;
-    // The same as a pixmap; GUI thread only.
-    QPixmap currentPixmap() const;
 
     // The frame size the camera delivers: read after every request, and
     // corrected from the frames themselves.
@@ -72,19 +74,20 @@ public:
     // The size last asked for (the camera may give another).
     QSize requestedFrameSize() const { return controller.requestedSize(); }
     bool isCameraOpen() const;
+    // The frame rate the open camera names (frames per second), 0 when it names none.
+    double frameRate() const { return cameraFps; }
+    // Every frame read from now on also goes to `sink` (null: to none); any thread.
+    void setFrameSink(std::shared_ptr<FrameSink> sink);
 
     // The camera's current values, read from the device; GUI thread, never waits
     // for a frame. Invalid record / -1 while no camera is open.
     CameraSettings currentSettings() const;
     // A setting recorded for the property thread and not written yet.
     bool pendingSetting(int type, int *value) const;
+    // The simulator's drifting speck would freeze into a trail of dots in a
+    // focus series' result: a series hides it while it runs.
+    void hideSimulatorSpeck(bool hidden);
     int getFocus() const;
-    int getBrightness() const;
-    int getGain() const;
-    int getExposure() const;
-    int getGamma() const;
-    int getRoll() const;
-    int getIris() const;
     // Any control of the table by meaning, in protocol units; -1 without it.
     int control(CameraControl control) const;
     // The controls the open camera has (none while no camera is open).
@@ -148,6 +151,7 @@ private:
     void stopLoop();
     void deliverFrame();
     void openingFailedToDeliver();
+    std::shared_ptr<FrameSink> currentSink() const;
 
     static int readBack(CameraControl control);
 
@@ -168,6 +172,10 @@ private:
     std::atomic<bool> backendErrorReported{false};  // since the camera was chosen
     std::atomic<qint64> restartNotBefore{0};        // steady clock, ms
     std::atomic<quint64> framesRead{0};
+    std::atomic<double> cameraFps{0};
+
+    mutable std::mutex sinkLock;  // the pointer, held for its copy only
+    std::shared_ptr<FrameSink> frameSink;
 
     FrameHandoff handoff;
     FrameChangeMeter changeMeter;  // capture thread only

@@ -74,7 +74,10 @@ struct FusionData {
     int waitMs = 0;
 };
 
-// Read-back of the camera's current values; every int is -1 while no camera is open.
+// Read-back of the camera's current values, named after our cameras' firmware
+// properties: gamma, roll and iris carry the red, green and blue gains, backlight
+// the mode-flag word. An int is -1 while no camera is open and for a control the
+// camera lacks; the resolution is not read back.
 struct CameraSettings {
     bool valid = false;
     int brightness = -1;
@@ -88,7 +91,7 @@ struct CameraSettings {
     int gamma = -1;
     int gain = -1;
     int sharpness = -1;
-    int whiteBalanceRed = -1;
+    int whiteBalanceRed = -1;  // our cameras' white balance, else the colour temperature
     int backlight = -1;
     int roll = -1;
     int iris = -1;

@@ -508,7 +508,7 @@ cv::Matx33d FrameAligner::trend(int index) const
 // result. Corrects `a` when the result agrees; returns false when it clearly
 // disagrees (the frame shows something else, or another geometry).
 bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result,
-                          double coarseFloor) const
+                          const std::function<const cv::Mat &()> &greyResult, double coarseFloor) const
 {
     const cv::Size work = frame.grey.size();
     if (result.empty() || result.size() != frame.fullSize || std::min(work.width, work.height) < 64)
@@ -518,7 +518,7 @@ bool FrameAligner::refine(FrameAlignment &a, const FrameFeatures &frame, const c
     cv::Mat warped;
     cv::warpAffine(frame.grey, warped, cv::Mat(m23(reducedWarp)), work, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                    cv::BORDER_CONSTANT, cv::Scalar(0));
-    const cv::Mat resultGrey = reducedGrey(result, work);
+    const cv::Mat &resultGrey = greyResult();
     const cv::Mat inside = coverage(m23(reducedWarp), work, trackWindow.width);
     // Without a clear correction, the frame must at least look like the result.
     const bool looksAlike = coarseAgreement(warped, resultGrey, inside) >= coarseFloor;
@@ -583,6 +583,13 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
         return a;
     }
     const cv::Size size = features.fullSize;
+    // The result reduced to grey at most once a frame: a full-size conversion.
+    cv::Mat greyCache;
+    const std::function<const cv::Mat &()> resultGrey = [&]() -> const cv::Mat & {
+        if (greyCache.empty())
+            greyCache = reducedGrey(result, features.grey.size());
+        return greyCache;
+    };
     FrameAlignment step = estimate(neighbour, features);
     cv::Matx33d base = neighbourWarp;
     // What the frame is predicted with when its step is refused for fitting
@@ -605,7 +612,7 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
         a.warp = m23(m33(step.warp) * base);
         // A step the running result contradicts is a poor fit, however many
         // matches agreed on it: never warp on it.
-        if (!refine(a, features, result, minCoarseAgreement)) {
+        if (!refine(a, features, result, resultGrey, minCoarseAgreement)) {
             ok = false;
             step.reason = "the result disagrees with the step (" + std::to_string(step.inliers) + " of "
                           + std::to_string(step.points) + " matches agree)";
@@ -616,8 +623,9 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
         // Otherwise the better of those two is the frame's prediction.
         if (ok && a.warp != m23(base) && std::min(size.width, size.height) >= 64) {
             const cv::Matx33d t = toFull(features), ti = t.inv();
-            const cv::Mat resultGrey = reducedGrey(result, features.grey.size());
-            const auto fit = [&](const cv::Matx33d &w) { return edgeFit(features.grey, m23(ti * w * t), resultGrey); };
+            const auto fit = [&](const cv::Matx33d &w) {
+                return edgeFit(features.grey, m23(ti * w * t), resultGrey());
+            };
             const double moved = fit(m33(a.warp));
             const double still = fit(base);
             const cv::Matx33d carried = trend(frameIndex);
@@ -674,9 +682,8 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
         // The trend is a guess too: it must fit the result's edges better
         // than no motion since the last measured frame, or that is taken.
         const cv::Matx33d t = toFull(features), ti = t.inv();
-        const cv::Mat resultGrey = reducedGrey(result, features.grey.size());
-        const double trended = edgeFit(features.grey, m23(ti * m33(a.warp) * t), resultGrey);
-        const double still = edgeFit(features.grey, m23(ti * neighbourWarp * t), resultGrey);
+        const double trended = edgeFit(features.grey, m23(ti * m33(a.warp) * t), resultGrey());
+        const double still = edgeFit(features.grey, m23(ti * neighbourWarp * t), resultGrey());
         if (!(trended > still + trendMargin))
             a.warp = m23(neighbourWarp);
     }
@@ -686,7 +693,7 @@ FrameAlignment FrameAligner::next(const cv::Mat &frame, const cv::Mat &result)
     // sharp to lose: the prediction needs only to show the same scene, and
     // the frame takes the neighbour's place.
     const bool blindNeighbour = neighbour.descriptors.rows * 4 < features.descriptors.rows;
-    if (!refine(a, features, result, blindNeighbour ? minBlindAgreement : minCoarseAgreement)) {
+    if (!refine(a, features, result, resultGrey, blindNeighbour ? minBlindAgreement : minCoarseAgreement)) {
         a = FrameAlignment();
         a.kind = Kind::Skipped;
         a.reason = step.reason + "; the result disagrees with the predicted motion";
@@ -711,16 +718,27 @@ void FrameAligner::apply(const cv::Mat &frame, const cv::Matx23d &warp, cv::Mat 
 {
     // Cubic: bilinear at a half-pixel shift halves the finest detail. What
     // the frame does not cover repeats its edge (never a mirrored copy of the
-    // picture); coverage() tells the caller where that is.
+    // picture); coverage() tells the caller where that is. Into `out`'s own
+    // buffer, unless it is the frame's.
     cv::Mat result;
-    cv::warpAffine(frame, result, cv::Mat(warp), frame.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
+    cv::Mat &into = out.data == frame.data ? result : out;
+    cv::warpAffine(frame, into, cv::Mat(warp), frame.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
                    cv::BORDER_REPLICATE);
-    out = result;
+    if (&into == &result)
+        out = result;
 }
 
 cv::Mat FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margin)
 {
-    cv::Mat inside(size, CV_8U, cv::Scalar(255)), out;
+    cv::Mat out, inside;
+    coverage(warp, size, margin, out, inside);
+    return out;
+}
+
+void FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margin, cv::Mat &out, cv::Mat &inside)
+{
+    if (inside.size() != size || inside.type() != CV_8U)
+        inside = cv::Mat(size, CV_8U, cv::Scalar(255));
     cv::warpAffine(inside, out, cv::Mat(warp), size, cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
                    cv::Scalar(0));
     if (margin > 0) {
@@ -728,5 +746,4 @@ cv::Mat FrameAligner::coverage(const cv::Matx23d &warp, cv::Size size, int margi
         cv::erode(out, out, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * margin + 1, 2 * margin + 1)),
                   cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
     }
-    return out;
 }

@@ -4,6 +4,7 @@
 // frames fuse into doubled edges.
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,17 @@ public:
     // Where the warped frame is its own picture, away from the border it
     // leaves uncovered by `margin` pixels (CV_8U, 255 there; 0 elsewhere).
     static cv::Mat coverage(const cv::Matx23d &warp, cv::Size size, int margin);
+    // The same into `out`, for per-frame use: `inside` keeps the all-covered
+    // mask between calls. Neither may share its buffer with another matrix.
+    static void coverage(const cv::Matx23d &warp, cv::Size size, int margin, cv::Mat &out, cv::Mat &inside);
 
     // Where the first frame's geometry lies in a frame: fills scale, centre and shift.
     static void describeWarp(FrameAlignment &a, cv::Size size);
 
 private:
-    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result, double coarseFloor) const;
+    // `resultGrey` gives the result reduced like the frame's grey copy.
+    bool refine(FrameAlignment &a, const FrameFeatures &frame, const cv::Mat &result,
+                const std::function<const cv::Mat &()> &resultGrey, double coarseFloor) const;
     bool predict(FrameAlignment &a, int index) const;
     // The geometry of frame `index` carried on from the measured ones.
     cv::Matx33d trend(int index) const;

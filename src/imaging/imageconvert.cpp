@@ -53,6 +53,12 @@ bool imageIntoMat(const QImage &image, cv::Mat &mat)
     }
 }
 
+void ownBuffer(cv::Mat &mat)
+{
+    if (mat.u && CV_XADD(&mat.u->refcount, 0) > 1)
+        mat.release();
+}
+
 cv::Mat imageToMat(const QImage &image)
 {
     cv::Mat mat;

@@ -19,6 +19,11 @@ QImage matToImage(const cv::Mat &mat);
 // unsupported formats or a null image.
 bool imageIntoMat(const QImage &image, cv::Mat &mat);
 
+// Lets go of `mat`'s buffer when another matrix still shares it, so that a
+// per-frame buffer written into next never changes pixels someone else holds
+// (any thread: the count is atomic).
+void ownBuffer(cv::Mat &mat);
+
 // Same conversion as matToImage, but writes into `image`, reusing its buffer when
 // it already has the right size and format and is not shared with another
 // QImage/QPixmap (for per-frame paths). Returns false and nulls `image` for

@@ -251,11 +251,6 @@ int Base::unitCode() const
     return kind.fixedUnit >= 0 ? kind.fixedUnit : context->currentUnit();
 }
 
-int Base::constraintCode() const
-{
-    return kind.constraint;
-}
-
 void Base::refreshResults()
 {
     if (text)

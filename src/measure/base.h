@@ -66,7 +66,6 @@ public:
     QList<GraphicsPoint *> pointList() const;
     GraphicsConnect *graphicsItem() const;
     int unitCode() const;
-    int constraintCode() const;
 
     // The page's scale, unit or frame ratio changed: the label shows its values
     // anew, and a construction drawn in the page's unit is re-run.

@@ -7,13 +7,6 @@ QColor propertyColor(const QVariant &value)
     return value.value<QColor>();
 }
 
-QColor shapePropertyColor(const QVariant &value)
-{
-    if (value.isNull())
-        return QColor(Qt::black);
-    return propertyColor(value);
-}
-
 int crossPenWidth(const QVariant &value)
 {
     return qBound(0, value.toInt(), 3);

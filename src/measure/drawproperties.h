@@ -8,9 +8,8 @@
 #include <QVariant>
 
 // A colour from a variant: a colour as it is, anything else converted (an
-// invalid colour when that fails). Shapes read a null value as black.
+// invalid colour when that fails).
 QColor propertyColor(const QVariant &value);
-QColor shapePropertyColor(const QVariant &value);
 
 // Crosshair pen width: the dialogs offer 1..3, and 0 (an unset width) is Qt's
 // one-pixel cosmetic pen.

@@ -1,5 +1,9 @@
 #include "measure/graphicsview.h"
 
+#include "measure/mainscene.h"
+#include "measure/measuresettings.h"
+#include "measure/scalebar.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -46,6 +50,10 @@ void GraphicsView::scrollContentsBy(int dx, int dy)
     stale = true;
     wholeStale = true;
     QGraphicsView::scrollContentsBy(dx, dy);
+    // The bar stays in the corner in sight: scrolled pixels would carry it along.
+    auto *measures = qobject_cast<MainScene *>(scene());
+    if (measures && measures->scaleBar().isValid())
+        viewport()->update();
 }
 
 void GraphicsView::refreshOverlay(const QRegion &region)
@@ -110,4 +118,23 @@ void GraphicsView::drawItems(QPainter *painter, int numItems, QGraphicsItem *ite
     // With the cache on, only the cache is drawn into (refreshOverlay).
     if (!cacheOn || rendering)
         QGraphicsView::drawItems(painter, numItems, items, options);
+}
+
+void GraphicsView::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsView::drawForeground(painter, rect);
+    // With the cache on, the bar is drawn into the cache only, like the items.
+    if (cacheOn && !rendering)
+        return;
+    auto *measures = qobject_cast<MainScene *>(scene());
+    if (!measures || !measures->hasPicture())
+        return;
+    const ScaleBar bar = measures->scaleBar();
+    const double zoom = transform().m11();
+    if (!bar.isValid() || !(zoom > 0))
+        return;
+    const QRectF inSight = mapToScene(viewport()->rect()).boundingRect() & measures->sceneRect();
+    // Scene units per picture pixel, and per pixel of the screen.
+    const double perPixel = 1.0 / measures->currentFrameRatio();
+    bar.paint(painter, inSight, perPixel, 1.0 / zoom, measures->settings()->scaleBarStyle());
 }

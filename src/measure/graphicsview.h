@@ -25,6 +25,8 @@ protected:
     // With the cache on, the view's own paint lays the cached shapes on top.
     void drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
                    const QStyleOptionGraphicsItem options[]) override;
+    // The scale bar, in the corner of the part of the picture in sight.
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
     void sceneChanged(const QList<QRectF> &region);

@@ -9,6 +9,7 @@
 #include "measure/graphicstext.h"
 #include "measure/measuregeometry.h"
 #include "measure/measuresettings.h"
+#include "measure/scalebar.h"
 #include "measure/shapecommands.h"
 #include "measure/shapes.h"
 
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
 
 MainScene::MainScene(QObject *parent)
@@ -61,6 +63,12 @@ void MainScene::follow(MeasureSettings *s)
     connect(s, &MeasureSettings::calibrationChanged, this, &MainScene::applyScale);
     connect(s, &MeasureSettings::drawPropertyChanged, this, &MainScene::applyDrawProperty);
     connect(s, &MeasureSettings::drawPropertiesReplaced, this, &MainScene::followCrossPen);
+    // The views paint the bar over the items: they repaint when it changes.
+    connect(s, &MeasureSettings::scaleBarChanged, this, [this] { update(); });
+    connect(s, &MeasureSettings::calibrationChanged, this, [this] {
+        if (settings()->scaleBarStyle().shown)
+            update();
+    });
     followCrossPen();
 }
 
@@ -407,6 +415,28 @@ void MainScene::clearItems()
     const QList<Base *> old = shapeItems;
     shapeItems.clear();
     qDeleteAll(old);
+    emit shapesCleared();
+}
+
+QList<Base *> MainScene::selectedShapes() const
+{
+    QSet<Base *> chosen;
+    for (QGraphicsItem *i : selectedItems()) {
+        if (i->type() == GraphicsConnect::Type)
+            chosen.insert(static_cast<GraphicsConnect *>(i)->model());
+        else if (i->type() == GraphicsPoint::Type && static_cast<GraphicsPoint *>(i)->ownerItem())
+            chosen.insert(static_cast<GraphicsPoint *>(i)->ownerItem()->model());
+        else if (i->type() == GraphicsText::Type && static_cast<GraphicsText *>(i)->ownerItem())
+            chosen.insert(static_cast<GraphicsText *>(i)->ownerItem()->model());
+    }
+    QList<Base *> listed;
+    if (chosen.isEmpty())
+        return listed;
+    for (Base *b : shapeItems) {
+        if (chosen.contains(b))
+            listed.append(b);
+    }
+    return listed;
 }
 
 void MainScene::discardCurrent()
@@ -743,7 +773,33 @@ void MainScene::renderItems(QPaintDevice *target)
         painter.drawText(QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k), Qt::TextWrapAnywhere,
                          label->toPlainText());
     }
+    const ScaleBar bar = scaleBar();
+    if (bar.isValid()) {
+        const int width = target->width();
+        const double perPixel = pictureSize.width() > 0 ? double(width) / pictureSize.width() : 1.0;
+        bar.paint(&painter, QRectF(0, 0, width, target->height()), perPixel, scaleBarDot(width),
+                  settings()->scaleBarStyle());
+    }
     painter.end();
+}
+
+ScaleBar MainScene::scaleBar() const
+{
+    if (!settings()->scaleBarStyle().shown)
+        return ScaleBar();
+    const double c = settings()->scaleAt(pictureSize);
+    if (c <= 0)
+        return ScaleBar();
+    const int width =
+        pictureSize.width() > 0 ? pictureSize.width() : int(std::lround(sceneRect().width() * frameRatio));
+    return ScaleBar::choose(c, width, settings()->calibrationUnit());
+}
+
+double MainScene::scaleBarDot(int pictureWidth)
+{
+    // Lettering that reads like the screen's at fit zoom: a picture about a
+    // thousand pixels wide gets it at one pixel per dot.
+    return qMax(1.0, pictureWidth / 1000.0);
 }
 
 QByteArray MainScene::toJson() const

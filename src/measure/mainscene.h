@@ -28,6 +28,7 @@ class MeasureSettings;
 class QGraphicsRectItem;
 class QPaintDevice;
 class QUndoStack;
+class ScaleBar;
 
 class MainScene : public QGraphicsScene, public MeasureContext
 {
@@ -71,7 +72,14 @@ public:
     void setFocusAreaMode(bool click, bool big, bool show);
     void setDisplayWidth(double dw, double frameWidth);
     void rescaleItems();
+    // Paints the shapes, their labels and the scale bar into a picture of the
+    // page's picture size (the camera frame's on a live page).
     void renderItems(QPaintDevice *target);
+    // The scale bar of this page's picture; invalid while it is switched off or
+    // no calibration holds for the picture.
+    ScaleBar scaleBar() const;
+    // Pixels of a painted picture `pictureWidth` wide per pixel of the bar's lettering.
+    static double scaleBarDot(int pictureWidth);
     void updateFocusArea();
 
     // The picture the shapes are kept in. Until a rectangle is set the scene's
@@ -114,6 +122,8 @@ public:
     int clicksLeft() const { return shownClicks; }
     Base *currentShape() const { return current; }
     const QList<Base *> &itemList() const { return shapeItems; }
+    // The listed shapes whose item, handle or label is selected, in list order.
+    QList<Base *> selectedShapes() const;
     const QMap<DrawProperty, QVariant> &drawProperties() const;
     // Micrometres per pixel of this page's picture: the settings' scale at its
     // size; 1.0 where none holds, and results are then in pixels.
@@ -143,6 +153,8 @@ signals:
     // undoable deletion.
     void shapeRemoved(int index);
     void shapeInserted(int index, Base *b);
+    // clearItems() emptied the list.
+    void shapesCleared();
     // The user changed the measurements through the undo history.
     void shapesEdited();
     // The circle-based shape being drawn (or just finished) has its defining

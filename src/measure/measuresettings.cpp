@@ -35,9 +35,11 @@ void MeasureSettings::setUnit(int unit)
     emit unitChanged(unit);
 }
 
-void MeasureSettings::setCalibration(double scale, int frameWidth, const QString &calibration, int frameHeight)
+void MeasureSettings::setCalibration(double scale, int frameWidth, const QString &calibration, int frameHeight,
+                                     int unit)
 {
     real = scale;
+    calibrationUnitCode = unit;
     width = frameWidth;
     height = frameHeight;
     name = calibration;
@@ -75,4 +77,10 @@ void MeasureSettings::setDrawProperties(const DrawProperties &map)
     for (auto i = map.constBegin(); i != map.constEnd(); ++i)
         properties.insert(i.key(), sanitizedProperty(i.key(), i.value()));
     emit drawPropertiesReplaced();
+}
+
+void MeasureSettings::setScaleBarStyle(const ScaleBarStyle &style)
+{
+    barStyle = style;
+    emit scaleBarChanged();
 }

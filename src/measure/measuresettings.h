@@ -4,6 +4,7 @@
 // here and follow the change signals; shapes and labels ask their scene. None
 // keeps a copy.
 #include "common/types.h"
+#include "settings/settingsstore.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +44,10 @@ public:
     int calibrationHeight() const { return height; }
     QString calibrationName() const { return name; }
     bool isCalibrated() const { return calibrated; }
-    void setCalibration(double scale, int width = 0, const QString &name = QString(), int height = 0);
+    // The unit the calibration was entered in (the scale bar's).
+    int calibrationUnit() const { return calibrationUnitCode; }
+    void setCalibration(double scale, int width = 0, const QString &name = QString(), int height = 0,
+                        int unit = UnitMicrometre);
     void clearCalibration();
     // The scale for a picture of `picture` size, 0 where none holds (no
     // calibration, or one made at another aspect ratio).
@@ -57,6 +61,10 @@ public:
     // A whole new set (start-up, a page on its own); finished shapes keep theirs.
     void setDrawProperties(const DrawProperties &map);
 
+    // The scale bar of calibrated pages.
+    const ScaleBarStyle &scaleBarStyle() const { return barStyle; }
+    void setScaleBarStyle(const ScaleBarStyle &style);
+
 signals:
     void toolChanged(int type);
     // Also when set again unchanged: results are recomputed all the same.
@@ -64,6 +72,7 @@ signals:
     void calibrationChanged();
     void drawPropertyChanged(DrawProperty key, const QVariant &value);
     void drawPropertiesReplaced();
+    void scaleBarChanged();
 
 private:
     int currentTool = 0;
@@ -72,6 +81,8 @@ private:
     int width = 0;
     int height = 0;
     bool calibrated = false;
+    int calibrationUnitCode = UnitMicrometre;
+    ScaleBarStyle barStyle;
     QString name;
     DrawProperties properties;
 };

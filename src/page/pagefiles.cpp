@@ -1,6 +1,6 @@
 #include "page/pagefiles.h"
 
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/savenames.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"
@@ -114,8 +114,11 @@ QStringList PageFiles::askStackFiles()
 bool PageFiles::open()
 {
     const QString path = answers->askOpenFileName("打开", lastDir, kOpenFilter);
-    if (path.isEmpty())
-        return false;
+    return !path.isEmpty() && openFile(path);
+}
+
+bool PageFiles::openFile(const QString &path)
+{
     rememberDir(path);
     PictureFile file;
     QString reason;
@@ -124,6 +127,7 @@ bool PageFiles::open()
         return false;
     }
     makePage(fileName(path))->loadPicture(path, file);
+    emit opened(path);
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     // Each true when the command ran to its end, false when it was cancelled or
     // failed (and the failure was told).
     bool open();
+    // The picture of `path` as a new page (the recent files, a drop); a file
+    // that cannot be read is told.
+    bool openFile(const QString &path);
     // A modified still page: to its file, or to a name asked for.
     bool save(ShowWidget *page);
     // The picture with its measurements painted in, under a new name asked for;
@@ -64,6 +67,8 @@ public slots:
 signals:
     // A success, for the status row.
     void notice(const QString &text);
+    // A picture was opened as a page.
+    void opened(const QString &path);
 
 private:
     void rememberDir(const QString &path);

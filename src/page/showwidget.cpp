@@ -10,7 +10,9 @@
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
 #include "page/measurelist.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
+#include "page/measuretable.h"
+#include "page/resultswindow.h"
 #include "page/showlabel.h"
 #include "page/videowidget.h"
 #include "ui_showwidget.h"
@@ -105,6 +107,8 @@ ShowWidget::ShowWidget(QMenu *menu, bool theLive, QWidget *parent)
 
 ShowWidget::~ShowWidget()
 {
+    // The table follows the scene: it goes before the scene's shapes do.
+    delete results;
     // The view goes with its parent widget; the scene has none.
     view->setScene(nullptr);
     delete scene;
@@ -341,21 +345,26 @@ bool ShowWidget::exportCsv(const QString &path, QString *error)
 {
     completeRestore();
     QList<CsvRow> rows;
-    for (Base *b : scene->itemList()) {
-        CsvRow row{b->typeName(), b->plainText(), {}};
-        if (const GraphicsText *label = b->textItem()) {
-            for (const LabelRecord &r : label->recordList()) {
-                CsvValue v;
-                if (!label->shownValue(r, &v.value, &v.unit))
-                    continue;
-                if (r.format.contains(QLatin1Char('=')))
-                    v.name = r.format.section(QLatin1Char('='), 0, 0).trimmed();
-                row.values.append(v);
-            }
-        }
-        rows.append(row);
+    for (Base *b : scene->itemList())
+        rows.append(CsvRow{b->typeName(), b->plainText(), measuredValues(b)});
+    return writeCsv(path, rows, error, csvCalibrationOf(*scene));
+}
+
+void ShowWidget::showResults(UserAnswers *answers)
+{
+    if (!results) {
+        results = new ResultsWindow(scene, view, this);
+        connect(results, &ResultsWindow::aboutToExport, this, &ShowWidget::completeRestore);
     }
-    return writeCsv(path, rows, error);
+    results->setAnswers(answers);
+    results->show();
+    results->raise();
+    results->activateWindow();
+}
+
+ResultsWindow *ShowWidget::resultsWindow() const
+{
+    return results;
 }
 
 void ShowWidget::setZoomLevel(double z)
@@ -539,14 +548,8 @@ bool ShowWidget::canRedo() const
 void ShowWidget::deleteSelected()
 {
     QSet<Base *> chosen;
-    for (QGraphicsItem *i : scene->selectedItems()) {
-        if (i->type() == GraphicsConnect::Type)
-            chosen.insert(static_cast<GraphicsConnect *>(i)->model());
-        else if (i->type() == GraphicsPoint::Type && static_cast<GraphicsPoint *>(i)->ownerItem())
-            chosen.insert(static_cast<GraphicsPoint *>(i)->ownerItem()->model());
-        else if (i->type() == GraphicsText::Type && static_cast<GraphicsText *>(i)->ownerItem())
-            chosen.insert(static_cast<GraphicsText *>(i)->ownerItem()->model());
-    }
+    for (Base *b : scene->selectedShapes())
+        chosen.insert(b);
     for (QListWidgetItem *row : ui->listWidget->selectedItems()) {
         const int i = ui->listWidget->row(row);
         if (i >= 0 && i < scene->itemList().size())
@@ -574,11 +577,6 @@ void ShowWidget::setMeasureSettings(MeasureSettings *settings)
     disconnect(scene->settings(), nullptr, this, nullptr);
     scene->setSettings(settings);
     followSettings();
-}
-
-MeasureSettings *ShowWidget::measureSettings() const
-{
-    return scene->settings();
 }
 
 void ShowWidget::followSettings()

@@ -16,6 +16,8 @@ class MainScene;
 class MeasureSettings;
 class MyCamera;
 class QMenu;
+class ResultsWindow;
+class UserAnswers;
 class VideoWidget;
 
 namespace Ui {
@@ -91,6 +93,10 @@ public:
     bool grabView(const QString &path, QString *error = nullptr);
     // The measurement list as CSV.
     bool exportCsv(const QString &path, QString *error = nullptr);
+    // Opens (or raises) the page's results table; `answers` asks for its CSV file.
+    void showResults(UserAnswers *answers);
+    // Null until showResults().
+    ResultsWindow *resultsWindow() const;
 
     double zoomLevel() const { return imageZoom; }
     void setZoomLevel(double z);
@@ -127,7 +133,6 @@ public:
     // The measurement settings the page reads: its window's, given when the page
     // joins it, or the page's own until then.
     void setMeasureSettings(MeasureSettings *settings);
-    MeasureSettings *measureSettings() const;
     void setLastText(const QString &text);
 
     MainScene *measureScene() const { return scene; }
@@ -203,6 +208,7 @@ private:
     GraphicsView *view;
     MainScene *scene;
     VideoWidget *videoWidget;
+    QPointer<ResultsWindow> results;
     QPointer<MyCamera> camera;  // owned by the main window
     QMenu *itemMenu;
     QPixmap pixmap;

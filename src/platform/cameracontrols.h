@@ -3,9 +3,9 @@
 // panel: the setting type that carries it in the (type, value) protocol, how our
 // own cameras' firmware takes it (a capture property, or a bit of the mode-flag
 // word), the V4L2 control of a generic UVC camera with the conversion both ways,
-// the mode it depends on, and the panel widgets that show it. The controller,
-// the panel, the capture thread's read-backs, the simulator and the V4L2 layer
-// all read it; a new control is a new row.
+// and the mode it depends on. The controller, the panel, the capture thread's
+// read-backs, the simulator and the V4L2 layer all read it; a new control is a
+// new row, and the panel maps its own widgets to it.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -33,7 +33,7 @@ enum SettingType {
     TypeExposure = 65536,
 };
 
-// The types in the order a pass writes them (128 and 256 before 64).
+// The types in the order a pass writes them (resolution and zoom before the focus area).
 constexpr int settingTypeCount = 17;
 extern const int settingTypeOrder[settingTypeCount];
 // Position of `type` in settingTypeOrder, or -1 when it is no setting type.
@@ -115,12 +115,6 @@ struct CameraControlRow {
     CameraControl mode;
     // Flips and the area size without a V4L2 control are the program's own.
     bool programFallback;
-    // The panel: the widget that sets it, the other widgets of its row, and
-    // slider units: protocol value = slider * scale + offset.
-    const char *widget;
-    std::array<const char *, 3> rowWidgets;
-    int sliderScale;
-    int sliderOffset;
 };
 
 extern const CameraControlRow cameraControlTable[cameraControlCount];

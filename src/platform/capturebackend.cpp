@@ -85,9 +85,11 @@ QString moduleIn(const QString &folder)
 }
 }  // namespace
 
-CaptureBackend loadCaptureBackend(const QStringList &folders)
+namespace {
+// Loads the module from the first folder of `folders` that has it and resolves
+// `entry`; null with the reason in `error`.
+QFunctionPointer backendEntry(const QStringList &folders, const char *entry, QString *error)
 {
-    CaptureBackend result;
     QString file;
     for (const QString &folder : folders) {
         file = moduleIn(folder);
@@ -95,33 +97,41 @@ CaptureBackend loadCaptureBackend(const QStringList &folders)
             break;
     }
     if (file.isEmpty()) {
-        result.error =
-            QStringLiteral("%1 not found in %2").arg(captureBackendName(), folders.join(QStringLiteral(", ")));
-        return result;
+        *error = QStringLiteral("%1 not found in %2").arg(captureBackendName(), folders.join(QStringLiteral(", ")));
+        return nullptr;
     }
     const QString problem = elfProblem(file);
     if (!problem.isEmpty()) {
-        result.error = problem;
-        return result;
+        *error = problem;
+        return nullptr;
     }
     // The real backend's reads wait for the camera at most a second (OpenCV's
     // default is ten), so that a camera that stops delivering is noticed and
     // closing never waits long. Read by the library on its first capture.
     if (qEnvironmentVariableIsEmpty("OPENCV_VIDEOIO_V4L_SELECT_TIMEOUT"))
         qputenv("OPENCV_VIDEOIO_V4L_SELECT_TIMEOUT", "1");
-    // Never unloaded: the devices it makes run its code until the process ends.
+    // Never unloaded: the objects it makes run its code until the process ends.
     // Every symbol is bound now: a missing one fails here, not at its first call.
     QLibrary library(file);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load()) {
-        result.error = library.errorString();
-        return result;
+        *error = library.errorString();
+        return nullptr;
     }
-    auto entry = reinterpret_cast<CaptureBackendEntry>(library.resolve(ZORVAT_CAPTURE_BACKEND_ENTRY));
-    if (!entry) {
-        result.error = QStringLiteral("%1 has no %2").arg(file, QStringLiteral(ZORVAT_CAPTURE_BACKEND_ENTRY));
+    QFunctionPointer found = library.resolve(entry);
+    if (!found)
+        *error = QStringLiteral("%1 has no %2").arg(file, QString::fromLatin1(entry));
+    return found;
+}
+}  // namespace
+
+CaptureBackend loadCaptureBackend(const QStringList &folders)
+{
+    CaptureBackend result;
+    auto entry =
+        reinterpret_cast<CaptureBackendEntry>(backendEntry(folders, ZORVAT_CAPTURE_BACKEND_ENTRY, &result.error));
+    if (!entry)
         return result;
-    }
     CaptureDevice *device = nullptr;
     try {
         device = entry(captureBackendVersion);
@@ -129,9 +139,35 @@ CaptureBackend loadCaptureBackend(const QStringList &folders)
         device = nullptr;
     }
     if (!device) {
-        result.error = QStringLiteral("%1 was built for another version of the program").arg(file);
+        result.error = QStringLiteral("%1 was built for another version of the program").arg(captureBackendName());
         return result;
     }
     result.device.reset(device);
+    return result;
+}
+
+VideoWriterBackend loadVideoWriterBackend(const QStringList &folders)
+{
+    VideoWriterBackend result;
+    auto entry = reinterpret_cast<VideoWriterEntry>(backendEntry(folders, ZORVAT_VIDEO_WRITER_ENTRY, &result.error));
+    if (!entry)
+        return result;
+    // A module of another version answers null: tried once here.
+    std::unique_ptr<VideoFileWriter> probe;
+    try {
+        probe.reset(entry(videoWriterVersion));
+    } catch (...) {
+    }
+    if (!probe) {
+        result.error = QStringLiteral("%1 was built for another version of the program").arg(captureBackendName());
+        return result;
+    }
+    result.make = [entry]() -> std::unique_ptr<VideoFileWriter> {
+        try {
+            return std::unique_ptr<VideoFileWriter>(entry(videoWriterVersion));
+        } catch (...) {
+            return nullptr;
+        }
+    };
     return result;
 }

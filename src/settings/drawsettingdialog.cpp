@@ -63,6 +63,42 @@ void DrawSettingDialog::load()
     ui->doubleSpinBox_2->setValue(storedDistance(p.value(RingDistance2)));
     ui->doubleSpinBox_3->setValue(storedDistance(p.value(LineDistance1)));
     ui->doubleSpinBox_4->setValue(storedDistance(p.value(LineDistance2)));
+    // Shown only: what the file holds is valid already, and nothing is written back.
+    const ScaleBarStyle bar = readScaleBarStyle();
+    ui->checkBox_2->setChecked(bar.shown);
+    ui->comboBox->setCurrentIndex(int(bar.corner));
+    showColor(ui->pushButton_6, bar.color);
+}
+
+void DrawSettingDialog::changeScaleBar(const std::function<void(ScaleBarStyle &)> &edit)
+{
+    ScaleBarStyle style = readScaleBarStyle();
+    edit(style);
+    QString error;
+    if (!writeScaleBarStyle(style, &error))
+        tellFailure(error);
+    emit scaleBarChange(style);
+}
+
+void DrawSettingDialog::on_checkBox_2_clicked(bool checked)
+{
+    changeScaleBar([checked](ScaleBarStyle &style) { style.shown = checked; });
+}
+
+void DrawSettingDialog::on_comboBox_activated(int index)
+{
+    if (index < Qt::TopLeftCorner || index > Qt::BottomRightCorner)
+        return;
+    changeScaleBar([index](ScaleBarStyle &style) { style.corner = Qt::Corner(index); });
+}
+
+void DrawSettingDialog::on_pushButton_6_clicked()
+{
+    const QColor color = askColor(shownColors.value(ui->pushButton_6, QColor(Qt::white)));
+    if (!color.isValid())
+        return;
+    showColor(ui->pushButton_6, color);
+    changeScaleBar([color](ScaleBarStyle &style) { style.color = color; });
 }
 
 void DrawSettingDialog::change(DrawProperty key, const QVariant &value)

@@ -2,11 +2,13 @@
 // The default drawing properties. Every change is written to "./config.ini" at
 // once and announced with drawChange; there is no OK or Cancel step.
 #include "common/types.h"
+#include "settings/settingsstore.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QMap>
 #include <QVariant>
+#include <functional>
 
 class QPushButton;
 
@@ -23,6 +25,8 @@ public:
 
 signals:
     void drawChange(DrawProperty key, QVariant value);
+    // The scale bar was switched, moved or recoloured (stored first, as the others).
+    void scaleBarChange(const ScaleBarStyle &style);
     // The settings file could not be replaced; told once per dialog.
     void writeFailed(const QString &path, const QString &reason);
 
@@ -47,6 +51,9 @@ private slots:
     void on_pushButton_3_clicked();
     void on_pushButton_5_clicked();
     void on_pushButton_4_clicked();
+    void on_checkBox_2_clicked(bool checked);
+    void on_comboBox_activated(int index);
+    void on_pushButton_6_clicked();
 
 private:
     void load();
@@ -54,6 +61,7 @@ private:
     void chooseColor(QPushButton *swatch, DrawProperty key);
     void tellFailure(const QString &reason);
     void showColor(QPushButton *swatch, const QColor &color);
+    void changeScaleBar(const std::function<void(ScaleBarStyle &)> &edit);
 
     Ui::DrawSettingDialog *ui;
     bool failureTold = false;

@@ -186,3 +186,60 @@ bool writeRemembered(const QString &key, const QVariant &value, QString *error)
 {
     return writeValue("base", key, iniFromVariant(value), error);
 }
+
+ScaleBarStyle readScaleBarStyle()
+{
+    const IniGroup draw = readGroup("draw");
+    ScaleBarStyle style;
+    bool shown = false;
+    if (iniToBool(draw.value(QStringLiteral("ScaleBar")), &shown))
+        style.shown = shown;
+    int corner = 0;
+    if (iniToInt(draw.value(QStringLiteral("ScaleBarCorner")), &corner) && corner >= Qt::TopLeftCorner
+        && corner <= Qt::BottomRightCorner)
+        style.corner = Qt::Corner(corner);
+    // An unseen colour would hide the bar; it reads as the default.
+    const QColor color = iniToColor(draw.value(QStringLiteral("ScaleBarColor")));
+    if (color.isValid() && color.alpha() > 0)
+        style.color = color;
+    return style;
+}
+
+bool writeScaleBarStyle(const ScaleBarStyle &style, QString *error)
+{
+    return updateIniFile(
+        settingsFilePath(),
+        [&](IniFile &file) {
+            IniGroup &draw = file[QStringLiteral("draw")];
+            draw.insert(QStringLiteral("ScaleBar"), iniFromVariant(QVariant(style.shown)));
+            draw.insert(QStringLiteral("ScaleBarCorner"), iniFromVariant(QVariant(int(style.corner))));
+            draw.insert(QStringLiteral("ScaleBarColor"), iniFromColor(style.color));
+        },
+        error);
+}
+
+QStringList readRecentFiles()
+{
+    const IniGroup recent = readGroup("recent");
+    QStringList files;
+    for (int i = 1; i <= maxRecentFiles; ++i) {
+        QString path;
+        if (iniToString(recent.value(QStringLiteral("file%1").arg(i)), &path) && !path.isEmpty()
+            && !files.contains(path))
+            files.append(path);
+    }
+    return files;
+}
+
+bool writeRecentFiles(const QStringList &files, QString *error)
+{
+    return updateIniFile(
+        settingsFilePath(),
+        [&](IniFile &file) {
+            IniGroup recent;
+            for (int i = 0; i < files.size() && i < maxRecentFiles; ++i)
+                recent.insert(QStringLiteral("file%1").arg(i + 1), iniFromString(files.at(i)));
+            file[QStringLiteral("recent")] = recent;
+        },
+        error);
+}

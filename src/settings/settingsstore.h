@@ -5,7 +5,9 @@
 // replaces the file all-or-nothing and returns false when it could not.
 #include "common/types.h"
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Where config.ini is (platform/defaultdirs.h: configFilePath).
@@ -50,3 +52,21 @@ bool writeShowAllCameras(bool on, QString *error = nullptr);
 QString readRememberedText(const QString &key);
 int readRememberedInt(const QString &key, int minimum, int maximum, int fallback);
 bool writeRemembered(const QString &key, const QVariant &value, QString *error = nullptr);
+
+// The scale bar of calibrated pages ("比例尺"), keys ScaleBar, ScaleBarCorner and
+// ScaleBarColor of group "draw". Off until the user switches it on, so pictures
+// are painted as before; a value of the wrong type or range reads as its default.
+struct ScaleBarStyle {
+    bool shown = false;
+    Qt::Corner corner = Qt::BottomRightCorner;
+    QColor color = Qt::white;
+};
+Q_DECLARE_METATYPE(ScaleBarStyle)
+ScaleBarStyle readScaleBarStyle();
+bool writeScaleBarStyle(const ScaleBarStyle &style, QString *error = nullptr);
+
+// Pictures opened lately, newest first (group "recent", keys file1..file10).
+constexpr int maxRecentFiles = 10;
+QStringList readRecentFiles();
+// Replaces the whole list; entries beyond maxRecentFiles are not stored.
+bool writeRecentFiles(const QStringList &files, QString *error = nullptr);

@@ -6,17 +6,19 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <opencv2/imgproc.hpp>
+
 #include <cstdio>
 
 namespace {
 
 // Frames in a format without a matrix counterpart are taken as RGB32.
-cv::Mat frameToMat(const QImage &frame)
+void frameIntoMat(const QImage &frame, cv::Mat &m)
 {
-    cv::Mat m = imageToMat(frame);
+    ownBuffer(m);
+    imageIntoMat(frame, m);
     if (m.type() != CV_8UC3 && !frame.isNull())
-        m = imageToMat(convertedImage(frame, QImage::Format_RGB32));
-    return m;
+        imageIntoMat(convertedImage(frame, QImage::Format_RGB32), m);
 }
 
 }  // namespace
@@ -50,11 +52,22 @@ PicAnalyse::~PicAnalyse()
     std::lock_guard<std::mutex> lock(handOver);
 }
 
+void PicAnalyse::setInput(const cv::Mat &frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        inputMat = frame;
+        inputImage = QImage();
+    }
+    start(QThread::InheritPriority);
+}
+
 void PicAnalyse::setInput(const QImage &frame)
 {
     {
         std::lock_guard<std::mutex> lock(handOver);
         inputImage = frame;
+        inputMat.release();
     }
     start(QThread::InheritPriority);
 }
@@ -62,6 +75,12 @@ void PicAnalyse::setInput(const QImage &frame)
 QImage PicAnalyse::result() const
 {
     std::lock_guard<std::mutex> lock(handOver);
+    if (!resultShown) {
+        // RGB32, which a pixmap takes as it is: from RGB888 Qt would convert
+        // on its thread pool (see convertedImage).
+        matIntoRgb32(resultMat, resultImage);
+        resultShown = true;
+    }
     return resultImage;
 }
 
@@ -94,7 +113,15 @@ void PicAnalyse::reset()
 {
     std::lock_guard<std::mutex> lock(handOver);
     resultImage = QImage();
+    resultShown = true;
     resultMat.release();
+    composed.release();
+    inputImage = QImage();
+    inputMat.release();
+    converted.release();
+    aligned.release();
+    covered.release();
+    allCovered.release();
     frameCounter = 0;
     fuser.clear();
     aligner.clear();
@@ -143,20 +170,41 @@ void PicAnalyse::run()
     report.ms = double(clock.nsecsElapsed()) / 1e6;
 }
 
+cv::Mat PicAnalyse::inputFrame()
+{
+    if (!inputImage.isNull()) {
+        frameIntoMat(inputImage, converted);
+        return converted;
+    }
+    // A grey or four-channel camera: the fusion takes three channels.
+    if (inputMat.empty() || inputMat.type() == CV_8UC3)
+        return inputMat;
+    ownBuffer(converted);
+    if (inputMat.type() == CV_8UC1)
+        cv::cvtColor(inputMat, converted, cv::COLOR_GRAY2BGR);
+    else if (inputMat.type() == CV_8UC4)
+        cv::cvtColor(inputMat, converted, cv::COLOR_BGRA2BGR);
+    else
+        converted.release();
+    return converted;
+}
+
 void PicAnalyse::step()
 {
-    const QImage frame = inputImage;
     if (saveFrames)
-        frame.save(frameDir + QStringLiteral("%1.jpg").arg(frameCounter));
+        (inputImage.isNull() ? matToImage(inputMat) : inputImage)
+            .save(frameDir + QStringLiteral("%1.jpg").arg(frameCounter));
     ++frameCounter;
 
-    if (resultImage.isNull()) {
+    if (resultMat.empty() && resultImage.isNull()) {
         if (firstFrameWaitMs > 0)
             msleep(unsigned(firstFrameWaitMs));
-        resultImage = frame;
         report.outcome = FrameReport::Outcome::Reference;
-        resultMat = frameToMat(frame);
-        // frameToMat gives a matrix of its own: the fuser may keep it.
+        // A picture is its own first result; a matrix becomes one when asked for.
+        resultImage = inputImage;
+        resultShown = !inputImage.isNull();
+        // Kept as the result: no buffer of the worker's is written into while it is.
+        resultMat = inputFrame();
         if (!resultMat.empty()) {
             report.won = fuseFrame(resultMat, cv::Mat());
         }
@@ -164,9 +212,9 @@ void PicAnalyse::step()
     }
 
     if (resultMat.empty())
-        resultMat = frameToMat(resultImage);
+        frameIntoMat(resultImage, resultMat);
     alignment = FrameAlignment();
-    cv::Mat b = frameToMat(frame);
+    cv::Mat b = inputFrame();
     // A frame that cannot be fused with the result (no picture, other size)
     // leaves the series as it is.
     if (b.empty() || resultMat.empty() || b.size() != resultMat.size()) {
@@ -196,22 +244,22 @@ void PicAnalyse::step()
         }
         qDebug("focus series: frame %d %s", frameCounter - 1, describeReport(report).c_str());
         if (a.applied) {
-            cv::Mat aligned;
+            ownBuffer(aligned);
             FrameAligner::apply(b, a.warp, aligned);
             b = aligned;
-            valid = FrameAligner::coverage(a.warp, b.size(), 0);
+            ownBuffer(covered);
+            FrameAligner::coverage(a.warp, b.size(), 0, covered, allCovered);
+            valid = covered;
         }
     }
 
     report.won = fuseFrame(b, valid);
     if (report.won > 0) {
-        cv::Mat fused;
-        composeResult(fused);
-        if (!fused.empty() && fused.data != resultMat.data) {
-            resultMat = fused;
-            // RGB32, which a pixmap takes as it is: from RGB888 Qt would convert
-            // on its thread pool (see convertedImage).
-            matIntoRgb32(fused, resultImage);
+        ownBuffer(composed);
+        composeResult(composed);
+        if (!composed.empty() && composed.data != resultMat.data) {
+            cv::swap(resultMat, composed);
+            resultShown = false;
         }
     }
 }

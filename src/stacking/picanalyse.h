@@ -50,6 +50,11 @@ std::string describeReport(const FrameReport &report);
 // earlier frames contributed, and a frame that is sharp nowhere changes
 // nothing. setInput, result and reset belong to the GUI thread and are called
 // only while no step runs (the caller waits for finished()).
+//
+// Frames come as the camera reads them (blue-green-red matrices, taken without a
+// copy) or as pictures from files. The result stays a matrix between steps and
+// becomes a picture only when result() asks for it; its buffers are reused from
+// step to step.
 class PicAnalyse : public QThread
 {
     Q_OBJECT
@@ -57,9 +62,15 @@ public:
     explicit PicAnalyse(QObject *parent = nullptr);
     ~PicAnalyse() override;
 
-    // Stores the frame and starts one step.
+    // Stores the frame and starts one step. A matrix (CV_8UC3, blue-green-red) is
+    // taken without a copy: whoever passes it must not write into its pixels
+    // while the step runs (the capture thread reads into a buffer no one else holds).
+    void setInput(const cv::Mat &frame);
+    // The same for a picture, turned into a matrix by the step.
     void setInput(const QImage &frame);
-    // The running fused result; null before the first frame of a series.
+    // The running fused result, turned into a picture (RGB32) on the first call
+    // after a step changed it; the first frame's picture as it came while no
+    // other frame changed it. Null before the first frame of a series.
     QImage result() const;
     // The part of the result every fused frame covered (registered frames
     // leave a border uncovered when they are more magnified than the first
@@ -99,16 +110,25 @@ protected:
 
 private:
     void step();
+    // The step's frame as a matrix: the one given, or the picture converted.
+    cv::Mat inputFrame();
     FrameAlignment align(const cv::Mat &frame);
     void skip(const std::string &reason);
 
     QImage inputImage;
+    cv::Mat inputMat;
+    cv::Mat converted;  // inputImage as a matrix, its buffer reused
+    cv::Mat aligned;    // the frame warped into the first frame's geometry, reused
+    cv::Mat covered;    // where the warped frame is its own picture, reused
+    cv::Mat allCovered;
     // Held by a step while it runs and by the calls from the GUI thread. They
     // never meet (the GUI waits for finished()), but the hand-over is then one a
     // race checker can see: it does not see through QThread's own.
     mutable std::mutex handOver;
-    QImage resultImage;
-    cv::Mat resultMat;  // resultImage as a matrix, kept between steps
+    mutable QImage resultImage;
+    mutable bool resultShown = true;  // resultImage is resultMat (or the first picture)
+    cv::Mat resultMat;                // the running result, kept between steps
+    cv::Mat composed;                 // the next result composed, its buffer reused
     int frameCounter = 0;
     PyramidFuser fuser;
     FrameAligner aligner;

@@ -17,6 +17,7 @@
 #include "pagehelpers.h"
 #include "imaging/imageconvert.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -344,7 +345,7 @@ private slots:
             control(&w, header)->click();
         QCOMPARE(control(&w, "pushButton_14")->text(), QString(english ? "Save" : "保存"));
         auto *area = panel(&w)->findChild<QScrollArea *>("scrollArea");
-        QTRY_VERIFY(area->widget()->height() > 600);
+        QTRY_VERIFY_WITH_TIMEOUT(area->widget()->height() > 600, threadWaitMs);
         // Nothing runs past the visible width, and every text has its room.
         QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
                      qPrintable(QString("%1 > %2, needs %3")

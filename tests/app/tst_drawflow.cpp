@@ -16,6 +16,7 @@
 #include "settings/drawsettingdialog.h"
 #include "settings/settingsstore.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "unprivileged.h"
 #include "windowfixture.h"
 #include "workdir.h"
@@ -169,7 +170,7 @@ private slots:
         liveGrid(livePage(w), 3, 2);
         QVERIFY(w.isCrossChanged());
         // The window's own 1000 ms timer stores it.
-        QTRY_VERIFY(QFile::exists("corss.ini"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("corss.ini"), threadWaitMs);
         QVERIFY(!w.isCrossChanged());
         const QList<CrossLineRecord> records = readCrossLines();
         QCOMPARE(records.size(), 5);
@@ -221,7 +222,7 @@ private slots:
         child(&w, "settingBtn")->click();
         w.onDialog = nullptr;
         QVERIFY(w.isCrossChanged());
-        QTRY_VERIFY(!w.isCrossChanged());  // the window's own 1000 ms check
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isCrossChanged(), threadWaitMs);  // the window's own 1000 ms check
         for (const CrossLineRecord &r : readCrossLines()) {
             if (change == "width")
                 QCOMPARE(r.width, 2);

@@ -204,7 +204,7 @@ private slots:
         page.resize(900, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.measureSettings()->setTool(type);
+        page.measureScene()->settings()->setTool(type);
         GraphicsView *view = page.graphicsView();
         QWidget *viewport = view->viewport();
         const QPoint a = view->mapFromScene(QPointF(50, 50));

@@ -6,10 +6,11 @@
 #include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -165,16 +166,16 @@ private slots:
         child(&w, "open")->click();
         ShowWidget *opened = current(w);
         QVERIFY(opened && opened != page);
-        QTRY_VERIFY(opened->isArmed());
-        QTRY_COMPARE(rows(opened), before);
+        QTRY_VERIFY_WITH_TIMEOUT(opened->isArmed(), threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(opened), before, threadWaitMs);
         QCOMPARE(opened->measureScene()->toJson(), document);
         QVERIFY(!opened->isModified());
         // Exportable like any other measurements.
         w.saveAnswers << file("list.csv");
         child(&w, "export_2")->click();
-        // After the byte order mark and the header row.
+        // After the byte order mark, the calibration lines and the header row.
         const QStringList csv = QString::fromUtf8(readAll(file("list.csv")).mid(3)).split("\n");
-        QVERIFY(csv.size() > 1 && csv.at(0).startsWith("No.,Type,Label") && csv.at(1).startsWith("1,Line,"));
+        QVERIFY(csv.size() > 4 && csv.at(3).startsWith("No.,Type,Label") && csv.at(4).startsWith("1,Line,"));
 
         // Edited and saved again with Ctrl+S: still editable, never painted in.
         list(opened)->setCurrentRow(0);
@@ -221,7 +222,7 @@ private slots:
         child(&w, "open")->click();
         ShowWidget *page = current(w);
         QVERIFY(page && page->hasOriginal());
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         page->measureScene()->fromJson(twoLines);
         page->setModified(true);
         w.refreshState();
@@ -242,7 +243,7 @@ private slots:
         child(&w, "open")->click();
         ShowWidget *reopened = current(w);
         QVERIFY(reopened && reopened != page);
-        QTRY_COMPARE(rows(reopened), measured);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(reopened), measured, threadWaitMs);
 
         // The export proposes a new name beside the picture and leaves the page as it was.
         w.saveAnswers << file("annotated.png");
@@ -304,8 +305,8 @@ private slots:
         w.openAnswers << file("live.png");
         child(&w, "open")->click();
         ShowWidget *opened = current(w);
-        QTRY_VERIFY(opened->isArmed());
-        QTRY_COMPARE(opened->measureScene()->itemList().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(opened->isArmed(), threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->measureScene()->itemList().size(), 1, threadWaitMs);
         Base *line = opened->measureScene()->itemList().first();
         // The same length in camera pixels.
         QCOMPARE(line->plainText(), live->measureScene()->itemList().first()->plainText());
@@ -388,7 +389,7 @@ private slots:
             scheduled = true;
             press();
         }
-        QTRY_VERIFY(pressed);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, threadWaitMs);
         QVERIFY(removedAt != -2);
         if (slices > 0 && slices < 1000 && key == "undo")
             QVERIFY2(undone, "the deletion was undone");
@@ -399,7 +400,7 @@ private slots:
         drawLine(page, QPointF(5, 5), QPointF(95, 5));
         // The button's shortcut clicks it a moment later, as it shows the click.
         QTest::keyClick(view->viewport(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(!page->isModified());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isModified(), threadWaitMs);
         QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));
 
         QStringList expected = identities(original);
@@ -438,7 +439,7 @@ private slots:
             child(&w, "open")->click();
             ShowWidget *page = current(w);
             QVERIFY2(page, name);
-            QTRY_VERIFY(page->isArmed());
+            QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
             QCOMPARE(page->picture().size(), QSize(300, 200));
             QCOMPARE(list(page)->count(), 0);
             QVERIFY(w.told.isEmpty());

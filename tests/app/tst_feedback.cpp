@@ -6,10 +6,11 @@
 #include "calibration/calibrationwidget.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -184,7 +185,7 @@ private slots:
             dialog->findChild<QPushButton *>("pushButton")->click();
         };
         emit page->caliOver(200);
-        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);  // the box comes from the event loop
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("calibration.ini"), qPrintable(w.told.first()));
         QVERIFY2(!w.statusNotice().contains(QString::fromUtf8("已保存标定")), qPrintable(w.statusNotice()));
@@ -285,7 +286,7 @@ private slots:
 
         // A fitted picture stays fitted as the window changes.
         w.resize(1000, 700);
-        QTRY_VERIFY(page->zoomLevel() < fitted);
+        QTRY_VERIFY_WITH_TIMEOUT(page->zoomLevel() < fitted, threadWaitMs);
         const double smaller = page->zoomLevel();
         QCOMPARE(page->graphicsView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(page->graphicsView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

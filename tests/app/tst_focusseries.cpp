@@ -1,22 +1,23 @@
 // Focus series through the real window, the simulated camera (whose lens takes
 // time to move) and the real fusion worker, driven from the panel.
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/mycamera.h"
 #include "guidedfusion.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "imaging/imageconvert.h"
 #include "stacking/picanalyse.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "platform/simulatedcamera.h"
 #include "coutcapture.h"
 #include "cameradevices.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -36,9 +37,6 @@
 #include <opencv2/videoio.hpp>
 
 namespace {
-constexpr int focusPosition = 16;
-constexpr int focusMode = 32;
-constexpr int resolutionSetting = 128;  // index 4: 640x480
 const QSize frameSize(640, 480);
 
 FusionWidget *panel(QWidget *w)
@@ -100,11 +98,11 @@ class TestFocusSeries : public QObject
         w->show();
         w->cameraChange(0, SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
         [&] {
-            QTRY_VERIFY(w->liveCamera()->isCameraOpen());
-            QTRY_VERIFY(startReady(w.get()) && panel(w.get())->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(w->liveCamera()->isCameraOpen(), threadWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(startReady(w.get()) && panel(w.get())->isEnabled(), threadWaitMs);
             // Small frames keep the series quick, also in sanitizer builds.
-            w->liveCamera()->setCameraInfo(resolutionSetting, 4);
-            QTRY_COMPARE(w->liveCamera()->currentImage().size(), frameSize);
+            w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
+            QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), frameSize, threadWaitMs);
         }();
         return w;
     }
@@ -113,12 +111,12 @@ class TestFocusSeries : public QObject
     // write log empty.
     void parkLens(TestWindow &w, int focus)
     {
-        w.liveCamera()->setCameraInfo(focusMode, 0);
-        w.liveCamera()->setCameraInfo(focusPosition, focus);
+        w.liveCamera()->setCameraInfo(TypeFocusMode, 0);
+        w.liveCamera()->setCameraInfo(TypeFocus, focus);
         [&] {
-            QTRY_COMPARE(sim->lastFrameFocus(), focus);
+            QTRY_COMPARE_WITH_TIMEOUT(sim->lastFrameFocus(), focus, threadWaitMs);
             const quint64 arrived = w.liveCamera()->frameSerial();
-            QTRY_VERIFY(w.liveCamera()->frameSerial() >= arrived + 5);
+            QTRY_VERIFY_WITH_TIMEOUT(w.liveCamera()->frameSerial() >= arrived + 5, threadWaitMs);
             QCOMPARE(sim->lastFrameFocus(), focus);
         }();
         sim->clearWrites();
@@ -167,8 +165,8 @@ class TestFocusSeries : public QObject
 
     void waitForEnd(TestWindow &w)
     {
-        [&] { QTRY_VERIFY(!w.focusSeries()->isRunning()); }();
-        [&] { QTRY_VERIFY(!w.fusionWorker()->isRunning()); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.focusSeries()->isRunning(), threadWaitMs); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.fusionWorker()->isRunning(), threadWaitMs); }();
         disconnect(w.focusSeries(), &FocusSeries::frameTaken, this, nullptr);
         disconnect(child<QLineEdit>(panel(&w), "lineEdit_4"), nullptr, this, nullptr);
     }
@@ -178,7 +176,7 @@ class TestFocusSeries : public QObject
     // a loaded machine may not have run the thread yet).
     QList<int> focusWrites(TestWindow &w) const
     {
-        [&] { QTRY_VERIFY(!w.liveCamera()->settingsPending()); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.liveCamera()->settingsPending(), threadWaitMs); }();
         return focusWrites();
     }
     QList<int> focusWrites() const
@@ -230,7 +228,7 @@ private slots:
         Run run;
         startFromPanel(*w, 10, 20, 2, 50, false, run);
         QCOMPARE(countText(w.get()), QString("6"));
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(10, 20, 2));
         QCOMPARE(run.progress, QStringList({"0", "1", "2", "3", "4", "5", "6", "0"}));
@@ -256,7 +254,7 @@ private slots:
         QVERIFY(pages.first()->isModified());
         QCOMPARE(child<QLabel>(w.get(), "statusLabel1")->text(), QString("显示图片"));
         QVERIFY(child(w.get(), "line")->isEnabled());
-        QCOMPARE(w->focusSeries()->page(), nullptr);
+        QCOMPARE(w->focusSeriesPage(), nullptr);
     }
 
     // The focus mode and position the camera had before the series come back
@@ -274,20 +272,20 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 140, 20, 50, false, run, 250, [&] {
             if (automatic) {
-                w->liveCamera()->setCameraInfo(focusMode, 1);
-                QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+                w->liveCamera()->setCameraInfo(TypeFocusMode, 1);
+                QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
             }
         });
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(100, 140, 20));
         if (automatic) {
-            QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
-            QTRY_VERIFY(ticked(w.get(), "checkBox"));
+            QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ticked(w.get(), "checkBox"), threadWaitMs);
         } else {
-            QTRY_COMPARE(w->liveCamera()->getFocus(), 250);
+            QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->getFocus(), 250, threadWaitMs);
             QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
-            QTRY_COMPARE(control<QSlider>(w.get(), "horizontalSlider")->value(), 250);
+            QTRY_COMPARE_WITH_TIMEOUT(control<QSlider>(w.get(), "horizontalSlider")->value(), 250, threadWaitMs);
         }
     }
 
@@ -298,24 +296,24 @@ private slots:
     {
         auto w = openWindow();
         ShowWidget *live = w->livePageShown();
-        w->liveCamera()->setCameraInfo(focusMode, 1);
-        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        w->liveCamera()->setCameraInfo(TypeFocusMode, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
         child(w.get(), "compose")->click();
         FusionWidget *p = panel(w.get());
         child<QSpinBox>(p, "spinBox_3")->setValue(20);
         child<QSlider>(p, "horizontalSlider_2")->setValue(140);
         child<QSlider>(p, "horizontalSlider")->setValue(100);
-        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
-        QTRY_COMPARE(sim->lastFrameFocus(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 0, threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->lastFrameFocus(), 100, threadWaitMs);
         QTest::mouseClick(startButton(w.get()), Qt::LeftButton);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
-        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
         QVERIFY(w->currentPage() != live);  // the result came to the front
-        QTRY_VERIFY(!w->liveCamera()->settingsPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->liveCamera()->settingsPending(), threadWaitMs);
         sim->clearWrites();
         tabs(w.get())->setCurrentWidget(live);
-        QTRY_VERIFY(!w->liveCamera()->settingsPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->liveCamera()->settingsPending(), threadWaitMs);
         QCOMPARE(focusWrites(), QList<int>());
         for (const auto &write : sim->writes())
             QVERIFY(write.first != cv::CAP_PROP_AUTOFOCUS);
@@ -323,7 +321,7 @@ private slots:
         QVERIFY(ticked(w.get(), "checkBox"));
         // Choosing a measuring tool still takes the lens to manual, as before.
         child(w.get(), "line")->click();
-        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 0, threadWaitMs);
     }
 
     // A step that does not reach the end stops on it: the count announced is
@@ -348,7 +346,7 @@ private slots:
         Run run;
         startFromPanel(*w, start, end, step, 50, false, run);
         QCOMPARE(countText(w.get()), QString::number(positions.size()));
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, positions);
         QCOMPARE(focusWrites(*w), QList<int>(positions) << start);
@@ -365,9 +363,9 @@ private slots:
             auto w = openWindow();
             Run run;
             startFromPanel(*w, 30, 36, 3, 50, false, run);
-            QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+            QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
             waitForEnd(*w);
-            w->liveCamera()->setCameraInfo(focusPosition, 200);
+            w->liveCamera()->setCameraInfo(TypeFocus, 200);
             child(w.get(), "deviceManager")->click();
             child(w.get(), "compose")->click();
             QCOMPARE(child<QSlider>(panel(w.get()), "horizontalSlider")->value(), 30);
@@ -416,8 +414,8 @@ private slots:
         startFromPanel(*w, 0, 400, 2, 50, false, run);
         QCOMPARE(startButton(w.get())->text(), QString("停止"));
         QVERIFY(startButton(w.get())->isEnabled());
-        QTRY_VERIFY(w->focusSeries()->page() && run.positions.size() >= 2);
-        QPointer<ShowWidget> result = w->focusSeries()->page();
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeriesPage() && run.positions.size() >= 2, threadWaitMs);
+        QPointer<ShowWidget> result = w->focusSeriesPage();
         QTabWidget *tabWidget = tabs(w.get());
         if (how == "button") {
             QTest::mouseClick(startButton(w.get()), Qt::LeftButton);
@@ -426,14 +424,14 @@ private slots:
         } else {
             QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested", Q_ARG(int, tabWidget->indexOf(result))));
         }
-        QTRY_VERIFY(!w->focusSeries()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->focusSeries()->isRunning(), threadWaitMs);
         waitForEnd(*w);
         QVERIFY(run.positions.size() < 201);
         QCOMPARE(w->statusNotice(), QString("合成已停止"));
         QVERIFY(!w->told.contains("提醒|融合完成"));
         QVERIFY(startReady(w.get()));
         if (how == "close") {
-            QTRY_VERIFY(!result);
+            QTRY_VERIFY_WITH_TIMEOUT(!result, threadWaitMs);
             QVERIFY(stills(*w).isEmpty());
         } else {
             QVERIFY(result);
@@ -441,7 +439,7 @@ private slots:
             QVERIFY(!result->picture().isNull());
         }
         // The lens is given back as after a complete series.
-        QTRY_COMPARE(w->liveCamera()->getFocus(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->getFocus(), 0, threadWaitMs);
     }
 
     void seriesRunsFromTheSliderMovedLast_data()
@@ -458,7 +456,7 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 40, 30, 5, 50, endLast, run);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, positions);
     }
@@ -471,7 +469,7 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 100, 160, 10, 150, false, run);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(100, 160, 10));
         QCOMPARE(run.lensAt, run.positions);
@@ -508,7 +506,7 @@ private slots:
             for (int i = 0; i < notches; ++i)
                 QVERIFY(turnWheel(view, 120));
         });
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(start, end, step));
         QCOMPARE(run.shown, run.positions);
@@ -518,7 +516,8 @@ private slots:
         QVERIFY(ticked(w.get(), "checkBox_3"));
         QVERIFY(!ticked(w.get(), "checkBox"));
         QCOMPARE(w->liveCamera()->currentSettings().autoFocus, 0);
-        QTRY_COMPARE(control<QSlider>(w.get(), "horizontalSlider")->value(), w->liveCamera()->getFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(control<QSlider>(w.get(), "horizontalSlider")->value(), w->liveCamera()->getFocus(),
+                                  threadWaitMs);
     }
 
     // A picture that never settles, or one that stopped changing, still
@@ -546,7 +545,7 @@ private slots:
         startFromPanel(*w, 100, 120, 10, 50, false, run, 300);
         sim->setPictureFrozen(paused);
         sim->setPictureNoise(noiseAfter);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(100, 120, 10));
         if (unsettled >= 0)
@@ -575,7 +574,7 @@ private slots:
         QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         Run run;
         startFromPanel(*w, 100, 160, 20, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 2, threadWaitMs);
         // The result page came to the front: back to the live picture.
         tabs(w.get())->setCurrentWidget(live);
         if (how == "middle") {
@@ -592,9 +591,9 @@ private slots:
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().first().toString(), QString("景深合成进行中"));
         QCOMPARE(w->statusNotice(), QString("景深合成进行中"));
-        QTRY_VERIFY(ticked(w.get(), "checkBox_3"));
+        QTRY_VERIFY_WITH_TIMEOUT(ticked(w.get(), "checkBox_3"), threadWaitMs);
         QVERIFY(!ticked(w.get(), "checkBox"));
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.shown, range(100, 160, 20));
         for (const auto &write : sim->writes()) {
@@ -602,12 +601,13 @@ private slots:
             QVERIFY(write.first != cv::CAP_PROP_PAN);
         }
         QVERIFY(ticked(w.get(), "checkBox_3"));
-        QTRY_COMPARE(control<QSlider>(w.get(), "horizontalSlider")->value(), w->liveCamera()->getFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(control<QSlider>(w.get(), "horizontalSlider")->value(), w->liveCamera()->getFocus(),
+                                  threadWaitMs);
 
         // Afterwards automatic focus is the user's again.
         control(w.get(), "checkBox")->click();
         QVERIFY(ticked(w.get(), "checkBox"));
-        QTRY_COMPARE(w->liveCamera()->currentSettings().autoFocus, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
         // The refusal, then the series' own summary; nothing since.
         QCOMPARE(notes.size(), 2);
         QVERIFY(notes.last().first().toString().startsWith("对齐："));
@@ -631,7 +631,7 @@ private slots:
         QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         Run run;
         startFromPanel(*w, 100, 200, 10, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 2, threadWaitMs);
         tabs(w.get())->setCurrentWidget(w->livePageShown());
         child(w.get(), "configManager")->click();
         control<QComboBox>(w.get(), "comboBox_2")->setCurrentIndex(3);  // 1280*720
@@ -651,11 +651,11 @@ private slots:
 
         // At the new size a new series runs to the end.
         const QSize large(1280, 720);
-        QTRY_COMPARE(w->liveCamera()->currentImage().size(), large);
+        QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), large, threadWaitMs);
         tabs(w.get())->setCurrentWidget(w->livePageShown());
         Run again;
         startFromPanel(*w, 60, 64, 2, 50, false, again);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(again.shown, range(60, 64, 2));
         QCOMPARE(again.frames.first().size(), large);
@@ -670,12 +670,12 @@ private slots:
         QVERIFY(grey({400, 300}).save(path));
         Run run;
         startFromPanel(*w, 100, 140, 4, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 2, threadWaitMs);
         w->openAnswers << path;
         child(w.get(), "open")->click();
         ShowWidget *page = w->currentPage();
         QVERIFY(page && page->currentFilePath() == path);
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
         QVERIFY(page->isModified());
         tabs(w.get())->setCurrentWidget(page);
@@ -683,7 +683,7 @@ private slots:
         QVERIFY(!page->isModified());
         QVERIFY(!readMeasurementTrailer(path).isEmpty());  // the line is stored with the picture
         QVERIFY(w->focusSeries()->isRunning());
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(100, 140, 4));
     }
@@ -693,7 +693,7 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 3, threadWaitMs);
         QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         QTabWidget *tabWidget = tabs(w.get());
         QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
@@ -717,10 +717,10 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 3, threadWaitMs);
         QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         sim->unplug();
-        QTRY_VERIFY(w->told.contains("提醒|断开连接"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|断开连接"), threadWaitMs);
         waitForEnd(*w);
         QVERIFY(!w->told.contains("提醒|融合完成"));
         QCOMPARE(notes.size(), 1);
@@ -732,12 +732,12 @@ private slots:
 
         // Back again, a new series runs.
         sim->replug();
-        QTRY_VERIFY(w->liveCamera()->isCameraOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(w->liveCamera()->isCameraOpen(), threadWaitMs);
         tabs(w.get())->setCurrentWidget(w->livePageShown());
-        QTRY_VERIFY(panel(w.get())->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(panel(w.get())->isEnabled(), threadWaitMs);
         Run again;
         startFromPanel(*w, 60, 64, 2, 50, false, again);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(again.positions, range(60, 64, 2));
     }
@@ -747,7 +747,7 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
-        QTRY_VERIFY(w->focusSeries()->count() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 2, threadWaitMs);
         QVERIFY(w->close());
         const int taken = run.positions.size();
         waitForEnd(*w);
@@ -764,7 +764,7 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 200, 2, 50, false, run);
         // The first step takes a pause of its own: the worker is busy now.
-        QTRY_VERIFY(!run.positions.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.positions.isEmpty(), threadWaitMs);
         QPointer<PicAnalyse> worker = w->fusionWorker();
         w.reset();
         QVERIFY(!worker);
@@ -782,7 +782,7 @@ private slots:
                 box->click();
             Run run;
             startFromPanel(*w, 10, 12, 2, 50, false, run);
-            QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+            QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
             waitForEnd(*w);
             QCOMPARE(w->fusionWorker()->alignFrames, on);
         }
@@ -794,7 +794,7 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, 40, 380, 20, 50, false, run);
-        QTRY_VERIFY(w->told.contains("提醒|融合完成"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QCOMPARE(run.positions, range(40, 380, 20));
         const QList<ShowWidget *> pages = stills(*w);

@@ -1,16 +1,16 @@
 // Focus stacking by hand through the real window and the real worker: a camera
 // without a focus control whose focus a hand turns, played from a real stack
 // or by the simulator's hand on its knob.
-#include "app/handfocusseries.h"
+#include "stacking/handfocusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/mycamera.h"
 #include "coutcapture.h"
 #include "imaging/imageconvert.h"
-#include "page/filestack.h"
+#include "stacking/filestack.h"
 #include "measure/graphicsview.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "realstack.h"
@@ -37,7 +37,6 @@
 #include <memory>
 
 namespace {
-constexpr int resolutionSetting = 128;  // index 4: 640x480
 constexpr int waitMs = 20000;
 
 QString pcbDir()
@@ -201,7 +200,7 @@ private slots:
     {
         auto sim = handSimulator(SimulatedCamera::HandFocus::Sweep);
         auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
-        w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+        w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
         const QSize size(640, 480);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), size, waitMs);
         QVERIFY(!child<FusionWidget>(w.get(), "page_4")->isEnabled());
@@ -216,7 +215,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim->knobPosition() < 20, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(sim->knobPosition() > 380, waitMs);
         // The result page is current now: the key still stops the series.
-        QCOMPARE(w->currentPage(), w->handFocusSeries()->page());
+        QCOMPARE(w->currentPage(), w->handFocusPage());
         QTest::keyClick(w.get(), Qt::Key_Escape);
         waitForEnd(*w);
         disconnect(w->handFocusSeries(), nullptr, this, nullptr);
@@ -248,7 +247,7 @@ private slots:
     {
         auto sim = handSimulator(SimulatedCamera::HandFocus::Knob);
         auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
-        w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+        w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), QSize(640, 480), waitMs);
         child<QCheckBox>(w.get(), "handAutoStop")->setChecked(true);
         child<QSpinBox>(w.get(), "handAutoStopTime")->setValue(1);
@@ -256,7 +255,7 @@ private slots:
         QTest::mouseClick(handButton(w.get()), Qt::LeftButton);
         QVERIFY(w->handFocusSeries()->isRunning());
         // The result page comes first; the hand is on the knob over the live page.
-        QTRY_VERIFY_WITH_TIMEOUT(w->handFocusSeries()->page(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w->handFocusPage(), waitMs);
         tabs(w.get())->setCurrentWidget(w->livePageShown());
         QWidget *view = w->livePageShown()->graphicsView()->viewport();
         const double knob = sim->knobPosition();
@@ -291,7 +290,7 @@ private slots:
         QFETCH(QString, note);
         auto sim = handSimulator(SimulatedCamera::HandFocus::Sweep);
         auto w = openWindow(SimulatedCamera::deviceName(), SimulatedCamera::devicePath());
-        w->liveCamera()->setCameraInfo(resolutionSetting, 4);
+        w->liveCamera()->setCameraInfo(TypeResolution, 4);  // 640x480
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), QSize(640, 480), waitMs);
         QSignalSpy notes(w->handFocusSeries(), &HandFocusSeries::notice);
         QTest::mouseClick(handButton(w.get()), Qt::LeftButton);
@@ -299,7 +298,7 @@ private slots:
         if (what == 0) {
             sim->unplug();
         } else if (what == 1) {
-            w->liveCamera()->setCameraInfo(resolutionSetting, 3);  // 1280x720
+            w->liveCamera()->setCameraInfo(TypeResolution, 3);  // 1280x720
         } else {
             QTabWidget *tabWidget = tabs(w.get());
             QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",

@@ -28,8 +28,9 @@ const QStringList chineseFixed = {"断开连接", "连接成功", "显示图片"
 // Words the Chinese interface may show: unit codes, the calibration menu's shape
 // names, the language action, names of formats and devices, untitled tabs, and
 // the device list's button that is never shown, and key names in tool tips.
-const QStringList englishAllowed = {"mm",     "um",   "mil", "pix",   "pixel", "ms",    "line", "circle", "English",
-                                    "Keltra", "MJPG", "HZ",  "video", "Tab",   "flush", "Ctrl", "Esc"};
+const QStringList englishAllowed = {"mm",     "um",      "mil",    "pix",   "pixel", "ms",    "line",
+                                    "circle", "English", "Keltra", "MJPG",  "HZ",    "video", "Tab",
+                                    "flush",  "Ctrl",    "Esc",    "Shift", "AVI",   "MP"};
 
 // Every text a user can read on the widget tree: texts, titles, items, tool tips
 // and status tips of widgets and actions, labelled by object name.
@@ -183,6 +184,10 @@ private slots:
             {"DeviceWidget", "找到视频设备，但无权打开：请将当前用户加入 video 组后重新登录"},
             {"HandFocusSeries", "已合成 %1 帧，跳过 %2 帧，用时 %3 秒"},
             {"HandFocusSeries", "无新细节，合成已自动停止"},
+            {"RecordFlow", "录像 %1  %2"},
+            {"RecordFlow", "录像已停止：%1"},
+            {"VideoRecorder", "磁盘空间不足"},
+            {"VideoRecorder", "相机已断开"},
         };
         static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
         for (const auto &t : texts) {

@@ -18,6 +18,7 @@
 #include "pagehelpers.h"
 #include "cameradevices.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -148,7 +149,7 @@ private slots:
             QVERIFY(!child<QComboBox>(w.get(), "comboBox_2")->toolTip().contains(refused));
         } else {
             QCOMPARE(live->measureScene()->currentUnit(), int(UnitPixel));
-            QTRY_COMPARE(child<QComboBox>(w.get(), "comboBox_2")->toolTip(), refused);
+            QTRY_COMPARE_WITH_TIMEOUT(child<QComboBox>(w.get(), "comboBox_2")->toolTip(), refused, threadWaitMs);
         }
     }
 

@@ -10,6 +10,7 @@
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -123,7 +124,7 @@ private slots:
         units->setCurrentText("mil");
         QVERIFY(!statusRow(&w).contains("未标定"));
         row->deleteButton()->click();
-        QTRY_VERIFY(statusRow(&w).contains("未标定"));
+        QTRY_VERIFY_WITH_TIMEOUT(statusRow(&w).contains("未标定"), threadWaitMs);
         // In English too.
         w.findChild<QAction *>("actionenglish")->trigger();
         QVERIFY2(statusRow(&w).contains("Not calibrated"), qPrintable(statusRow(&w)));

@@ -10,7 +10,7 @@
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
@@ -19,6 +19,7 @@
 #include "pagehelpers.h"
 #include "smalldisk.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "unprivileged.h"
 #include "workdir.h"
@@ -157,7 +158,7 @@ private slots:
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
         QVERIFY(page && !page->isLive());
         QCOMPARE(page->picture().size(), QSize(400, 300));
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         QCOMPARE(list(page)->count(), restored);
         QVERIFY(!page->isModified());
         QVERIFY(!child(&w, "save")->isEnabled());
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(calibrations(&w)->accountCount(), 2);
         QVERIFY(disk.fill());
         calibrations(&w)->accountAt(0)->deleteButton()->click();
-        QTRY_COMPARE(w.told.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("calibration.ini"), qPrintable(w.told.first()));
         QCOMPARE(calibrations(&w)->accountCount(), 2);
@@ -225,7 +226,7 @@ private slots:
         w.openAnswers << pic("a.png");
         child(&w, "open")->click();
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         QVERIFY(!page->keepsMeasurements());
         drawLine(page, QPointF(10, 10), QPointF(110, 10));
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
@@ -350,7 +351,7 @@ private slots:
         QVERIFY(isNearRed(saved, 400, 200));
         QVERIFY(!isNearRed(saved, 400, 400));
         QCOMPARE(list(live)->count(), 1);
-        QTRY_VERIFY(w.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isEnabled(), threadWaitMs);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(w.told.isEmpty());
     }
@@ -406,11 +407,13 @@ private slots:
         QByteArray bytes = readAll(pic("list.csv"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(0), QString("No.,Type,Label,Name 1,Value 1,Unit 1"));
-        QCOMPARE(lines.at(1), "1,Line,\"" + items.at(0)->plainText() + "\",\"Len\",100,\"px\"");
-        QCOMPARE(lines.at(2), "2,Line,\"" + items.at(1)->plainText() + "\",\"Len\",100,\"px\"");
-        QCOMPARE(lines.at(3), QString());
+        QCOMPARE(lines.size(), 7);
+        // No calibration: its cells are empty, the results are in pixels.
+        QCOMPARE(lines.mid(0, 3), (QStringList{"Calibration,\"\"", "um per pixel,", ""}));
+        QCOMPARE(lines.at(3), QString("No.,Type,Label,Name 1,Value 1,Unit 1"));
+        QCOMPARE(lines.at(4), "1,Line,\"" + items.at(0)->plainText() + "\",\"Len\",100,\"px\"");
+        QCOMPARE(lines.at(5), "2,Line,\"" + items.at(1)->plainText() + "\",\"Len\",100,\"px\"");
+        QCOMPARE(lines.at(6), QString());
         QCOMPARE(w.told.size(), 2);
         QCOMPARE(readFilePath(), QString());  // the export leaves the folder alone
 
@@ -465,15 +468,19 @@ private slots:
             addStill(w, R"([{"type":9,"point":[{"x":100,"y":50},{"x":150,"y":100},{"x":100,"y":150}],"text":""},
                                            {"type":1,"point":[{"x":10,"y":10},{"x":110,"y":10}],"text":""}])",
                      "r.png");
-        w.measureSettings()->setCalibration(2.5);
+        w.measureSettings()->setCalibration(2.5, 400, "obj, 10x", 300);
         child<QComboBox>(&w, "comboBox_2")->setCurrentText(unit);
         QCOMPARE(page->measureScene()->itemList().size(), 2);
         w.saveAnswers << pic("r.csv");
         child(&w, "export_2")->click();
         QByteArray bytes = readAll(pic("r.csv"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
-        QCOMPARE(lines.size(), 4);  // header, two rows, nothing after the last line break
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\n");
+        // The calibration, a blank line, header, two rows, nothing after the last line break.
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.takeFirst(), QString("Calibration,\"obj, 10x\""));
+        QCOMPARE(lines.takeFirst(), QString("um per pixel,2.5"));
+        QCOMPARE(lines.takeFirst(), QString());
 
         // A plain reader: quoted fields hold no commas here but the label's.
         auto fields = [](const QString &line) {
@@ -530,7 +537,7 @@ private slots:
         w.openAnswers << pic("ro/a.png");
         child(&w, "open")->click();
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
         ShowWidget *live = w.openLivePage("Keltra_A");
@@ -613,7 +620,7 @@ private slots:
 
         // Deleting the calibration (asked first) falls back to pixels.
         row->deleteButton()->click();
-        QTRY_COMPARE(calibrations(&w)->accountCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(calibrations(&w)->accountCount(), 0, threadWaitMs);
         QVERIFY(w.asked.contains(QString::fromUtf8("提醒|删除标定“A”？")));
         QCOMPARE(calibrations(&w)->selectedText(), QString());
         QVERIFY(readCalibrations().isEmpty());
@@ -718,7 +725,7 @@ private slots:
         ShowWidget *page = addStill(w);
         auto *unit = child<QComboBox>(&w, "comboBox_2");
         unit->setCurrentText("um");
-        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);  // the box comes from the event loop
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
         unit->setCurrentText("mm");
@@ -754,7 +761,7 @@ private slots:
                 unit->setCurrentText(unit->currentText() == "um" ? "mm" : "um");
         };
         choose(first);
-        QTRY_COMPARE(w.told.size(), 1);  // the box comes from the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(w.told.size(), 1, threadWaitMs);  // the box comes from the event loop
         QVERIFY2(w.told.first().startsWith(QString::fromUtf8("提醒|保存失败：")), qPrintable(w.told.first()));
         QVERIFY2(w.told.first().contains("config.ini"), qPrintable(w.told.first()));
         for (const char *other : {"showAllCameras", "alignBox", "unit"})

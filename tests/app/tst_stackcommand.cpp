@@ -4,7 +4,7 @@
 // standard output; a bad one says why on standard error, exits non-zero and
 // writes nothing.
 #include "imaging/imageconvert.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "focusstack.h"
 #include "smalldisk.h"
 #include "testregistry.h"

@@ -3,16 +3,17 @@
 // dialog follows and can cancel, and the result opens as a new modified page
 // with the registration summary in the status row. Failures tell why and open
 // nothing.
-#include "app/alignmentsummary.h"
-#include "app/stackflow.h"
+#include "stacking/alignmentsummary.h"
+#include "stacking/stackflow.h"
 #include "app/zorvatplatform.h"
 #include "imaging/imageconvert.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "coutcapture.h"
 #include "focusstack.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -120,8 +121,8 @@ private slots:
         QVERIFY(progress->labelText().contains("f1.png"));
         QCOMPARE(progress->findChild<QPushButton *>()->text(), QString("取消"));
 
-        QTRY_COMPARE(tabs(w.get())->count(), 1);
-        QTRY_VERIFY(!w->stackFlow()->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(tabs(w.get())->count(), 1, threadWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->stackFlow()->isRunning(), threadWaitMs);
         QVERIFY(!w->stackFlow()->progressDialog());
         ShowWidget *page = w->currentPage();
         QVERIFY(page && !page->isLive());
@@ -154,7 +155,7 @@ private slots:
         alignBox(w.get())->setChecked(false);
         w->openListAnswers << chosen;
         stackAction(w.get())->trigger();
-        QTRY_COMPARE(tabs(w.get())->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs(w.get())->count(), 1, threadWaitMs);
         QCOMPARE(outcomes, (QList<FrameReport::Outcome>{FrameReport::Outcome::Reference, FrameReport::Outcome::Fused,
                                                         FrameReport::Outcome::Fused}));
         QCOMPARE(w->statusNotice(), QString("对齐：0 帧，预测 0 帧，跳过 0 帧"));
@@ -173,7 +174,7 @@ private slots:
         QVERIFY(progress);
         QCOMPARE(progress->findChild<QPushButton *>()->text(), QString("Cancel"));
         QVERIFY2(progress->labelText().startsWith("Stacking picture 1 of 2"), qPrintable(progress->labelText()));
-        QTRY_COMPARE(tabs(w.get())->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs(w.get())->count(), 1, threadWaitMs);
         const SeriesCounts counts = w->stackFlow()->job()->counts();
         QCOMPARE(w->statusNotice(), QString("Aligned %1, predicted %2, skipped %3 frames")
                                         .arg(counts.registered)
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(progress);
         QVERIFY(w->stackFlow()->isRunning());
         progress->findChild<QPushButton *>()->click();
-        QTRY_VERIFY(!w->stackFlow()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->stackFlow()->isRunning(), threadWaitMs);
         QCOMPARE(w->stackFlow()->job()->failure(), FileStack::Failure::Cancelled);
         QTest::qWait(50);
         QCOMPARE(tabs(w.get())->count(), 0);
@@ -235,7 +236,7 @@ private slots:
         auto w = window();
         w->openListAnswers << chosen;
         stackAction(w.get())->trigger();
-        QTRY_COMPARE(w->told.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->told.size(), 1, threadWaitMs);
         QVERIFY2(w->told.first().startsWith(says), qPrintable(w->told.first()));
         if (!bad.isEmpty())
             QVERIFY2(w->told.first().contains(QDir::toNativeSeparators(pic(bad))), qPrintable(w->told.first()));

@@ -68,22 +68,6 @@ void undoKey(ShowWidget *page)
 {
     key(page, Qt::Key_Z, Qt::ControlModifier);
 }
-
-// A press, moves with the button held, and a release, as a user drags.
-void dragOn(ShowWidget *page, const QPointF &from, const QPointF &to)
-{
-    QWidget *viewport = page->graphicsView()->viewport();
-    const QPoint a = page->graphicsView()->mapFromScene(from);
-    const QPoint b = page->graphicsView()->mapFromScene(to);
-    QTest::mouseMove(viewport, a);
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
-    for (int i = 1; i <= 4; ++i) {
-        const QPoint p = a + (b - a) * i / 4;
-        QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &e);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
-}
 }  // namespace
 
 class TestUndo : public QObject

@@ -3,13 +3,13 @@
 // camera as the exact writes its driver needs, the panel must show only what
 // the camera has, and a write that blocks must keep no GUI call waiting.
 #include "app/camerapanelflow.h"
-#include "app/focusseries.h"
+#include "stacking/focusseries.h"
 #include "app/zorvatplatform.h"
 #include "camera/camerasetwidget2.h"
 #include "camera/deviceinfowidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
-#include "panels/fusionwidget.h"
+#include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "settings/settingsstore.h"
@@ -384,13 +384,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.node->writeWaiting(), waitMs);
         for (int i = 0; i < 20; ++i) {
             QVERIFY(rig.camera->currentSettings().valid);
-            QCOMPARE(rig.camera->getBrightness(), 128);
+            QCOMPARE(rig.camera->control(CameraControl::Brightness), 128);
             rig.flow->stepFocus(true);
         }
         QVERIFY(rig.node->writeWaiting());
         rig.node->setGateClosed(false);
         QVERIFY(rig.settle());
-        QCOMPARE(rig.camera->getBrightness(), 90);
+        QCOMPARE(rig.camera->control(CameraControl::Brightness), 90);
         QCOMPARE(rig.node->value("focus_absolute"), 100);  // 20 notches of 5
     }
 

@@ -6,6 +6,7 @@
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 #include "windowfixture.h"
 #include "workdir.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -43,7 +45,9 @@ QMap<QString, QString> formTexts(QWidget *window)
         const QString name = w->objectName();
         if (name.isEmpty() || name.startsWith("qt_"))
             continue;
-        texts[name + ".tip"] = w->toolTip();
+        // A tool's tip ends with its key, "直线 (L)": the rest is the form's text.
+        static const QRegularExpression toolKey(QStringLiteral(" \\([^()]+\\)$"));
+        texts[name + ".tip"] = w->toolTip().remove(toolKey);
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             texts[name + ".text"] = b->text();
         if (auto *p = qobject_cast<PushButton *>(w))
@@ -297,7 +301,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         ShowWidget *live = w.openLivePage("Keltra_A");
-        QTRY_VERIFY(live->liveZoom() > 0 && live->liveZoom() < 1);
+        QTRY_VERIFY_WITH_TIMEOUT(live->liveZoom() > 0 && live->liveZoom() < 1, threadWaitMs);
         const double fit = live->liveZoom();
         QWidget *viewport = live->graphicsView()->viewport();
 
@@ -340,7 +344,7 @@ private slots:
         QMetaObject::invokeMethod(tabs(&w), "tabCloseRequested", Q_ARG(int, 0));
         QCOMPARE(tabs(&w)->count(), 0);
         QCOMPARE(child<QLabel>(&w, "statusLabel1")->text(), QString("断开连接"));
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), threadWaitMs);
     }
 
     void closingTheLiveTab()
@@ -433,8 +437,8 @@ private slots:
         }
         QVERIFY(translated > 30);  // the tool tips, captions, combo items and menu
         QCOMPARE(child(&w, "open")->toolTip(), QString("Open"));
-        QCOMPARE(child(&w, "hand")->toolTip(), QString("Mouse"));
-        QCOMPARE(child(&w, "circle")->toolTip(), QString("Circle"));
+        QCOMPARE(child(&w, "hand")->toolTip(), QString("Mouse (M)"));
+        QCOMPARE(child(&w, "circle")->toolTip(), QString("Circle (C)"));
         QCOMPARE(child(&w, "cross")->toolTip(), QString("Crosshair"));
         QCOMPARE(child<PushButton>(&w, "deviceManager")->text(), QString("Device"));
         QCOMPARE(child<PushButton>(&w, "comAndSplit")->text(), QString("Split+Fusion"));

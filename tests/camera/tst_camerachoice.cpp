@@ -2,6 +2,7 @@
 // that opens but shows nothing, a camera chosen while another fails to open.
 #include "camerafixture.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QtTest>
 #include <atomic>
@@ -56,10 +57,10 @@ private slots:
     void choosingTheStreamingCameraAgainChangesNothing()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         camera->cameraChange(0, SimulatedCamera::devicePath());
         const int frames = log->frames;
-        QTRY_VERIFY(log->frames >= frames + 5);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= frames + 5, threadWaitMs);
         QCOMPARE(log->count("open:1"), 1);
         QCOMPARE(log->count("open:0"), 0);
     }
@@ -85,19 +86,19 @@ private slots:
         sim->setFramesHeld(true);
         camera->setNoFrameTimeout(30);
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_COMPARE(log->count("open:0"), 1);
-        QTRY_COMPARE(reported, 1);
-        QTRY_COMPARE(firstBackoff.load(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(log->count("open:0"), 1, threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(reported, 1, threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(firstBackoff.load(), 20, threadWaitMs);
         disconnect(watch);
         // The listed camera is tried again, each time after a longer wait.
-        QTRY_VERIFY(log->count("open:0") >= 3);
-        QTRY_VERIFY(camera->restartBackoff() >= 80);
+        QTRY_VERIFY_WITH_TIMEOUT(log->count("open:0") >= 3, threadWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->restartBackoff() >= 80, threadWaitMs);
         QCOMPARE(reported, 1);
         QCOMPARE(log->count("frame"), 0);
 
         // Once it delivers, it streams, and waits are back to none.
         sim->setFramesHeld(false);
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         QCOMPARE(camera->restartBackoff(), 0);
         QCOMPARE(reported, 1);
     }
@@ -112,7 +113,7 @@ private slots:
         device->onSeventhOpen = [cam, scripted] { cam->cameraChange(1, scripted->good); };
         cameraCapture.setDevice(device);
         camera->cameraChange(0, "/dev/v4l/by-id/first");
-        QTRY_VERIFY(log->frames >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, threadWaitMs);
         const QStringList paths = device->opened();
         QCOMPARE(paths.size(), 8);
         QCOMPARE(paths.count("/dev/v4l/by-id/first"), 7);

@@ -1,5 +1,6 @@
 #include "camera/cameradetect.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QtTest>
 #include <atomic>
@@ -29,7 +30,7 @@ class TestCameraDetect : public QObject
     void pollsPass(int count = 3)
     {
         const int target = polls + count;
-        QTRY_VERIFY(polls >= target);
+        QTRY_VERIFY_WITH_TIMEOUT(polls >= target, threadWaitMs);
         QTest::qWait(5);
     }
 
@@ -143,7 +144,7 @@ private slots:
     {
         detector->setPollInterval(3600 * 1000);
         detector->start();
-        QTRY_COMPARE(polls.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(polls.load(), 1, threadWaitMs);
         detector->stopPolling();
         QVERIFY(detector->wait(30000));
     }

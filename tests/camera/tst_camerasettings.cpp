@@ -1,5 +1,6 @@
 #include "camerafixture.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,7 +18,7 @@ class TestCameraSettings : public QObject
     void startStreaming()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2 && camera->isCameraOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2 && camera->isCameraOpen(), threadWaitMs);
     }
     bool written(int property, double value) const
     {
@@ -38,10 +39,9 @@ private slots:
                             s.backlight,  s.roll,     s.iris,  s.exposure};
         for (int v : ints)
             QCOMPARE(v, -1);
-        const int singles[] = {camera->getFocus(), camera->getBrightness(), camera->getGain(), camera->getExposure(),
-                               camera->getGamma(), camera->getRoll(),       camera->getIris()};
-        for (int v : singles)
-            QCOMPARE(v, -1);
+        QCOMPARE(camera->getFocus(), -1);
+        for (const auto &row : cameraControlTable)
+            QCOMPARE(camera->control(row.control), -1);
     }
 
     void settingsReachTheCameraAndReadBack()
@@ -53,14 +53,14 @@ private slots:
         camera->setCameraInfo(65536, -6);
         camera->setCameraInfo(32768, 5575);
         camera->blinkArea(17, 15);
-        QTRY_COMPARE(applied.size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 5, threadWaitMs);
         QCOMPARE(applied.at(0), (QVariantList{1, 90}));
         QCOMPARE(applied.at(1), (QVariantList{64, 4367}));  // 64 after 1, before 1024
         QVERIFY(written(cv::CAP_PROP_PAN, 4367));
-        QCOMPARE(camera->getBrightness(), 90);
-        QCOMPARE(camera->getGain(), 7);
-        QCOMPARE(camera->getExposure(), -6);
-        QCOMPARE(camera->getIris(), 5575);
+        QCOMPARE(camera->control(CameraControl::Brightness), 90);
+        QCOMPARE(camera->control(CameraControl::Gain), 7);
+        QCOMPARE(camera->control(CameraControl::Exposure), -6);
+        QCOMPARE(camera->control(CameraControl::BlueGain), 5575);
         const CameraSettings s = camera->currentSettings();
         QVERIFY(s.valid);
         QCOMPARE(s.brightness, 90);
@@ -75,18 +75,18 @@ private slots:
     {
         startStreaming();
         sim->setFramesHeld(true);
-        QTRY_VERIFY(sim->isReaderWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(sim->isReaderWaiting(), threadWaitMs);
         QVERIFY(camera->currentSettings().valid);
         QVERIFY(camera->getFocus() >= 0);
         QSignalSpy applied(camera.get(), &MyCamera::settingApplied);
         camera->setCameraInfo(128, 3);
         camera->setCameraInfo(2, 33);
-        QTRY_COMPARE(applied.size(), 2);
-        QTRY_VERIFY(log->events.contains("res:1280*720"));
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 2, threadWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("res:1280*720"), threadWaitMs);
         QCOMPARE(camera->currentSettings().contrast, 33);
         QVERIFY(sim->isReaderWaiting());
         sim->setFramesHeld(false);
-        QTRY_COMPARE(camera->currentImage().size(), QSize(1280, 720));
+        QTRY_COMPARE_WITH_TIMEOUT(camera->currentImage().size(), QSize(1280, 720), threadWaitMs);
         QCOMPARE(camera->frameWidth(), 1280);
     }
 
@@ -97,25 +97,25 @@ private slots:
         startStreaming();
         QSignalSpy applied(camera.get(), &MyCamera::settingApplied);
         camera->setCameraInfo(16, 300);
-        QTRY_COMPARE(applied.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, threadWaitMs);
         QCOMPARE(applied.first(), (QVariantList{16, 300}));
-        QTRY_COMPARE(sim->lastFrameFocus(), 300);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->lastFrameFocus(), 300, threadWaitMs);
         QCOMPARE(camera->getFocus(), 300);
         // Frames read from now on were taken with the lens at 300. The counter
         // runs ahead of the stored frame, so the wait is on the frame itself.
         const quint64 reached = camera->frameSerial();
         quint64 serial = 0;
         QImage frame;
-        QTRY_VERIFY((frame = camera->currentImage(&serial), serial > reached));
+        QTRY_VERIFY_WITH_TIMEOUT((frame = camera->currentImage(&serial), serial > reached), threadWaitMs);
         QCOMPARE(frame.size(), QSize(1920, 1080));
         QVERIFY(serial <= camera->frameSerial());
         // Automatic focus leaves the lens alone when it goes off again.
         sim->setLensSpeed(0);
         camera->setCameraInfo(32, 1);
-        QTRY_VERIFY(sim->lastFrameFocus() != 300);
-        QTRY_COMPARE(camera->getFocus(), sim->lastFrameFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(sim->lastFrameFocus() != 300, threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->getFocus(), sim->lastFrameFocus(), threadWaitMs);
         camera->setCameraInfo(32, 0);
-        QTRY_COMPARE(applied.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 3, threadWaitMs);
         const int kept = sim->lastFrameFocus();
         QCOMPARE(camera->getFocus(), kept);
     }
@@ -131,7 +131,7 @@ private slots:
                 sim->unplug();
             QTest::qWait(2);
         }
-        QTRY_VERIFY(log->events.contains("open:0"));
+        QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("open:0"), threadWaitMs);
         QVERIFY(camera->wait(30000));
         QVERIFY(!camera->isCameraOpen());
         QCOMPARE(camera->getFocus(), -1);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -135,6 +136,19 @@ private slots:
         QVERIFY(!control<QWidget>("widget_3")->isHidden());  // any number open at once
         header->click();
         QVERIFY(control<QWidget>("widget_3")->isHidden());
+    }
+
+    // The panel maps its own widgets: a control of the table without one would
+    // be missing from the panel without a trace.
+    void everyControlHasItsWidget()
+    {
+        QSet<QWidget *> widgets;
+        for (const auto &row : cameraControlTable) {
+            QWidget *w = panel->controlWidget(row.control);
+            QVERIFY2(w && panel->isAncestorOf(w), row.name);
+            QVERIFY2(!widgets.contains(w), row.name);  // one widget sets one control
+            widgets.insert(w);
+        }
     }
 
     void buttons_data()

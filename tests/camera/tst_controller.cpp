@@ -1,6 +1,7 @@
 #include "camera/controller.h"
 #include "camerafixture.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -90,12 +91,12 @@ class TestController : public QObject
     {
         device->setGate(false);
         controller->setInfo(2048, 5);
-        QTRY_VERIFY(device->writeWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(device->writeWaiting(), threadWaitMs);
     }
     void finishPasses()
     {
         device->setGate(true);
-        QTRY_VERIFY(!controller->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), threadWaitMs);
     }
 
 private slots:
@@ -186,13 +187,13 @@ private slots:
         connect(controller.get(), &Controller::resolutionChange, this,
                 [&texts](const QString &text) { texts.append(text); });
         controller->setInfo(128, 2);
-        QTRY_COMPARE(texts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, threadWaitMs);
         QCOMPARE(texts.first(), QString("3840*2160"));
         QCOMPARE(controller->frameWidth(), 3840);
         QCOMPARE(controller->frameHeight(), 2160);
-        QTRY_VERIFY(!controller->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), threadWaitMs);
         controller->setInfo(128, 7);
-        QTRY_VERIFY(!controller->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), threadWaitMs);
         QCoreApplication::processEvents();
         QCOMPARE(texts.size(), 1);
         QCOMPARE(controller->frameWidth(), 3840);
@@ -204,8 +205,8 @@ private slots:
         openDevice();
         controller->setCameraOpen(true);
         controller->setInfo(1, 5);
-        QTRY_VERIFY(!device->writes().isEmpty());
-        QTRY_VERIFY(!controller->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!device->writes().isEmpty(), threadWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isRunning(), threadWaitMs);
         QCOMPARE(device->writes(), (Writes{{cv::CAP_PROP_BRIGHTNESS, 5}}));
     }
 
@@ -218,7 +219,7 @@ private slots:
         QTest::qWait(2 * Controller::passIntervalMs);
         QVERIFY(device->writes().isEmpty());
         controller->setCameraOpen(true);
-        QTRY_COMPARE(device->writes(), (Writes{{cv::CAP_PROP_BRIGHTNESS, 70}}));
+        QTRY_COMPARE_WITH_TIMEOUT(device->writes(), (Writes{{cv::CAP_PROP_BRIGHTNESS, 70}}), threadWaitMs);
     }
 
     void passesStopWhenTheCameraCloses()

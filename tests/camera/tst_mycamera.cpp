@@ -1,5 +1,6 @@
 #include "camerafixture.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +52,7 @@ class TestMyCamera : public QObject
     {
         camera->stopCamera();
         QVERIFY(camera->wait(30000));
-        QTRY_COMPARE(log->events.mid(log->events.size() - 2), closing);
+        QTRY_COMPARE_WITH_TIMEOUT(log->events.mid(log->events.size() - 2), closing, threadWaitMs);
     }
 
     // The camera starts opening a device that never opens and waits an hour to retry.
@@ -82,7 +83,7 @@ private slots:
     {
         QVERIFY(!camera->isCameraOpen());
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 3, threadWaitMs);
         QVERIFY(camera->isCameraOpen());
         stopAndSettle();
         QCOMPARE(log->folded(), opening + QStringList{"frame"} + closing);
@@ -108,8 +109,8 @@ private slots:
         cameraCapture.setDevice(std::make_shared<FixedSizeDevice>());
         camera->setDisplaySize(QSize());
         camera->cameraChange(0, "/dev/video4");
-        QTRY_VERIFY(log->frames >= 1);
-        QTRY_VERIFY(log->events.contains("res:640*480"));
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, threadWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("res:640*480"), threadWaitMs);
         QCOMPARE(camera->frameWidth(), 640);
         QCOMPARE(camera->frameHeight(), 480);
         QCOMPARE(camera->requestedFrameSize(), QSize(1920, 1080));
@@ -147,7 +148,7 @@ private slots:
             stopAndSettle();
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(noFrames, 1, 20000);
-            QTRY_VERIFY(!camera->isRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!camera->isRunning(), threadWaitMs);
             QCOMPARE(log->frames, 0);
             QCOMPARE(log->events.count("open:0"), 1);
         }
@@ -160,11 +161,11 @@ private slots:
         int starts = 0;
         connect(camera.get(), &QThread::started, this, [&] { ++starts; });
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         // Another camera (the simulator stands behind every path now).
         cameraCapture.setDevice(sim);
         camera->cameraChange(1, "/dev/v4l/by-id/usb-other-video-index0");
-        QTRY_VERIFY(log->count("open:1") == 2 && streamingAgain(*log));
+        QTRY_VERIFY_WITH_TIMEOUT(log->count("open:1") == 2 && streamingAgain(*log), threadWaitMs);
         stopAndSettle();
         cameraCapture.setDevice(nullptr);
         const QStringList session = opening + QStringList{"frame"} + closing;
@@ -175,12 +176,12 @@ private slots:
     void failedSwitchClosesTwice()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         auto dead = installDeadDevice();
         camera->cameraChange(1, "/dev/v4l/by-id/elsewhere");
         QVERIFY(camera->wait(30000));
         QCOMPARE(dead->opens.load(), 7);
-        QTRY_COMPARE(log->folded(), opening + QStringList{"frame"} + closing + closing);
+        QTRY_COMPARE_WITH_TIMEOUT(log->folded(), opening + QStringList{"frame"} + closing + closing, threadWaitMs);
     }
 
     void cameraThatNeverOpensEmitsNothing()
@@ -196,7 +197,7 @@ private slots:
     void simulatedCameraLoadsNoCaptureLibrary()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         stopAndSettle();
         QFile maps("/proc/self/maps");
         QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -219,7 +220,7 @@ private slots:
         for (int choice = 1; choice <= 2; ++choice) {
             camera->cameraChange(0, "/dev/video9");
             QVERIFY(camera->wait(30000));
-            QTRY_COMPARE(errors.size(), choice);
+            QTRY_COMPARE_WITH_TIMEOUT(errors.size(), choice, threadWaitMs);
         }
         QVERIFY(errors.first().startsWith(QStringLiteral("无法加载相机后端：")));
         QVERIFY(log->events.isEmpty());
@@ -228,15 +229,15 @@ private slots:
     void twoCaptureRequestsGiveOneCapture()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, threadWaitMs);
         // With the loop waiting for the camera, both requests meet the same frame.
         sim->setFramesHeld(true);
-        QTRY_VERIFY(sim->isReaderWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(sim->isReaderWaiting(), threadWaitMs);
         camera->requestCapture();
         camera->requestCapture();
         const int framesBefore = log->frames;
         sim->setFramesHeld(false);
-        QTRY_VERIFY(log->frames >= framesBefore + 3);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= framesBefore + 3, threadWaitMs);
         QCOMPARE(log->count("capture"), 1);
         QCOMPARE(log->captured.first().size(), QSize(1920, 1080));
         // The captured frame is announced before the live frame that follows it.
@@ -246,11 +247,11 @@ private slots:
     void restartsWhenTheUnpluggedCameraReturns()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         sim->unplug();
-        QTRY_COMPARE(log->count("open:0"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(log->count("open:0"), 1, threadWaitMs);
         sim->replug();
-        QTRY_VERIFY(log->count("open:1") == 2 && streamingAgain(*log));
+        QTRY_VERIFY_WITH_TIMEOUT(log->count("open:1") == 2 && streamingAgain(*log), threadWaitMs);
         const QStringList session = opening + QStringList{"frame"};
         QCOMPARE(log->folded(), session + closing + session);
     }
@@ -258,14 +259,14 @@ private slots:
     void stopCameraPreventsTheRestart()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         stopAndSettle();
         sim->unplug();
         const int afterUnplug = polls + 2;
-        QTRY_VERIFY(polls >= afterUnplug);
+        QTRY_VERIFY_WITH_TIMEOUT(polls >= afterUnplug, threadWaitMs);
         sim->replug();
         const int afterReplug = polls + 5;
-        QTRY_VERIFY(polls >= afterReplug);
+        QTRY_VERIFY_WITH_TIMEOUT(polls >= afterReplug, threadWaitMs);
         QTest::qWait(20);
         QVERIFY(!camera->isRunning());
         QCOMPARE(log->count("open:1"), 1);
@@ -278,7 +279,7 @@ private slots:
     void busyReceiverGetsOnlyTheNewestFrame()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 1, threadWaitMs);
         const long long before = sim->framesDelivered();
         const int noticesBefore = log->frames;
         // Keep the GUI thread busy (no event processing) until ten frames were read,
@@ -296,7 +297,7 @@ private slots:
     void stoppingWhileOpeningEndsAtOnce()
     {
         auto dead = startOpeningDeadDevice();
-        QTRY_COMPARE(dead->opens.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dead->opens.load(), 1, threadWaitMs);
         camera->requestStop();
         QVERIFY(camera->wait(30000));
         QCOMPARE(dead->opens.load(), 1);
@@ -305,7 +306,7 @@ private slots:
     void destroyingWhileStreamingClosesTheCamera()
     {
         camera->cameraChange(0, SimulatedCamera::devicePath());
-        QTRY_VERIFY(log->frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log->frames >= 2, threadWaitMs);
         QVERIFY(sim->isOpened());
         camera.reset();
         QVERIFY(!sim->isOpened());
@@ -314,7 +315,7 @@ private slots:
     void destroyingWhileOpeningReturns()
     {
         auto dead = startOpeningDeadDevice();
-        QTRY_COMPARE(dead->opens.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dead->opens.load(), 1, threadWaitMs);
         camera.reset();
         QCOMPARE(dead->opens.load(), 1);
     }

@@ -2,6 +2,7 @@
 #include "camera/devicewidget.h"
 #include "camerafixture.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QFile>
 #include <QtTest>
@@ -50,21 +51,23 @@ private slots:
         connect(&list, &DeviceWidget::cameraClose, camera.get(), [&camera] { camera->stopCamera(); });
 
         // The simulated camera shows up in the list; the user picks it.
-        QTRY_COMPARE(list.deviceRows().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list.deviceRows().size(), 1, threadWaitMs);
         QCOMPARE(list.deviceRows().first()->name(), QString("Keltra_Simulator"));
         QTest::mouseClick(list.deviceRows().first()->findChild<QWidget *>("radioButton"), Qt::LeftButton);
-        QTRY_VERIFY(log.frames >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(log.frames >= 2, threadWaitMs);
 
         double memoryAfterWarmUp = 0;
         for (int cycle = 0; cycle < 100; ++cycle) {
             sim->unplug();
-            QTRY_VERIFY(list.deviceRows().size() == 1 && !list.deviceRows().first()->isOnline());
-            QTRY_VERIFY(!camera->isCameraOpen());
+            QTRY_VERIFY_WITH_TIMEOUT(list.deviceRows().size() == 1 && !list.deviceRows().first()->isOnline(),
+                                     threadWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!camera->isCameraOpen(), threadWaitMs);
             const int opensBefore = log.count("open:1");
             sim->replug();
             // Listed again: chosen again and streaming.
-            QTRY_VERIFY(log.count("open:1") > opensBefore
-                        && log.events.lastIndexOf("frame") > log.events.lastIndexOf("open:1"));
+            QTRY_VERIFY_WITH_TIMEOUT(log.count("open:1") > opensBefore
+                                         && log.events.lastIndexOf("frame") > log.events.lastIndexOf("open:1"),
+                                     threadWaitMs);
             QVERIFY(list.deviceRows().first()->isOnline());
             QVERIFY(list.deviceRows().first()->isSelected());
             if (cycle == 9)
@@ -79,12 +82,12 @@ private slots:
         // Closed by the user: a replug does not bring it back.
         list.closeSelected();
         QVERIFY(camera->wait(30000));
-        QTRY_VERIFY(!camera->isCameraOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!camera->isCameraOpen(), threadWaitMs);
         const int opens = log.count("open:1");
         sim->unplug();
-        QTRY_VERIFY(list.deviceRows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(list.deviceRows().isEmpty(), threadWaitMs);
         sim->replug();
-        QTRY_COMPARE(list.deviceRows().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list.deviceRows().size(), 1, threadWaitMs);
         QTest::qWait(100);
         QVERIFY(!camera->isRunning());
         QCOMPARE(log.count("open:1"), opens);

@@ -1,7 +1,7 @@
 // A picture file as opened: content type, header size, decoding and the
 // measurement trailer at its end.
 #include "fuzztarget.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include "fuzztarget.h"
 #include "measure/crossstore.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "settings/settingsstore.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 // test: opening a picture as a page, the folder offered by the next dialog, and
 // the quick save's name from the clock with its short lock-out.
 #include "page/pagefiles.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"
 #include "pagehelpers.h"

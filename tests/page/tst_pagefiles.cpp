@@ -1,8 +1,8 @@
 // Pictures into and out of a page: opening with stored measurements, saving with
 // the measurements painted in, and saving requested live frames.
 #include "measure/mainscene.h"
+#include "imaging/pictureio.h"
 #include "measure/measuresettings.h"
-#include "page/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
@@ -17,10 +17,10 @@ namespace {
 // Red lines, nothing else painted, so saved pictures can be checked pixel by pixel.
 void paintLinesRed(ShowWidget *page)
 {
-    page->measureSettings()->setDrawProperty(LineColor, QColor(Qt::red));
-    page->measureSettings()->setDrawProperty(LineWidth, 3);
-    page->measureSettings()->setDrawProperty(PointColor, QColor(Qt::transparent));
-    page->measureSettings()->setDrawProperty(TextColor, QColor(Qt::transparent));
+    page->measureScene()->settings()->setDrawProperty(LineColor, QColor(Qt::red));
+    page->measureScene()->settings()->setDrawProperty(LineWidth, 3);
+    page->measureScene()->settings()->setDrawProperty(PointColor, QColor(Qt::transparent));
+    page->measureScene()->settings()->setDrawProperty(TextColor, QColor(Qt::transparent));
 }
 
 bool isRed(const QImage &img, int x, int y)

@@ -1,7 +1,7 @@
 // Opening pictures from files nobody vouches for: content types other than BMP,
 // JPEG and PNG, headers that promise gigapixels, FIFOs and directories, and a
 // file replaced again and again while it is being opened.
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"

@@ -3,10 +3,11 @@
 #include "measure/base.h"
 #include "measure/graphicsview.h"
 #include "measure/mainscene.h"
-#include "page/pictureio.h"
+#include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "pagehelpers.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +60,7 @@ private slots:
         QSignalSpy finished(scene, &MainScene::restoreFinished);
         const int count = 3000;
         scene->fromJson(document(count));
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QCOMPARE(scene->itemList().size(), count);
         QCOMPARE(list(page.data())->count(), count);
         QVERIFY(!page->isModified());
@@ -94,8 +95,8 @@ private slots:
         page->graphicsView()->viewport()->installEventFilter(&counter);
         connect(scene, &MainScene::restoreFinished, &counter, [&counter] { counter.armed = true; });
         scene->fromJson(document(count));
-        QTRY_VERIFY(counter.armed);
-        QTRY_COMPARE(counter.paints, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(counter.armed, threadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(counter.paints, 1, threadWaitMs);
         // Whatever else the loop has queued comes now; no second paint is among it.
         QTest::qWait(300);
         QCOMPARE(counter.paints, 1);
@@ -141,13 +142,13 @@ private slots:
         scene->fromJson(document(count));
         QVERIFY(scene->recordRestore()->isActive());
         if (action == "close") {
-            QTRY_VERIFY(page.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), threadWaitMs);
             return;
         }
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QVERIFY(!scene->recordRestore()->isActive());
         QCOMPARE(list(page)->count(), scene->itemList().size());
-        QTRY_VERIFY(page->isArmed());
+        QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         if (action == "delete one") {
             // Nothing listed, nothing chosen: the restore goes on to the end.
             QCOMPARE(scene->itemList().size(), count);
@@ -185,7 +186,7 @@ private slots:
             QTimer::singleShot(0, page.data(), [&] { drawLine(page.data(), QPointF(5, 5), QPointF(95, 5)); });
         });
         scene->fromJson(document(3000));
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QCOMPARE(scene->itemList().size(), 3001);
         QCOMPARE(list(page.data())->count(), 3001);
         QVERIFY(page->isModified());
@@ -202,8 +203,8 @@ private slots:
         page.show();
         QSignalSpy finished(page.measureScene(), &MainScene::restoreFinished);
         QVERIFY(page.loadImage(path, &error));
-        QTRY_COMPARE(finished.count(), 1);
-        QTRY_VERIFY(page.isArmed());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isArmed(), threadWaitMs);
         QCOMPARE(list(&page)->count(), 2000);
         QVERIFY(!page.isModified());
     }
@@ -231,7 +232,7 @@ private slots:
         QSignalSpy refused(scene, &MainScene::restoreRefused);
         QSignalSpy finished(scene, &MainScene::restoreFinished);
         scene->fromJson(doc);
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, threadWaitMs);
         QCOMPARE(refused.count(), 1);
         QCOMPARE(scene->itemList().size(), kept);
         const QList<QMessageBox *> boxes = page->findChildren<QMessageBox *>();

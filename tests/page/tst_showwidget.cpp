@@ -295,12 +295,12 @@ private slots:
         showPicture(&page);
         const QString before = list(&page)->item(0)->text();
 
-        page.measureSettings()->setCalibration(1.0);  // results recomputed but unchanged
+        page.measureScene()->settings()->setCalibration(1.0);  // results recomputed but unchanged
         QVERIFY(!page.isModified());
         QCOMPARE(list(&page)->item(0)->text(), before);
 
-        page.measureSettings()->setCalibration(2.0);
-        page.measureSettings()->setUnit(UnitMicrometre);
+        page.measureScene()->settings()->setCalibration(2.0);
+        page.measureScene()->settings()->setUnit(UnitMicrometre);
         QVERIFY(!page.isModified());
         QVERIFY(list(&page)->item(0)->text() != before);
         const Base *first = page.measureScene()->itemList().at(0);
@@ -313,14 +313,14 @@ private slots:
     {
         ShowWidget page(nullptr, false);
         showPicture(&page);
-        page.measureSettings()->setCalibration(1.0);
-        page.measureSettings()->setUnit(UnitMicrometre);
-        page.measureSettings()->setTool(ShapeRing);
+        page.measureScene()->settings()->setCalibration(1.0);
+        page.measureScene()->settings()->setUnit(UnitMicrometre);
+        page.measureScene()->settings()->setTool(ShapeRing);
         clickOn(&page, {{100, 110}, {110, 100}, {100, 90}});
-        page.measureSettings()->setTool(ShapeNone);
+        page.measureScene()->settings()->setTool(ShapeNone);
         QCOMPARE(list(&page)->count(), 1);
         page.setModified(false);
-        page.measureSettings()->setDrawProperty(RingDistance1, 2.0);
+        page.measureScene()->settings()->setDrawProperty(RingDistance1, 2.0);
         const Base *ring = page.measureScene()->itemList().at(0);
         QVERIFY(ring->plainText().contains("R2 = 8um"));
         QCOMPARE(list(&page)->item(0)->text(), "Ring\n" + ring->plainText());
@@ -333,9 +333,9 @@ private slots:
     {
         ShowWidget page(nullptr, false);
         showPicture(&page);
-        page.measureSettings()->setTool(ShapeLText);
+        page.measureScene()->settings()->setTool(ShapeLText);
         clickOn(&page, {{50, 50}, {100, 60}});
-        page.measureSettings()->setTool(ShapeNone);
+        page.measureScene()->settings()->setTool(ShapeNone);
         page.setLastText("abc");
         QCOMPARE(list(&page)->item(0)->text(), QStringLiteral("LText\nabc"));
         page.setModified(false);
@@ -401,8 +401,8 @@ private slots:
         ShowWidget page(nullptr, true);
         page.setFrameSize({640, 480});
         setDisplayArea(&page, 640, 480);
-        page.measureSettings()->setDrawProperty(LineColor, QColor(Qt::red));
-        page.measureSettings()->setDrawProperty(LineWidth, 3);
+        page.measureScene()->settings()->setDrawProperty(LineColor, QColor(Qt::red));
+        page.measureScene()->settings()->setDrawProperty(LineWidth, 3);
         drawLine(&page, QPointF(100, 100), QPointF(300, 100));
         ShowLabel *label = page.display()->showLabel();
         QCOMPARE(label->size(), QSize(640, 480));

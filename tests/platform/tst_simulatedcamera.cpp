@@ -1,6 +1,7 @@
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
 #include "testregistry.h"
+#include "testwait.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -545,7 +546,7 @@ private slots:
             cv::Mat f;
             result = camera->read(f);
         });
-        QTRY_VERIFY(camera->isReaderWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(camera->isReaderWaiting(), threadWaitMs);
         camera->unplug();
         reader.join();
         QVERIFY(!result);

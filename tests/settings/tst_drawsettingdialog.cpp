@@ -8,6 +8,7 @@
 #include "workdir.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -263,6 +264,43 @@ private slots:
         // The session still gets its changes; the file keeps its old content.
         QCOMPARE(announced, QList<int>({LineWidth, TextSize}));
         QCOMPARE(readFile("config.ini"), before);
+    }
+
+    // The scale bar's switch, corner and colour: each stored at once, the other
+    // two kept, and announced with the whole style.
+    void scaleBarChoicesAreStoredAndAnnounced()
+    {
+        qRegisterMetaType<ScaleBarStyle>();
+        AnsweredDialog dialog;
+        QSignalSpy changes(&dialog, &DrawSettingDialog::scaleBarChange);
+        auto *shown = dialog.findChild<QCheckBox *>("checkBox_2");
+        auto *corner = dialog.findChild<QComboBox *>("comboBox");
+        QVERIFY(shown && corner && !shown->isChecked());
+        QCOMPARE(corner->currentIndex(), int(Qt::BottomRightCorner));
+        QCOMPARE(changes.count(), 0);  // loading writes nothing
+
+        shown->click();
+        corner->setCurrentIndex(Qt::TopRightCorner);
+        emit corner->activated(int(Qt::TopRightCorner));
+        dialog.colorAnswer = QColor(0, 128, 255);
+        dialog.findChild<QPushButton *>("pushButton_6")->click();
+        QCOMPARE(dialog.colorsOffered.last(), QColor(Qt::white));
+        dialog.colorAnswer = QColor();  // cancelled: nothing changes
+        dialog.findChild<QPushButton *>("pushButton_6")->click();
+
+        QCOMPARE(changes.count(), 3);
+        const auto last = changes.last().first().value<ScaleBarStyle>();
+        QVERIFY(last.shown);
+        QCOMPARE(last.corner, Qt::TopRightCorner);
+        QCOMPARE(last.color, QColor(0, 128, 255));
+        const ScaleBarStyle back = readScaleBarStyle();
+        QVERIFY(back.shown);
+        QCOMPARE(back.corner, Qt::TopRightCorner);
+        QCOMPARE(back.color, QColor(0, 128, 255));
+
+        AnsweredDialog again;
+        QVERIFY(again.findChild<QCheckBox *>("checkBox_2")->isChecked());
+        QCOMPARE(again.findChild<QComboBox *>("comboBox")->currentIndex(), int(Qt::TopRightCorner));
     }
 };
 

@@ -1,12 +1,12 @@
 # Runs a test program with a class name, a function name of another class and
 # an XML report file: both classes must run, and the one file must hold both.
-execute_process(COMMAND ${EXE} TestPictureIo largeDocumentRestoresInSlices -o ${OUT},xml
+execute_process(COMMAND ${EXE} TestPictureOpen largeDocumentRestoresInSlices -o ${OUT},xml
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the named tests did not pass (exit ${rc})")
 endif()
 file(READ ${OUT} report)
-foreach(needed "<TestRun>" "</TestRun>" "<TestCase name=\"TestPictureIo\">" "<TestCase name=\"TestRestore\">"
+foreach(needed "<TestRun>" "</TestRun>" "<TestCase name=\"TestPictureOpen\">" "<TestCase name=\"TestRestore\">"
                "<TestFunction name=\"largeDocumentRestoresInSlices\">")
   string(FIND "${report}" "${needed}" at)
   if(at EQUAL -1)

@@ -16,9 +16,10 @@ void fuseImages(const std::vector<cv::Mat> &images, cv::Mat &output);
 // grey version, divided by 1 000 000.
 double imageSharpness(const cv::Mat &image);
 
-// Square maximum filter of radius r on a 1-channel float matrix. The frame of
-// width r along the borders is copied from the source; results never fall below
-// -1 (the scan starts there).
+// Square maximum filter of radius r on a 1-channel float matrix; inside, results
+// never fall below -1 (the literal version's scan starts there). The frame of
+// width r along the borders, and all of a matrix smaller than the window, is
+// copied from the source.
 void localMaxFilter(const cv::Mat &src, cv::Mat &dst, int r);
 
 // Maxima of all windows of length k (floored at -1); empty when there are fewer

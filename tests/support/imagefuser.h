@@ -3,11 +3,12 @@
 
 #include <vector>
 
-// The fusion engine behind fuseImages. It keeps the maps that depend on one
-// image alone (edge, saliency and guide statistics) for the images of the last
-// call, so a caller that fuses the same running result again and again (the
-// focus-series worker) computes them once. Images are recognised by their pixel
-// buffer: a caller must not modify an image in place between calls.
+// The guided-filter fusion behind fuseImages, kept for the tests and for the
+// benchmarks that time the series step it once was beside the pyramid fusion.
+// It keeps the maps that depend on one image alone (edge, saliency and guide
+// statistics) for the images of the last call, so fusing the same running
+// result again and again computes them once. Images are recognised by their
+// pixel buffer: a caller must not modify an image in place between calls.
 class ImageFuser
 {
 public:

@@ -1,7 +1,7 @@
 #pragma once
-// Straightforward implementation of the fusion functions, step by step as the
-// algorithm is defined. Slow on purpose: tests and benchmarks compare the
-// production code against it.
+// Straightforward implementation of the guided fusion's functions, step by step
+// as the algorithm is defined. Slow on purpose: tests and benchmarks compare the
+// fast versions (guidedfusion.h) against it.
 #include <opencv2/core.hpp>
 
 #include <vector>

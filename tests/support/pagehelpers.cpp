@@ -1,6 +1,7 @@
 #include "pagehelpers.h"
 
 #include "measure/graphicsview.h"
+#include "measure/mainscene.h"
 #include "measure/measuresettings.h"
 #include "page/showwidget.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -51,9 +53,24 @@ void clickOn(ShowWidget *page, const QList<QPointF> &points)
 
 void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to)
 {
-    page->measureSettings()->setTool(ShapeLine);
+    page->measureScene()->settings()->setTool(ShapeLine);
     clickOn(page, {from, to});
-    page->measureSettings()->setTool(ShapeNone);
+    page->measureScene()->settings()->setTool(ShapeNone);
+}
+
+void dragOn(ShowWidget *page, const QPointF &from, const QPointF &to)
+{
+    QWidget *viewport = page->graphicsView()->viewport();
+    const QPoint a = page->graphicsView()->mapFromScene(from);
+    const QPoint b = page->graphicsView()->mapFromScene(to);
+    QTest::mouseMove(viewport, a);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = a + (b - a) * i / 4;
+        QMouseEvent e(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
 }
 
 void setDisplayArea(ShowWidget *page, int aw, int ah)

@@ -23,6 +23,8 @@ bool swipeSideways(QWidget *target, int delta);
 void clickOn(ShowWidget *page, const QList<QPointF> &points);
 // Draws a line with two clicks, then leaves the drawing tool.
 void drawLine(ShowWidget *page, const QPointF &from, const QPointF &to);
+// A press, moves with the button held, and a release, as a user drags.
+void dragOn(ShowWidget *page, const QPointF &from, const QPointF &to);
 
 // Gives the page's display area exactly aw x ah and lays the page out.
 void setDisplayArea(ShowWidget *page, int aw, int ah);

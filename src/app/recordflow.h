@@ -1,0 +1,54 @@
+#pragma once
+// "录像" and "延时拍摄" on the toolbar: records the live picture into the
+// pictures' folder while the live view goes on, shows the time and the size,
+// and tells when a recording stopped by itself and what it kept.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class MyCamera;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+class UserAnswers;
+class VideoRecorder;
+
+class RecordFlow : public QObject
+{
+    Q_OBJECT
+public:
+    // `folder` names the pictures' folder at each start.
+    RecordFlow(MyCamera *camera, UserAnswers *answers, std::function<QString()> folder, QObject *parent = nullptr);
+
+    // The controls, for the window's toolbar row (which then owns them).
+    QWidget *controls() const { return row; }
+    VideoRecorder *videoRecorder() const { return recorder; }
+    // After a switch of the language.
+    void retranslate();
+
+signals:
+    // A success for the status row.
+    void notice(const QString &text);
+
+private:
+    void toggle(bool timeLapse);
+    void ended(const QString &path, const QString &problem);
+    void refresh();
+
+    MyCamera *camera;
+    UserAnswers *answers;
+    std::function<QString()> folder;
+    VideoRecorder *recorder;
+    QWidget *row;
+    QPushButton *recordButton;
+    QComboBox *format;
+    QPushButton *timeLapseButton;
+    QSpinBox *interval;
+    QComboBox *output;
+    QLabel *status;
+    QTimer ticker;  // the status while recording
+    bool cameraOpen = false;
+};

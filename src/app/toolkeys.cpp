@@ -1,0 +1,129 @@
+#include "app/toolkeys.h"
+
+#include "app/measurestatus.h"
+#include "common/types.h"
+#include "page/selectbutton.h"
+#include "ui_zorvatplatform.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The tool tip without a key added earlier.
+QString plainTip(const QAbstractButton *button)
+{
+    QString tip = button->toolTip();
+    const int at = tip.lastIndexOf(QLatin1String(" ("));
+    if (at > 0 && tip.endsWith(QLatin1Char(')')))
+        tip.truncate(at);
+    return tip;
+}
+}  // namespace
+
+ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, std::function<int(QDialog *)> theRun,
+                   QObject *parent)
+    : QObject(parent), ui(theUi), window(theWindow), run(std::move(theRun))
+{
+    list = {
+        {ShapeNone, ui->hand, QKeySequence(Qt::Key_M)},
+        {ShapeLine, ui->line, QKeySequence(Qt::Key_L)},
+        {ShapeHLine, ui->hline, QKeySequence(Qt::Key_H)},
+        {ShapeVLine, ui->vline, QKeySequence(Qt::Key_V)},
+        {ShapePar, ui->par, QKeySequence(Qt::Key_P)},
+        {ShapeVer, ui->ver, QKeySequence(Qt::Key_N)},
+        {ShapeAng, ui->angle, QKeySequence(Qt::Key_A)},
+        {ShapeRect, ui->rect, QKeySequence(Qt::Key_R)},
+        {ShapeArc, ui->arc, QKeySequence(Qt::Key_B)},
+        {ShapeCir, ui->circle, QKeySequence(Qt::Key_C)},
+        {ShapeRing, ui->ring, QKeySequence(Qt::Key_O)},
+        {ShapePoly, ui->poly, QKeySequence(Qt::Key_G)},
+        {ShapeLCir, ui->line_circle, QKeySequence(Qt::Key_D)},
+        {ShapeTCir, ui->two_circle, QKeySequence(Qt::Key_W)},
+        {ShapeLText, ui->text, QKeySequence(Qt::Key_T)},
+        {ShapeLCali, ui->cali, QKeySequence(Qt::Key_K)},
+        {ShapeCCali, ui->cali, QKeySequence(Qt::SHIFT + Qt::Key_K)},
+    };
+    for (const Tool &tool : qAsConst(list)) {
+        auto *shortcut = new QShortcut(tool.key, window);
+        shortcut->setObjectName(QStringLiteral("toolKey%1").arg(tool.type));
+        connect(shortcut, &QShortcut::activated, this, [this, tool] { choose(tool); });
+    }
+    showInToolTips();
+}
+
+void ToolKeys::choose(const Tool &tool)
+{
+    QAbstractButton *button = tool.button;
+    if (!button->isEnabled() || !button->isVisible())
+        return;
+    // The calibration button draws the entry of its list chosen last: the key chooses it first.
+    if (auto *select = qobject_cast<SelectButton *>(button)) {
+        for (QAction *entry : select->findChildren<QAction *>()) {
+            if (entry->data().toInt() == tool.type)
+                entry->trigger();
+        }
+    }
+    button->click();
+}
+
+void ToolKeys::showInToolTips()
+{
+    for (const Tool &tool : qAsConst(list)) {
+        if (tool.type == ShapeCCali)
+            continue;  // the calibration button's tip names both keys, below
+        tool.button->setToolTip(plainTip(tool.button) + QStringLiteral(" (")
+                                + tool.key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
+    ui->cali->setToolTip(plainTip(ui->cali) + QStringLiteral(" (")
+                         + QKeySequence(Qt::Key_K).toString(QKeySequence::NativeText) + QStringLiteral(", ")
+                         + QKeySequence(Qt::SHIFT + Qt::Key_K).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+}
+
+void ToolKeys::showList()
+{
+    QList<QPair<QString, QString>> rows;
+    for (const Tool &tool : qAsConst(list)) {
+        // The names the status row gives the tools; the pointer has none there.
+        const QString name = MeasureStatus::toolName(tool.type);
+        rows.append({tool.key.toString(QKeySequence::NativeText), name.isEmpty() ? plainTip(tool.button) : name});
+    }
+    const QPair<QKeySequence, QString> commands[] = {
+        {QKeySequence(Qt::CTRL + Qt::Key_O), tr("打开")},
+        {QKeySequence(Qt::CTRL + Qt::Key_S), tr("保存")},
+        {QKeySequence(Qt::CTRL + Qt::Key_Q), tr("快速保存")},
+        {QKeySequence(Qt::CTRL + Qt::Key_Z), tr("撤销")},
+        {QKeySequence(Qt::CTRL + Qt::Key_Y), tr("重做")},
+        {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), tr("重做")},
+        {QKeySequence(QKeySequence::Delete), tr("删除所选测量")},
+        {QKeySequence(Qt::Key_Escape), tr("取消正在画的图形，或停止景深合成")},
+    };
+    for (const auto &command : commands)
+        rows.append({command.first.toString(QKeySequence::NativeText), command.second});
+
+    QDialog dialog(window);
+    dialog.setObjectName(QStringLiteral("keyboardShortcuts"));
+    dialog.setWindowTitle(tr("快捷键"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new QTableWidget(rows.size(), 2, &dialog);
+    table->setHorizontalHeaderLabels({tr("按键"), tr("功能")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int i = 0; i < rows.size(); ++i) {
+        table->setItem(i, 0, new QTableWidgetItem(rows.at(i).first));
+        table->setItem(i, 1, new QTableWidgetItem(rows.at(i).second));
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(420, 560);
+    run(&dialog);
+}

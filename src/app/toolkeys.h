@@ -1,0 +1,48 @@
+#pragma once
+// A key for each drawing tool, shown in its button's tool tip ("直线 (L)"), and
+// the "快捷键" ("Keyboard shortcuts") list of every key of the window. Plain
+// letters: the window's commands hold Ctrl, and a text being typed keeps its
+// letters (line edits and label editing take them first).
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QDialog;
+class QWidget;
+
+namespace Ui {
+class ZorvatPlatformClass;
+}
+
+class ToolKeys : public QObject
+{
+    Q_OBJECT
+public:
+    struct Tool {
+        int type;                 // the shape type
+        QAbstractButton *button;  // its tool button
+        QKeySequence key;
+    };
+
+    // `run` runs a modal dialog (the window's seam).
+    ToolKeys(Ui::ZorvatPlatformClass *ui, QWidget *window, std::function<int(QDialog *)> run,
+             QObject *parent = nullptr);
+
+    const QList<Tool> &tools() const { return list; }
+    // The form's tool tips are set anew by a language switch: the keys go back in.
+    void showInToolTips();
+    // The "快捷键" dialog: the tools' keys, then the window's commands.
+    void showList();
+
+private:
+    // Selects the tool as a click on its button does, while the button is usable.
+    void choose(const Tool &tool);
+
+    Ui::ZorvatPlatformClass *ui;
+    QWidget *window;
+    std::function<int(QDialog *)> run;
+    QList<Tool> list;
+};
