@@ -1330,6 +1330,10 @@ It was removed from the recent files.</translation>
         <translation>Time-lapse</translation>
     </message>
     <message>
+        <source>录像设置</source>
+        <translation>Recording options</translation>
+    </message>
+    <message>
         <source>录像格式</source>
         <translation>Recording format</translation>
     </message>

@@ -7,10 +7,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QWidget>
+#include <QWidgetAction>
 
 namespace {
 const char *const kInformation = "提醒";
@@ -43,26 +47,44 @@ RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, std::functi
     layout->setContentsMargins(0, 0, 0, 0);
     recordButton = new QPushButton(row);
     recordButton->setObjectName(QStringLiteral("recordButton"));
-    format = new QComboBox(row);
-    format->setObjectName(QStringLiteral("recordFormat"));
-    format->addItems({QStringLiteral("AVI"), QStringLiteral("MP4")});
     timeLapseButton = new QPushButton(row);
     timeLapseButton->setObjectName(QStringLiteral("timeLapseButton"));
-    interval = new QSpinBox(row);
+    // The choices sit in a popup: on the toolbar they would push the unit
+    // selector off a window 1600 pixels wide.
+    optionsButton = new QToolButton(row);
+    optionsButton->setObjectName(QStringLiteral("recordOptions"));
+    optionsButton->setArrowType(Qt::DownArrow);
+    optionsButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(optionsButton);
+    auto *panel = new QWidget;
+    auto *form = new QFormLayout(panel);
+    format = new QComboBox(panel);
+    format->setObjectName(QStringLiteral("recordFormat"));
+    format->addItems({QStringLiteral("AVI"), QStringLiteral("MP4")});
+    interval = new QSpinBox(panel);
     interval->setObjectName(QStringLiteral("timeLapseInterval"));
     interval->setRange(1, 24 * 3600);
     interval->setValue(10);
-    output = new QComboBox(row);
+    output = new QComboBox(panel);
     output->setObjectName(QStringLiteral("timeLapseOutput"));
     output->addItems({QString(), QString()});
     // Room for the longest item in either language.
     for (QComboBox *box : {format, output})
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    formatLabel = new QLabel(panel);
+    intervalLabel = new QLabel(panel);
+    outputLabel = new QLabel(panel);
+    form->addRow(formatLabel, format);
+    form->addRow(intervalLabel, interval);
+    form->addRow(outputLabel, output);
+    auto *choices = new QWidgetAction(menu);
+    choices->setDefaultWidget(panel);
+    menu->addAction(choices);
+    optionsButton->setMenu(menu);
     status = new QLabel(row);
     status->setObjectName(QStringLiteral("recordStatus"));
-    for (QWidget *w :
-         {static_cast<QWidget *>(recordButton), static_cast<QWidget *>(format), static_cast<QWidget *>(timeLapseButton),
-          static_cast<QWidget *>(interval), static_cast<QWidget *>(output), static_cast<QWidget *>(status)})
+    for (QWidget *w : {static_cast<QWidget *>(recordButton), static_cast<QWidget *>(timeLapseButton),
+                       static_cast<QWidget *>(optionsButton), static_cast<QWidget *>(status)})
         layout->addWidget(w);
     retranslate();
 
@@ -82,6 +104,10 @@ RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, std::functi
 
 void RecordFlow::retranslate()
 {
+    optionsButton->setToolTip(tr("录像设置"));
+    formatLabel->setText(tr("录像格式"));
+    intervalLabel->setText(tr("延时拍摄间隔"));
+    outputLabel->setText(tr("延时拍摄保存为"));
     format->setToolTip(tr("录像格式"));
     interval->setSuffix(tr(" 秒"));
     interval->setToolTip(tr("延时拍摄间隔"));

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
 class QWidget;
 class UserAnswers;
 class VideoRecorder;
@@ -46,6 +47,10 @@ private:
     QPushButton *recordButton;
     QComboBox *format;
     QPushButton *timeLapseButton;
+    QToolButton *optionsButton;  // format, interval and what a time-lapse makes
+    QLabel *formatLabel;
+    QLabel *intervalLabel;
+    QLabel *outputLabel;
     QSpinBox *interval;
     QComboBox *output;
     QLabel *status;
