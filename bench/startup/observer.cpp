@@ -106,10 +106,10 @@ Window mappedWindow(Display *display, Atom pidAtom, pid_t pid, XWindowAttributes
 
 // The root as the screen shows it, read through shared memory where the server
 // offers it: a poll then costs the server a copy, not a 5 MB reply on the socket.
-class Screen
+class ScreenReader
 {
 public:
-    explicit Screen(Display *server) : display(server)
+    explicit ScreenReader(Display *server) : display(server)
     {
 #if defined(ZORVAT_STARTUP_XSHM)
         const int screen = DefaultScreen(display);
@@ -135,7 +135,7 @@ public:
         shmctl(segment.shmid, IPC_RMID, nullptr);
 #endif
     }
-    ~Screen()
+    ~ScreenReader()
     {
 #if defined(ZORVAT_STARTUP_XSHM)
         if (shared) {
@@ -147,8 +147,8 @@ public:
         }
 #endif
     }
-    Screen(const Screen &) = delete;
-    Screen &operator=(const Screen &) = delete;
+    ScreenReader(const ScreenReader &) = delete;
+    ScreenReader &operator=(const ScreenReader &) = delete;
 
     // Whether the part of the window on the screen has a pixel that is not black.
     bool showsNonBlack(const XWindowAttributes &a)
@@ -204,7 +204,7 @@ private:
 bool watch(Display *display, const std::vector<std::string> &argv, Observation &out)
 {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Screen screen(display);
+    ScreenReader screen(display);
     // The child writes its clock here just before exec.
     auto *start = static_cast<long long *>(
         mmap(nullptr, sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
