@@ -5,6 +5,11 @@
 // loader's start-up relocations of one more run.
 //
 //   startup_harness HOOK RUNS 'label:program args' 'label:program args' ...
+//   startup_harness --observer RUNS 'label:program args' ...
+//
+// With --observer nothing is preloaded: the time runs from just before exec to
+// the first non-black pixel of the program's mapped top-level window, as seen on
+// the display polled every 2 ms (the display's root must be black: Xvfb -br).
 //
 // Needs a display (the bench script starts Xvfb).
 #include <algorithm>
@@ -22,6 +27,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(ZORVAT_STARTUP_OBSERVER)
+#include "observer.h"
+#endif
 
 namespace {
 struct Program {
@@ -48,6 +57,18 @@ template <typename T> T median(std::vector<T> v)
 // One start; false when the program ended or hung without painting.
 bool runOnce(Program &p, const std::string &hook, const std::string &statsFile)
 {
+    if (hook.empty()) {
+#if defined(ZORVAT_STARTUP_OBSERVER)
+        Observation seen;
+        if (!observeStart(p.argv, seen))
+            return false;
+        p.ms.push_back(seen.ms);
+        p.objects.push_back(seen.objects);
+        return true;
+#else
+        return false;
+#endif
+    }
     int fds[2];
     if (pipe(fds) != 0)
         return false;
@@ -122,10 +143,17 @@ bool runOnce(Program &p, const std::string &hook, const std::string &statsFile)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s HOOK RUNS 'label:program args' ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s HOOK|--observer RUNS 'label:program args' ...\n", argv[0]);
         return 2;
     }
-    const std::string hook = argv[1];
+    // No hook: the programs are watched from outside.
+    const std::string hook = std::strcmp(argv[1], "--observer") == 0 ? std::string() : argv[1];
+#if !defined(ZORVAT_STARTUP_OBSERVER)
+    if (hook.empty()) {
+        std::fprintf(stderr, "built without X11: no --observer\n");
+        return 2;
+    }
+#endif
     const int runs = std::max(1, std::atoi(argv[2]));
     std::vector<Program> programs;
     for (int i = 3; i < argc; ++i) {
@@ -157,21 +185,24 @@ int main(int argc, char **argv)
                 return 1;
             }
     const std::string stats = "/tmp/zorvat-startup-stats-" + std::to_string(getpid());
-    for (auto &p : programs)
-        runOnce(p, hook, stats);
+    if (!hook.empty())
+        for (auto &p : programs)
+            runOnce(p, hook, stats);
 
     const double base = median(programs.front().ms);
     const int baseObjects = median(programs.front().objects);
-    std::printf("%-28s %10s %16s %8s %14s %12s %6s\n", "program", "paint ms", "range", "ratio", "shared objects",
-                "relocations", "runs");
+    std::printf("%-28s %10s %16s %8s %14s %12s %6s\n", "program", hook.empty() ? "pixel ms" : "paint ms", "range",
+                "ratio", "shared objects", "relocations", "runs");
     for (auto &p : programs) {
         const double m = median(p.ms);
         const int o = median(p.objects);
         char range[64];
         std::snprintf(range, sizeof range, "%.0f-%.0f", *std::min_element(p.ms.begin(), p.ms.end()),
                       *std::max_element(p.ms.begin(), p.ms.end()));
-        std::printf("%-28s %10.0f %16s %7.2fx %7d (%.2fx) %12ld %6zu\n", p.label.c_str(), m, range, m / base, o,
-                    double(o) / baseObjects, p.relocations, p.ms.size());
+        // Counted only with the hook (one run under LD_DEBUG).
+        const std::string relocations = p.relocations < 0 ? "-" : std::to_string(p.relocations);
+        std::printf("%-28s %10.0f %16s %7.2fx %7d (%.2fx) %12s %6zu\n", p.label.c_str(), m, range, m / base, o,
+                    double(o) / baseObjects, relocations.c_str(), p.ms.size());
     }
     return 0;
 }

@@ -33,6 +33,9 @@ int main(int argc, char *argv[])
         useByteExactFileNames();
         return runStackCommand(app.arguments());
     }
+    // The widgets paint in software and none of them is an OpenGL one: without
+    // this Qt loads the OpenGL stack (Mesa, LLVM) for the window all the same.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     // Qt leaves arguments it does not know, "--simulated-camera" among them.
     QApplication app(argc, argv);
     // The configuration folder is named after it: ~/.config/zorvat/ on Linux.
