@@ -2,6 +2,7 @@
 
 #include "camera/mycamera.h"
 #include "camera/videorecorder.h"
+#include "measure/measuresettings.h"
 #include "page/useranswers.h"
 
 #include <QComboBox>
@@ -30,12 +31,11 @@ QString sizeText(qint64 bytes)
 }
 }  // namespace
 
-RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, std::function<QString()> theFolder,
-                       QObject *parent)
+RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, MeasureSettings *theSettings, QObject *parent)
     : QObject(parent),
       camera(theCamera),
       answers(theAnswers),
-      folder(std::move(theFolder)),
+      settings(theSettings),
       recorder(new VideoRecorder(theCamera, this)),
       row(new QWidget)
 {
@@ -108,7 +108,7 @@ void RecordFlow::toggle(bool timeLapse)
             format->currentIndex() == 1 ? VideoFileWriter::Container::Mp4 : VideoFileWriter::Container::Avi;
     }
     QString error;
-    if (!recorder->start(folder ? folder() : QString(), options, answers->currentTime(), &error)) {
+    if (!recorder->start(settings->drawProperty(QuickSavePath).toString(), options, answers->currentTime(), &error)) {
         // After the click's slot: the box runs its own loop.
         QTimer::singleShot(0, this, [this, error] { answers->information(tr(kInformation), error); });
         return;

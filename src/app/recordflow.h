@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+class MeasureSettings;
 class MyCamera;
 class QComboBox;
 class QLabel;
@@ -20,8 +21,8 @@ class RecordFlow : public QObject
 {
     Q_OBJECT
 public:
-    // `folder` names the pictures' folder at each start.
-    RecordFlow(MyCamera *camera, UserAnswers *answers, std::function<QString()> folder, QObject *parent = nullptr);
+    // Recordings go to the quick-save folder of `settings`, read at each start.
+    RecordFlow(MyCamera *camera, UserAnswers *answers, MeasureSettings *settings, QObject *parent = nullptr);
 
     // The controls, for the window's toolbar row (which then owns them).
     QWidget *controls() const { return row; }
@@ -40,7 +41,7 @@ private:
 
     MyCamera *camera;
     UserAnswers *answers;
-    std::function<QString()> folder;
+    MeasureSettings *settings;
     VideoRecorder *recorder;
     QWidget *row;
     QPushButton *recordButton;

@@ -3,6 +3,7 @@
 #include "app/measurestatus.h"
 #include "common/types.h"
 #include "page/selectbutton.h"
+#include "page/useranswers.h"
 #include "ui_zorvatplatform.h"
 
 #include <QAction>
@@ -25,9 +26,8 @@ QString plainTip(const QAbstractButton *button)
 }
 }  // namespace
 
-ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, std::function<int(QDialog *)> theRun,
-                   QObject *parent)
-    : QObject(parent), ui(theUi), window(theWindow), run(std::move(theRun))
+ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, UserAnswers *theAnswers, QObject *parent)
+    : QObject(parent), ui(theUi), window(theWindow), answers(theAnswers)
 {
     list = {
         {ShapeNone, ui->hand, QKeySequence(Qt::Key_M)},
@@ -125,5 +125,5 @@ void ToolKeys::showList()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.resize(420, 560);
-    run(&dialog);
+    answers->runDialog(&dialog);
 }

@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QDialog;
 class QWidget;
+class UserAnswers;
 
 namespace Ui {
 class ZorvatPlatformClass;
@@ -27,9 +28,8 @@ public:
         QKeySequence key;
     };
 
-    // `run` runs a modal dialog (the window's seam).
-    ToolKeys(Ui::ZorvatPlatformClass *ui, QWidget *window, std::function<int(QDialog *)> run,
-             QObject *parent = nullptr);
+    // `answers` run the list's dialog.
+    ToolKeys(Ui::ZorvatPlatformClass *ui, QWidget *window, UserAnswers *answers, QObject *parent = nullptr);
 
     const QList<Tool> &tools() const { return list; }
     // The form's tool tips are set anew by a language switch: the keys go back in.
@@ -43,6 +43,6 @@ private:
 
     Ui::ZorvatPlatformClass *ui;
     QWidget *window;
-    std::function<int(QDialog *)> run;
+    UserAnswers *answers;
     QList<Tool> list;
 };

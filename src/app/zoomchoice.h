@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class PageTabs;
 class ShowWidget;
 
 class ZoomChoice : public QObject
@@ -14,10 +15,8 @@ class ZoomChoice : public QObject
     Q_OBJECT
 public:
     // `zoom` holds the zoom steps; the fit modes of `fit` are appended to it.
-    ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage, QObject *parent = nullptr);
+    ZoomChoice(QComboBox *zoom, QComboBox *fit, PageTabs *pages, QObject *parent = nullptr);
 
-    // A new page: its wheel steps the zoom while it is current and still.
-    void attach(ShowWidget *page);
     // The combo of the current page names its fit mode, or its zoom after a zoom.
     void showFitChoice();
     // One zoom step down or up; a fitted picture steps to the next step below or
@@ -27,11 +26,13 @@ public:
     void retranslate();
 
 private:
+    // A new page: its wheel steps the zoom while it is current and still.
+    void attach(ShowWidget *page);
     void zoomChosen(int index);
     void fitChosen(int index);
 
     QComboBox *zoom;
     QComboBox *fit;
-    std::function<ShowWidget *()> currentPage;
+    PageTabs *pages;
     int zoomSteps = 0;  // zoom combo entries before its fit modes
 };

@@ -31,6 +31,7 @@
 #include "measure/mainscene.h"
 #include "measure/measuresettings.h"
 #include "page/pagefiles.h"
+#include "page/pagetabs.h"
 #include "page/showwidget.h"
 #include "settings/settingsstore.h"
 #include "ui_zorvatplatform.h"
@@ -50,8 +51,6 @@
 #include <QShortcut>
 
 namespace {
-int pageCounter = 0;
-
 const char *const kInformation = "提醒";
 
 // The unit codes of the display unit selector's texts; 0 for any other text.
@@ -99,16 +98,16 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(camera, &MyCamera::noFrames, this, [this] { showStatusBox(tr("相机没有画面")); });
     connect(camera, &MyCamera::cameraError, this, &ZorvatPlatform::showStatusBox);
 
-    files = new PageFiles(this, this, ui->tabWidget, this);
-    files->setPageFactory([this](const QString &title) { return newStillPage(title); });
-    files->setQuickSaveFolder([this] { return settings->drawProperty(QuickSavePath).toString(); });
+    pageTabs = new PageTabs(ui->tabWidget, itemMenu, settings, camera, this, this);
+    files = new PageFiles(this, this, pageTabs, this);
 
     picAnalyse = new PicAnalyse(this);
     // The live series' start wait; stacking from files does not pay it.
     picAnalyse->firstFrameWaitMs = 100;
     series = new FocusSeries(camera, picAnalyse, ui->page_4, this);
-    seriesPage = new ResultPage([this] { return newStillPage(); }, this);
+    seriesPage = new ResultPage(pageTabs, this);
     seriesPage->follow(series);
+    connect(seriesPage, &ResultPage::closed, series, &FocusSeries::resultPageClosed);
     connect(series, &FocusSeries::ended, this, &ZorvatPlatform::refreshState);
     // After the step's slot has returned: the box runs an event loop.
     // The summary is shown again once the box is closed: it would have timed out behind it.
@@ -127,8 +126,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
         Qt::QueuedConnection);
 
     ui->comboBox->hide();
-    zoomChoice = new ZoomChoice(
-        ui->zoom, ui->comboBox, [this] { return currentPage(); }, this);
+    zoomChoice = new ZoomChoice(ui->zoom, ui->comboBox, pageTabs, this);
     ui->save_2->hide();
     const QRect screenRect = screen() ? screen()->geometry() : QRect();
     screenWidth = screenRect.width();
@@ -176,7 +174,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->cali, &SelectButton::selectChange, this, &ZorvatPlatform::caliChange);
 
     new SidePanel(ui, panelFlow, camera, this);
-    new LiveControls(this, panelFlow, zoomChoice, [this] { return currentPage(); });
+    new LiveControls(this, panelFlow, zoomChoice, pageTabs);
 
     statusRow = new StatusRow(ui->statusNotice, this);
     connect(files, &PageFiles::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
@@ -188,8 +186,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     connect(ui->page_4, &FusionWidget::nextSeriesChanged, statusRow,
             [this](const QString &text) { statusRow->notify(text); });
     addHandFocusSeries();
-    auto *recording = new RecordFlow(
-        camera, this, [this] { return settings->drawProperty(QuickSavePath).toString(); }, this);
+    auto *recording = new RecordFlow(camera, this, settings, this);
     if (QBoxLayout *row = layoutHolding(ui->capture2Btn->parentWidget()->layout(), ui->capture2Btn))
         row->insertWidget(row->indexOf(ui->capture2Btn) + 1, recording->controls());
     connect(recording, &RecordFlow::notice, statusRow, [this](const QString &text) { statusRow->notify(text); });
@@ -221,7 +218,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     stacking->setFileAsker([this] { return files->askStackFiles(); });
     stacking->setAlignment([this] { return ui->page_4->alignFrames(); });
     stacking->setCropping([this] { return ui->page_4->cropToCommonArea(); });
-    (new ResultPage([this] { return newStillPage(); }, this))->follow(stacking);
+    (new ResultPage(pageTabs, this))->follow(stacking);
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(
         stacking, &StackFlow::failed, this, [this](const QString &text) { information(kInformation, text); },
@@ -234,7 +231,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     redoButton->setEnabled(false);
     if (QBoxLayout *row = layoutHolding(ui->redo->parentWidget()->layout(), ui->redo))
         row->insertWidget(row->indexOf(ui->redo) + 1, redoButton);
-    auto *undo = new UndoCommands(this, ui->redo, redoButton, [this] { return currentPage(); });
+    auto *undo = new UndoCommands(this, ui->redo, redoButton, pageTabs);
     auto showUndoTips = [this] {
         ui->redo->setToolTip(tr("撤销 (Ctrl+Z)"));
         redoButton->setText(tr("重做"));
@@ -271,13 +268,17 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     addDesktopHabits(language);
     refreshState();
 
-    drawFlow = new DrawFlow(
-        this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    drawFlow = new DrawFlow(this, this, pageTabs, this);
     connect(drawFlow, &DrawFlow::drawChange, this, &ZorvatPlatform::DrawChange);
     connect(drawFlow, &DrawFlow::scaleBarChange, settings, &MeasureSettings::setScaleBarStyle);
     connect(drawFlow, &DrawFlow::writeFailed, files, &PageFiles::saveFailed);
-    connect(ui->cross, &QPushButton::clicked, drawFlow, [this] { drawFlow->runCrossDialog(currentPage()); });
+    connect(ui->cross, &QPushButton::clicked, drawFlow, &DrawFlow::runCrossDialog);
     connect(ui->settingBtn, &QPushButton::clicked, drawFlow, &DrawFlow::runSettings);
+
+    connect(pageTabs, &PageTabs::pageAdded, this, &ZorvatPlatform::wirePage);
+    connect(pageTabs, &PageTabs::currentPageChanged, this, &ZorvatPlatform::currentPageChanged);
+    connect(pageTabs, &PageTabs::pageClosing, this, &ZorvatPlatform::pageClosing);
+    connect(pageTabs, &PageTabs::pageClosed, this, &ZorvatPlatform::refreshState);
 }
 
 ZorvatPlatform::~ZorvatPlatform()
@@ -298,49 +299,19 @@ ZorvatPlatform::~ZorvatPlatform()
     delete ui;
 }
 
-ShowWidget *ZorvatPlatform::pageAt(int index) const
-{
-    return qobject_cast<ShowWidget *>(ui->tabWidget->widget(index));
-}
-
 ShowWidget *ZorvatPlatform::currentPage() const
 {
-    return qobject_cast<ShowWidget *>(ui->tabWidget->currentWidget());
+    return pageTabs->current();
 }
 
 QList<ShowWidget *> ZorvatPlatform::pages() const
 {
-    QList<ShowWidget *> list;
-    for (int i = 0; i < ui->tabWidget->count(); ++i) {
-        if (ShowWidget *page = pageAt(i))
-            list.append(page);
-    }
-    return list;
+    return pageTabs->pages();
 }
 
 ShowWidget *ZorvatPlatform::openLivePage(const QString &name)
 {
-    for (int i = 0; i < ui->tabWidget->count(); ++i) {
-        ShowWidget *page = pageAt(i);
-        if (page && page->isLive()) {
-            ui->tabWidget->setCurrentIndex(i);
-            ui->tabWidget->setTabText(i, name);
-            return page;
-        }
-    }
-    auto *page = new ShowWidget(itemMenu, true, ui->tabWidget);
-    panelFlow->attachLivePage(page);
-    connect(page, &ShowWidget::blinkArea, panelFlow, &CameraPanelFlow::focusAreaPicked);
-    connect(page, &ShowWidget::framesArriving, this, [this] {
-        connectionTold = true;
-        refreshState();
-        showStatusBox("连接成功");
-    });
-    page->setCamera(camera);
-    addPage(page, name);
-    livePage = page;
-    drawFlow->setLivePage(page);
-    return page;
+    return pageTabs->openLive(name);
 }
 
 void ZorvatPlatform::cameraChange(int index, const QString &name, const QString &path)
@@ -358,10 +329,10 @@ void ZorvatPlatform::cameraStatusChange(bool open)
     // delivers nothing announces neither a connection nor its end.
     const bool announced = connectionTold;
     connectionTold = false;
-    if (livePage && open)
-        livePage->expectFrames();
-    else if (livePage)
-        livePage->setLiveStopped();
+    if (pageTabs->live() && open)
+        pageTabs->live()->expectFrames();
+    else if (pageTabs->live())
+        pageTabs->live()->setLiveStopped();
     keepGivenFocus = false;
     if (open) {
         for (ShowWidget *page : pages())
@@ -384,21 +355,16 @@ void ZorvatPlatform::cameraStatusChange(bool open)
 
 void ZorvatPlatform::addPage(ShowWidget *page, QString title)
 {
-    if (title.isEmpty()) {
-        title = "Tab" + QString::number(pageCounter) + "*";
-        ++pageCounter;
-        // Quietly: the star is already in the title.
-        const QSignalBlocker blocker(page);
-        page->setModified(true);
-    }
+    pageTabs->add(page, std::move(title));
+}
+
+void ZorvatPlatform::wirePage(ShowWidget *page)
+{
     connect(page, &ShowWidget::caliOver, this, &ZorvatPlatform::caliOver);
     connect(page, &ShowWidget::modified, toolbar, &ToolbarState::pageModified);
     connect(page, &ShowWidget::saveFailed, files, &PageFiles::saveFailed);
     connect(page, &ShowWidget::frameSaved, files, &PageFiles::frameSaved);
     connect(page, &ShowWidget::ltextEdit, this, &ZorvatPlatform::ltextEdit);
-    connect(page, &ShowWidget::changeProperty, this, &ZorvatPlatform::drawChangeProperty);
-    // Every page's lines can be restyled; only the live page's grid is stored.
-    connect(page, &ShowWidget::crossStatusChanged, drawFlow, &DrawFlow::editCross);
     connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
     connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
     // The undo button follows the page's history.
@@ -411,12 +377,15 @@ void ZorvatPlatform::addPage(ShowWidget *page, QString title)
         if (page == currentPage())
             measureStatus->setDrawProgress(type, clicks);
     });
-
-    zoomChoice->attach(page);
-
-    ui->tabWidget->setCurrentIndex(ui->tabWidget->addTab(page, title));
-
-    page->setMeasureSettings(settings);
+    if (!page->isLive())
+        return;
+    panelFlow->attachLivePage(page);
+    connect(page, &ShowWidget::blinkArea, panelFlow, &CameraPanelFlow::focusAreaPicked);
+    connect(page, &ShowWidget::framesArriving, this, [this] {
+        connectionTold = true;
+        refreshState();
+        showStatusBox("连接成功");
+    });
 }
 
 void ZorvatPlatform::setDrawType(int t)
@@ -469,8 +438,8 @@ void ZorvatPlatform::showCalibrationState(ShowWidget *page)
 void ZorvatPlatform::updateWindow()
 {
     // The live page is laid out at the size the camera delivers.
-    if (livePage)
-        livePage->relayout();
+    if (pageTabs->live())
+        pageTabs->live()->relayout();
     adjustSize();
     resize(screenWidth, screenHeight);
 }
@@ -559,12 +528,12 @@ void ZorvatPlatform::calibrateChange(double scale)
 
 bool ZorvatPlatform::isCapturePending() const
 {
-    return livePage && livePage->isCapturePending();
+    return pageTabs->live() && pageTabs->live()->isCapturePending();
 }
 
 bool ZorvatPlatform::liveFramesArrive() const
 {
-    return livePage && livePage->liveFramesArrive();
+    return pageTabs->live() && pageTabs->live()->liveFramesArrive();
 }
 
 QString ZorvatPlatform::statusNotice() const
@@ -588,6 +557,11 @@ void ZorvatPlatform::on_actionresults_triggered()
         page->showResults(this);
 }
 
+ShowWidget *ZorvatPlatform::livePageShown() const
+{
+    return pageTabs->live();
+}
+
 ShowWidget *ZorvatPlatform::focusSeriesPage() const
 {
     return seriesPage->current();
@@ -596,13 +570,6 @@ ShowWidget *ZorvatPlatform::focusSeriesPage() const
 ShowWidget *ZorvatPlatform::handFocusPage() const
 {
     return handPage->current();
-}
-
-ShowWidget *ZorvatPlatform::newStillPage(const QString &title)
-{
-    auto *page = new ShowWidget(itemMenu, false, ui->tabWidget);
-    addPage(page, title);
-    return page;
 }
 
 void ZorvatPlatform::on_open_clicked()
@@ -689,7 +656,7 @@ void ZorvatPlatform::startFusion(FusionData d)
 void ZorvatPlatform::addHandFocusSeries()
 {
     hand = new HandFocusSeries(camera, this);
-    handPage = new ResultPage([this] { return newStillPage(); }, this);
+    handPage = new ResultPage(pageTabs, this);
     handPage->follow(hand);
     hand->setCropping([this] { return ui->page_4->cropToCommonArea(); });
     // Its panel above the motor series, and usable where the camera has no focus control.
@@ -731,11 +698,9 @@ void ZorvatPlatform::addDesktopHabits(LanguageSwitch *language)
     });
     // Queued: the box runs its own loop, which must not run inside the list's slot.
     connect(recent, &RecentFiles::writeFailed, files, &PageFiles::saveFailed, Qt::QueuedConnection);
-    auto *drop = new PictureDrop(
-        this, this, [this](const QString &path) { return files->openFile(path); }, this);
+    auto *drop = new PictureDrop(this, this, files, this);
     connect(drop, &PictureDrop::opened, this, &ZorvatPlatform::refreshState);
-    keys = new ToolKeys(
-        ui, this, [this](QDialog *dialog) { return runDialog(dialog); }, this);
+    keys = new ToolKeys(ui, this, this, this);
     connect(ui->actionshortcuts, &QAction::triggered, keys, &ToolKeys::showList);
     connect(language, &LanguageSwitch::switched, this, [this] {
         keys->showInToolTips();
@@ -743,34 +708,18 @@ void ZorvatPlatform::addDesktopHabits(LanguageSwitch *language)
     });
 }
 
-void ZorvatPlatform::on_tabWidget_tabCloseRequested(int index)
+void ZorvatPlatform::pageClosing(ShowWidget *page)
 {
-    ShowWidget *page = pageAt(index);
-    if (!page)
+    if (page != pageTabs->live())
         return;
-    if (page->isModified()
-        && question(kInformation, "修改尚未保存，确定要退出吗？", QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (seriesPage->forget(page))
-        series->resultPageClosed();
-    handPage->forget(page);
-    if (page == livePage) {
-        series->livePageClosed();
-        hand->livePageClosed();
-        drawFlow->flush();
-        drawFlow->setLivePage(nullptr);
-        // The device list stops the camera.
-        ui->page_1->closeSelected();
-        livePage = nullptr;
-    }
-    ui->tabWidget->removeTab(index);
-    refreshState();
-    page->deleteLater();
+    series->livePageClosed();
+    hand->livePageClosed();
+    // The device list stops the camera.
+    ui->page_1->closeSelected();
 }
 
-void ZorvatPlatform::on_tabWidget_currentChanged(int index)
+void ZorvatPlatform::currentPageChanged(ShowWidget *page)
 {
-    ShowWidget *page = pageAt(index);
     if (page && page->isLive()) {
         ui->hand->setChecked(true);
         if (!keepGivenFocus)

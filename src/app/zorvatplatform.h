@@ -21,6 +21,7 @@ class HandFocusWidget;
 class LanguageSwitch;
 class MyCamera;
 class PageFiles;
+class PageTabs;
 class PicAnalyse;
 class QDialog;
 class QMenu;
@@ -64,7 +65,7 @@ public:
 
     ShowWidget *currentPage() const;
     QList<ShowWidget *> pages() const;
-    ShowWidget *livePageShown() const { return livePage; }
+    ShowWidget *livePageShown() const;
     // Crosshair settings of the live page changed and are not stored yet.
     bool isCrossChanged() const;
     int currentDrawType() const;
@@ -123,15 +124,14 @@ private slots:
     void on_capture2Btn_clicked();
     void on_export_2_clicked();
     void on_comboBox_2_currentIndexChanged(const QString &text);
-    void on_tabWidget_tabCloseRequested(int index);
-    void on_tabWidget_currentChanged(int index);
 
 private:
     void selectTool(int type);
     bool cameraOpen() const;
-    ShowWidget *pageAt(int index) const;
-    // A new still page as a new current tab; untitled it is modified.
-    ShowWidget *newStillPage(const QString &title = QString());
+    // A page added: its signals to the window's flows.
+    void wirePage(ShowWidget *page);
+    void currentPageChanged(ShowWidget *page);
+    void pageClosing(ShowWidget *page);
     // The status row and the unit selector say why results are in pixels.
     void showCalibrationState(ShowWidget *page);
     // The hand-focus series and its panel, beside the motor series.
@@ -144,7 +144,7 @@ private:
     CameraPanelFlow *panelFlow = nullptr;
     QMenu *itemMenu;
     PicAnalyse *picAnalyse = nullptr;
-    ShowWidget *livePage = nullptr;
+    PageTabs *pageTabs = nullptr;
     FocusSeries *series = nullptr;
     HandFocusSeries *hand = nullptr;
     HandFocusWidget *handPanel = nullptr;
