@@ -3,11 +3,13 @@
 #include "common/types.h"
 #include "measure/shapes.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QStringList>
 
 MeasureStatus::MeasureStatus(QLabel *row, QObject *parent) : QObject(parent), label(row)
 {
+    label->installEventFilter(this);
     show();
 }
 
@@ -49,11 +51,6 @@ QString MeasureStatus::toolName(int type)
     return kind ? tr(kind->toolName) : QString();
 }
 
-void MeasureStatus::retranslate()
-{
-    show();
-}
-
 QString MeasureStatus::text() const
 {
     return label->text();
@@ -79,4 +76,11 @@ void MeasureStatus::show()
     else if (refused.isValid())
         parts << refusedText(refused);
     label->setText(parts.join(QStringLiteral("  ")));
+}
+
+bool MeasureStatus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        show();
+    return QObject::eventFilter(watched, event);
 }

@@ -18,8 +18,6 @@ public:
     void setCalibrationState(int unit, bool calibrated, const QSize &refusedAt = QSize());
     // "标定于 1920×1080，请在此分辨率下标定".
     static QString refusedText(const QSize &madeAt);
-    // Texts follow the interface language.
-    void retranslate();
     QString text() const;
     // Distinct names of the drawing tools, in the interface language.
     static QString toolName(int type);
@@ -28,6 +26,10 @@ public:
 public slots:
     void setCollinear(bool collinear);
     void setDrawProgress(int type, int clicksLeft);
+
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void show();

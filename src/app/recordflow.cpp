@@ -5,6 +5,7 @@
 #include "measure/measuresettings.h"
 #include "page/useranswers.h"
 
+#include <QEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -65,6 +66,7 @@ RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, MeasureSett
           static_cast<QWidget *>(interval), static_cast<QWidget *>(output), static_cast<QWidget *>(status)})
         layout->addWidget(w);
     retranslate();
+    row->installEventFilter(this);
 
     connect(recordButton, &QPushButton::clicked, this, [this] { toggle(false); });
     connect(timeLapseButton, &QPushButton::clicked, this, [this] { toggle(true); });
@@ -163,4 +165,11 @@ void RecordFlow::refresh()
             text += tr("  丢帧 %1").arg(dropped);
         status->setText(text);
     }
+}
+
+bool RecordFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }

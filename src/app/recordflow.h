@@ -27,17 +27,20 @@ public:
     // The controls, for the window's toolbar row (which then owns them).
     QWidget *controls() const { return row; }
     VideoRecorder *videoRecorder() const { return recorder; }
-    // After a switch of the language.
-    void retranslate();
 
 signals:
     // A success for the status row.
     void notice(const QString &text);
 
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void toggle(bool timeLapse);
     void ended(const QString &path, const QString &problem);
     void refresh();
+    void retranslate();
 
     MyCamera *camera;
     UserAnswers *answers;

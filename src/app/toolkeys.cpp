@@ -6,6 +6,7 @@
 #include "page/useranswers.h"
 #include "ui_zorvatplatform.h"
 
+#include <QEvent>
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -52,6 +53,8 @@ ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, UserAnswe
         auto *shortcut = new QShortcut(tool.key, window);
         shortcut->setObjectName(QStringLiteral("toolKey%1").arg(tool.type));
         connect(shortcut, &QShortcut::activated, this, [this, tool] { choose(tool); });
+        // After the form set the tips anew.
+        tool.button->installEventFilter(this);
     }
     showInToolTips();
 }
@@ -126,4 +129,11 @@ void ToolKeys::showList()
     layout->addWidget(buttons);
     dialog.resize(420, 560);
     answers->runDialog(&dialog);
+}
+
+bool ToolKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showInToolTips();
+    return QObject::eventFilter(watched, event);
 }

@@ -1,8 +1,10 @@
 #include "app/zoomchoice.h"
 
+#include "app/combowidth.h"
 #include "page/pagetabs.h"
 #include "page/showwidget.h"
 
+#include <QEvent>
 #include <QComboBox>
 #include <QPointer>
 
@@ -23,6 +25,8 @@ ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, PageTabs *thePages
     connect(theFit, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::fitChosen);
     connect(pages, &PageTabs::pageAdded, this, &ZoomChoice::attach);
     connect(pages, &PageTabs::currentPageChanged, this, &ZoomChoice::showFitChoice);
+    zoom->installEventFilter(this);
+    fitToEntries();
 }
 
 void ZoomChoice::attach(ShowWidget *page)
@@ -109,4 +113,18 @@ void ZoomChoice::retranslate()
 {
     for (int mode = 0; mode < fitModes; ++mode)
         zoom->setItemText(zoomSteps + mode, fit->itemText(mode));
+    fitToEntries();
+}
+
+void ZoomChoice::fitToEntries()
+{
+    fitToLongestEntry(zoom);
+    fitToLongestEntry(fit);
+}
+
+bool ZoomChoice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }

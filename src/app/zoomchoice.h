@@ -22,13 +22,19 @@ public:
     // One zoom step down or up; a fitted picture steps to the next step below or
     // above its zoom.
     void wheelStep(bool down);
-    // The fit modes' texts after a language switch.
-    void retranslate();
+
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // A new page: its wheel steps the zoom while it is current and still.
     void attach(ShowWidget *page);
     void zoomChosen(int index);
+    // The fit modes' texts after a language switch.
+    void retranslate();
+    // The selectors keep room for their longest entry in either language ("FitWindow").
+    void fitToEntries();
     void fitChosen(int index);
 
     QComboBox *zoom;

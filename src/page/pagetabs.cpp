@@ -3,7 +3,10 @@
 #include "page/showwidget.h"
 #include "page/useranswers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 PageTabs::PageTabs(QTabWidget *theTabs, QMenu *theItemMenu, MeasureSettings *theSettings, MyCamera *theCamera,
@@ -18,11 +21,17 @@ PageTabs::PageTabs(QTabWidget *theTabs, QMenu *theItemMenu, MeasureSettings *the
     setObjectName(QStringLiteral("pageTabs"));
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { emit currentPageChanged(pageAt(index)); });
     connect(tabs, &QTabWidget::tabCloseRequested, this, &PageTabs::close);
+    tabs->installEventFilter(this);
 }
 
 ShowWidget *PageTabs::current() const
 {
     return qobject_cast<ShowWidget *>(tabs->currentWidget());
+}
+
+ShowWidget *PageTabs::live() const
+{
+    return livePage.data();
 }
 
 ShowWidget *PageTabs::pageAt(int index) const
@@ -91,4 +100,17 @@ bool PageTabs::close(int index)
     emit pageClosed();
     page->deleteLater();
     return true;
+}
+
+bool PageTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt gives a tab's close button its tool tip only when the tab is added.
+    if (watched == tabs && event->type() == QEvent::LanguageChange) {
+        QTabBar *bar = tabs->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+                if (QWidget *button = bar->tabButton(i, side))
+                    button->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
+    }
+    return QObject::eventFilter(watched, event);
 }

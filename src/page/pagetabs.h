@@ -26,7 +26,7 @@ public:
     QTabWidget *tabWidget() const { return tabs; }
     MeasureSettings *measureSettings() const { return settings; }
     ShowWidget *current() const;
-    ShowWidget *live() const { return livePage.data(); }
+    ShowWidget *live() const;
     ShowWidget *pageAt(int index) const;
     QList<ShowWidget *> pages() const;
 
@@ -46,6 +46,10 @@ signals:
     // Still in its tab; deleted later.
     void pageClosing(ShowWidget *page);
     void pageClosed();
+
+protected:
+    // The tabs' close buttons follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTabWidget *tabs;

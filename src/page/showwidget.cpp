@@ -17,6 +17,7 @@
 #include "page/videowidget.h"
 #include "ui_showwidget.h"
 
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -798,4 +799,11 @@ void ShowWidget::relayoutStill()
     scene->setSceneRect(0, 0, iw, ih);
     scene->setBackgroundBrush(QBrush(pixmap));
     view->setTransform(QTransform::fromScale(imageZoom, imageZoom));
+}
+
+void ShowWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "stacking/handfocuswidget.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,4 +79,11 @@ void HandFocusWidget::retranslate()
     autoStop->setText(tr("无新细节时自动停止"));
     autoStopTime->setSuffix(tr(" 秒"));
     button->setText(running ? tr("停止") : tr("开始"));
+}
+
+void HandFocusWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

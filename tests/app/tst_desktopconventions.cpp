@@ -23,7 +23,7 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w, const QSize &size, const QString &title)
+ShowWidget *addStill(TestWindow &w, const QSize &size, const QString &title)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, title);

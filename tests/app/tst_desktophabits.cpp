@@ -37,7 +37,7 @@ QStringList tabTitles(QWidget *w)
     return titles;
 }
 // The entries of the recent files menu that name a file.
-QList<QAction *> recentEntries(ZorvatPlatform &w)
+QList<QAction *> recentEntries(TestWindow &w)
 {
     QList<QAction *> entries;
     for (QAction *a : w.recentFiles()->menu()->actions()) {

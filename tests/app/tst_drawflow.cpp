@@ -54,7 +54,7 @@ ShowWidget *livePage(TestWindow &w)
     return live;
 }
 
-ShowWidget *addStill(ZorvatPlatform &w)
+ShowWidget *addStill(TestWindow &w)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, "a.png");

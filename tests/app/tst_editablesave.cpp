@@ -51,14 +51,15 @@ QStringList rows(ShowWidget *page)
     return texts;
 }
 
-ShowWidget *current(ZorvatPlatform &w)
+ShowWidget *current(TestWindow &w)
 {
     return qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
 }
 
-void invoke(QObject *target, const char *slot)
+// The button's command as its click runs it, also while the button is disabled.
+void press(QWidget *window, const char *button)
 {
-    QVERIFY(QMetaObject::invokeMethod(target, slot));
+    emit child(window, button)->clicked();
 }
 
 // A file that holds the picture followed by the given bytes.
@@ -294,7 +295,7 @@ private slots:
 
         w.saveAnswers << file("live");
         w.saveFilterAnswers << 1;
-        invoke(&w, "on_save_2_clicked");
+        press(&w, "save_2");
         QCOMPARE(live->pendingSave(), file("live.png"));
         live->cappix(grey({1920, 1080}));
         QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));

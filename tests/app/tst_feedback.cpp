@@ -25,7 +25,7 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w, const QSize &size = {400, 300}, const QString &title = QString())
+ShowWidget *addStill(TestWindow &w, const QSize &size = {400, 300}, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, title);
@@ -34,7 +34,7 @@ ShowWidget *addStill(ZorvatPlatform &w, const QSize &size = {400, 300}, const QS
     return page;
 }
 
-ShowWidget *addMeasuredStill(ZorvatPlatform &w)
+ShowWidget *addMeasuredStill(TestWindow &w)
 {
     ShowWidget *page = addStill(w, {400, 300}, "a.png");
     page->measureScene()->fromJson(twoLines);
@@ -42,9 +42,10 @@ ShowWidget *addMeasuredStill(ZorvatPlatform &w)
     return page;
 }
 
-void invoke(QObject *target, const char *slot)
+// The button's command as its click runs it, also while the button is disabled.
+void press(QWidget *window, const char *button)
 {
-    QVERIFY(QMetaObject::invokeMethod(target, slot));
+    emit child(window, button)->clicked();
 }
 
 QComboBox *combo(QWidget *w, const char *name)
@@ -105,7 +106,7 @@ private slots:
         w.saveAnswers << file(typed);
         if (command == "live") {
             ShowWidget *live = w.openLivePage("Keltra_A");
-            invoke(&w, "on_save_2_clicked");
+            press(&w, "save_2");
             QCOMPARE(live->pendingSave(), file(written));
             live->cappix(grey({640, 480}));
         } else if (command == "save") {

@@ -63,7 +63,7 @@ QString statusRow(QWidget *w)
     return parts.join(' ');
 }
 
-ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
+ShowWidget *addStill(TestWindow &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, title);
@@ -79,7 +79,7 @@ ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteAr
 }
 
 // The live page with its picture shown at half the 1920x1080 frame size.
-ShowWidget *halfSizeLivePage(ZorvatPlatform &w)
+ShowWidget *halfSizeLivePage(TestWindow &w)
 {
     ShowWidget *live = w.openLivePage("Keltra_A");
     live->setFrameSize({1920, 1080});
@@ -104,9 +104,10 @@ QString shownPixelLength(QDialog *dialog)
     return dialog->findChild<QLabel *>("label_6")->text();
 }
 
-void invoke(QObject *target, const char *slot)
+// The button's command as its click runs it, also while the button is disabled.
+void press(QWidget *window, const char *button)
 {
-    QVERIFY(QMetaObject::invokeMethod(target, slot));
+    emit child(window, button)->clicked();
 }
 }  // namespace
 
@@ -255,8 +256,8 @@ private slots:
         TestWindow w;
         ShowWidget *live = w.openLivePage("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
-        invoke(&w, "on_capture2Btn_clicked");
-        invoke(&w, "on_capture2Btn_clicked");
+        press(&w, "capture2Btn");
+        press(&w, "capture2Btn");
         QVERIFY(w.isCapturePending());
         QVERIFY(requested.count() >= 1);
         QCOMPARE(tabs(&w)->count(), 1);
@@ -308,7 +309,7 @@ private slots:
             w.openAnswers << pic("a.png");
             child(&w, "open")->click();
         } else {
-            invoke(&w, "on_capture2Btn_clicked");
+            press(&w, "capture2Btn");
             live->cappix(grey({400, 300}));
         }
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
@@ -336,7 +337,7 @@ private slots:
         QCOMPARE(list(live)->count(), 1);
         QSignalSpy requested(live, &ShowWidget::captureRequested);
 
-        invoke(&w, "on_captureBtn_clicked");
+        press(&w, "captureBtn");
         const QString expected = work.filePath("shots/20190715_140509_123.jpg");
         QCOMPARE(live->pendingSave(), expected);
         QCOMPARE(requested.count(), 1);
@@ -361,10 +362,10 @@ private slots:
         TestWindow w;
         ShowWidget *live = w.openLivePage("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
-        invoke(&w, "on_save_2_clicked");  // cancelled
+        press(&w, "save_2");  // cancelled
         QCOMPARE(requested.count(), 0);
         w.saveAnswers << pic("live.jpg");
-        invoke(&w, "on_save_2_clicked");
+        press(&w, "save_2");
         QCOMPARE(requested.count(), 1);
         QCOMPARE(live->pendingSave(), pic("live.jpg"));
         QVERIFY(w.isEnabled());

@@ -23,7 +23,7 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w, const QString &title = QString())
+ShowWidget *addStill(TestWindow &w, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
     w.addPage(page, title);
