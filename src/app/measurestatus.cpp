@@ -2,6 +2,8 @@
 
 #include "common/types.h"
 #include "measure/shapes.h"
+#include "page/pagetabs.h"
+#include "page/showwidget.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -11,6 +13,17 @@ MeasureStatus::MeasureStatus(QLabel *row, QObject *parent) : QObject(parent), la
 {
     label->installEventFilter(this);
     show();
+}
+
+void MeasureStatus::follow(PageTabs *pages)
+{
+    connect(pages, &PageTabs::pageAdded, this, [this, pages](ShowWidget *page) {
+        connect(page, &ShowWidget::collinearPoints, this, &MeasureStatus::setCollinear);
+        connect(page, &ShowWidget::drawProgress, this, [this, pages, page](int type, int clicksLeft) {
+            if (page == pages->current())
+                setDrawProgress(type, clicksLeft);
+        });
+    });
 }
 
 void MeasureStatus::setCalibrationState(int unit, bool calibrated, const QSize &refusedAt)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 
+class PageTabs;
 class QLabel;
 
 class MeasureStatus : public QObject
@@ -12,6 +13,9 @@ class MeasureStatus : public QObject
     Q_OBJECT
 public:
     explicit MeasureStatus(QLabel *label, QObject *parent = nullptr);
+
+    // The hints of the current one of `pages`.
+    void follow(PageTabs *pages);
 
     // Physical units (mm, um, mil) with no calibration chosen, or one made at
     // `refusedAt` (valid when it does not hold for the page), read in pixels.

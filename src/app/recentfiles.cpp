@@ -3,9 +3,9 @@
 #include "page/useranswers.h"
 #include "settings/settingsstore.h"
 
-#include <QEvent>
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>

@@ -5,9 +5,9 @@
 #include "measure/measuresettings.h"
 #include "page/useranswers.h"
 
-#include <QEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

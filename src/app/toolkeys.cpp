@@ -6,10 +6,10 @@
 #include "page/useranswers.h"
 #include "ui_zorvatplatform.h"
 
-#include <QEvent>
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QShortcut>
 #include <QTableWidget>

@@ -4,8 +4,8 @@
 #include "page/pagetabs.h"
 #include "page/showwidget.h"
 
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QPointer>
 
 namespace {

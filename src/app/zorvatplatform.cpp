@@ -90,6 +90,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     auto *statusRow = new StatusRow(ui->statusNotice, this);
     statusRow->setObjectName(QStringLiteral("statusRow"));
     addToolbarPieces();
+    measureStatus->follow(pages);
     auto *zoomChoice = new ZoomChoice(ui->zoom, ui->comboBox, pages, this);
     auto *panelFlow = new CameraPanelFlow(ui->page_2, camera, this);
     panelFlow->setFocusSeriesPanel(ui->page_4);
@@ -97,7 +98,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
                              this, this);
     toolbar = new ToolbarState(ui, camera, panelFlow, series->focusSeries(), pages, this);
     connect(toolbar, &ToolbarState::toolChosen, this, &ZorvatPlatform::selectTool);
-    new SidePanel(ui, panelFlow, camera, this);
+    new SidePanel(ui->stackedWidget, {ui->deviceManager, ui->configManager, ui->compose, ui->leftHide}, panelFlow,
+                  pages, this);
     new LiveControls(this, panelFlow, zoomChoice, pages);
     auto *choices = new RememberedChoices(ui->calibrateCombo, ui->comboBox_2,
                                           ui->page_2->findChild<QComboBox *>("comboBox_2"), ui->page_4, camera, this);
@@ -153,13 +155,8 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
 
     connect(pages, &PageTabs::pageAdded, this, [this](ShowWidget *page) {
         connect(page, &ShowWidget::clearDrawType, ui->hand, &QPushButton::click);
-        connect(page, &ShowWidget::collinearPoints, measureStatus, &MeasureStatus::setCollinear);
         // The undo button follows the page's history.
         connect(page, &ShowWidget::undoAvailable, this, &ZorvatPlatform::refreshState);
-        connect(page, &ShowWidget::drawProgress, this, [this, page](int type, int clicks) {
-            if (page == pages->current())
-                measureStatus->setDrawProgress(type, clicks);
-        });
     });
     connect(pages, &PageTabs::currentPageChanged, this, &ZorvatPlatform::currentPageChanged);
     connect(pages, &PageTabs::pageClosed, this, &ZorvatPlatform::refreshState);

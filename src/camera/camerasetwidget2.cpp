@@ -3,8 +3,8 @@
 #include "panels/panelcontrols.h"
 #include "ui_camerasetwidget2.h"
 
-#include <QEvent>
 #include <QCheckBox>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QSignalBlocker>

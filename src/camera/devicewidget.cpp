@@ -5,8 +5,8 @@
 
 #include "settings/settingsstore.h"
 
-#include <QEvent>
 #include <QCheckBox>
+#include <QEvent>
 #include <QRegularExpression>
 
 #include <QLabel>

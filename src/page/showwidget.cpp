@@ -17,8 +17,8 @@
 #include "page/videowidget.h"
 #include "ui_showwidget.h"
 
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>

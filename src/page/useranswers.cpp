@@ -2,8 +2,8 @@
 
 #include "page/savenames.h"
 
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 

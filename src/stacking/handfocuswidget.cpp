@@ -1,7 +1,7 @@
 #include "stacking/handfocuswidget.h"
 
-#include <QEvent>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -23,7 +23,7 @@ namespace {
 ShowWidget *addStill(TestWindow &w)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, "a.png");
+    w.pageTabs()->add(page, "a.png");
     QPixmap picture(400, 300);
     picture.fill(Qt::gray);
     page->setPixmap(picture);

@@ -136,7 +136,7 @@ private slots:
         w.resize(1400, 900);
         w.show();
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, QString());  // a captured picture, not yet saved
+        w.pageTabs()->add(page, QString());  // a captured picture, not yet saved
         page->setPixmap(QPixmap::fromImage(grey({1000, 1000})));
         page->measureScene()->fromJson(everyShape());
         w.refreshState();
@@ -268,7 +268,7 @@ private slots:
         w.resize(1400, 900);
         w.show();
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, QString());
+        w.pageTabs()->add(page, QString());
         page->setPixmap(QPixmap::fromImage(grey({400, 300})));
         page->measureScene()->fromJson(twoLines);
         w.saveAnswers << file("painted.png");
@@ -285,7 +285,7 @@ private slots:
         paintLinesRed(w);
         w.resize(1600, 1000);
         w.show();
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->setFrameSize({1920, 1080});
         live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
         live->layout()->activate();

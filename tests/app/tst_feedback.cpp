@@ -28,7 +28,7 @@ namespace {
 ShowWidget *addStill(TestWindow &w, const QSize &size = {400, 300}, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, title);
+    w.pageTabs()->add(page, title);
     page->setPixmap(QPixmap::fromImage(grey(size)));
     w.refreshState();
     return page;
@@ -105,7 +105,7 @@ private slots:
         w.show();
         w.saveAnswers << file(typed);
         if (command == "live") {
-            ShowWidget *live = w.openLivePage("Keltra_A");
+            ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
             press(&w, "save_2");
             QCOMPARE(live->pendingSave(), file(written));
             live->cappix(grey({640, 480}));
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!captured->isModified());
         QVERIFY(noticed("shot.jpg"));
 
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->quickSave(file("live.jpg"));
         live->cappix(grey({640, 480}));
         QVERIFY(noticed("live.jpg"));
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(page->fitChoice(), 2);
 
         // The live page after zooming in.
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->setFrameSize({1920, 1080});
         QVERIFY(live->liveZoom() < 1);
         const double liveFit = live->fitScale();

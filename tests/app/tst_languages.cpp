@@ -139,7 +139,7 @@ private slots:
         w.resize(1400, 800);
         w.show();
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, QString());
+        w.pageTabs()->add(page, QString());
         QPixmap picture(400, 300);
         picture.fill(Qt::gray);
         page->setPixmap(picture);

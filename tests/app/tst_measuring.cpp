@@ -29,7 +29,7 @@ namespace {
 ShowWidget *addStill(TestWindow &w)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, "a.png");
+    w.pageTabs()->add(page, "a.png");
     page->setPixmap(QPixmap::fromImage(grey({400, 300})));
     w.refreshState();
     return page;

@@ -66,7 +66,7 @@ QString statusRow(QWidget *w)
 ShowWidget *addStill(TestWindow &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, title);
+    w.pageTabs()->add(page, title);
     page->setPixmap(QPixmap::fromImage(grey({400, 300})));
     if (!measurements.isEmpty()) {
         page->measureScene()->fromJson(measurements);
@@ -81,7 +81,7 @@ ShowWidget *addStill(TestWindow &w, const QByteArray &measurements = QByteArray(
 // The live page with its picture shown at half the 1920x1080 frame size.
 ShowWidget *halfSizeLivePage(TestWindow &w)
 {
-    ShowWidget *live = w.openLivePage("Keltra_A");
+    ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
     live->setFrameSize({1920, 1080});
     live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
     live->layout()->activate();
@@ -254,7 +254,7 @@ private slots:
     void capturedPageTakesTheNextFrameAndAsksForAName()
     {
         TestWindow w;
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
         press(&w, "capture2Btn");
         press(&w, "capture2Btn");
@@ -303,7 +303,7 @@ private slots:
         TestWindow w;
         w.resize(1400, 800);
         w.show();
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         emit live->wheelAdd(true);
         if (how == "opened") {
             w.openAnswers << pic("a.png");
@@ -360,7 +360,7 @@ private slots:
     void liveSaveUnderAChosenName()
     {
         TestWindow w;
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
         press(&w, "save_2");  // cancelled
         QCOMPARE(requested.count(), 0);
@@ -541,7 +541,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->quickSave(pic("ro/live.jpg"));
         tabs(&w)->setCurrentIndex(0);
         QVERIFY(QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::ExeOwner));

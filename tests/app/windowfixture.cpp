@@ -156,40 +156,15 @@ ToolKeys *TestWindow::toolKeys() const
     return part<ToolKeys>(this, "toolKeys");
 }
 
-ShowWidget *TestWindow::openLivePage(const QString &name)
-{
-    return pageTabs()->openLive(name);
-}
-
-void TestWindow::addPage(ShowWidget *page, const QString &title)
-{
-    pageTabs()->add(page, title);
-}
-
-QList<ShowWidget *> TestWindow::pages() const
-{
-    return pageTabs()->pages();
-}
-
-ShowWidget *TestWindow::currentPage() const
-{
-    return pageTabs()->current();
-}
-
-ShowWidget *TestWindow::livePageShown() const
-{
-    return pageTabs()->live();
-}
-
 bool TestWindow::isCapturePending() const
 {
-    ShowWidget *live = livePageShown();
+    ShowWidget *live = pageTabs()->live();
     return live && live->isCapturePending();
 }
 
 bool TestWindow::liveFramesArrive() const
 {
-    ShowWidget *live = livePageShown();
+    ShowWidget *live = pageTabs()->live();
     return live && live->liveFramesArrive();
 }
 
@@ -291,7 +266,7 @@ ShowWidget *chooseSimulatorIn(TestWindow &w, int waitMs)
     if (!radio || !QTest::qWaitFor([&] { return radio->isVisible(); }, waitMs))
         return nullptr;
     QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
-    ShowWidget *live = w.livePageShown();
+    ShowWidget *live = w.pageTabs()->live();
     if (!live || !QTest::qWaitFor([&] { return !live->display()->showLabel()->shownPixmap().isNull(); }, waitMs))
         return nullptr;
     return live;

@@ -3,6 +3,7 @@
 // dialogs and modal dialogs answered by the test, the clock fixed.
 #include "app/zorvatplatform.h"
 #include "common/types.h"
+#include "page/pagetabs.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -17,7 +18,6 @@ class FocusSeries;
 class HandFocusSeries;
 class MeasureSettings;
 class MyCamera;
-class PageTabs;
 class PicAnalyse;
 class RecentFiles;
 class SeriesFlows;
@@ -41,7 +41,8 @@ public:
     QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
     std::function<void(QDialog *)> onDialog;  // modal dialogs are handed here, not run
 
-    // The window's parts, found by their object names.
+    // The window's parts, found by their object names: the pages' registry, the
+    // camera and the flows.
     PageTabs *pageTabs() const;
     MyCamera *liveCamera() const;
     SeriesFlows *seriesFlows() const;
@@ -56,13 +57,6 @@ public:
     RecentFiles *recentFiles() const;
     ToolKeys *toolKeys() const;
 
-    // The pages.
-    ShowWidget *openLivePage(const QString &name);
-    // An empty title makes it "Tab<n>*", modified.
-    void addPage(ShowWidget *page, const QString &title);
-    QList<ShowWidget *> pages() const;
-    ShowWidget *currentPage() const;
-    ShowWidget *livePageShown() const;
     // The live page waits for the camera's next full-size frame.
     bool isCapturePending() const;
     bool liveFramesArrive() const;
