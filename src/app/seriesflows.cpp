@@ -72,7 +72,8 @@ SeriesFlows::SeriesFlows(MyCamera *theCamera, FusionWidget *theSeriesPanel, QSta
         Qt::QueuedConnection);
     connect(seriesPanel, &FusionWidget::startFusion, this, &SeriesFlows::startFusion);
     connect(seriesPanel, &FusionWidget::stopFusion, series, &FocusSeries::stopByUser);
-    seriesPanel->setFocusReader([this] { return camera->getFocus(); });
+    // The panel outlives the flows: it reads the camera itself.
+    seriesPanel->setFocusReader([reader = camera] { return reader->getFocus(); });
     // A running series owns the focus mode; afterwards the panel shows the camera's.
     QPointer<FocusSeries> gate = series;
     cameraPanel->setAutoFocusGate([gate] { return gate && gate->isHoldingFocus(); });
