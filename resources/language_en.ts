@@ -314,34 +314,6 @@
         <translation>Choose at least two pictures</translation>
     </message>
     <message>
-        <source>要显示的文字：</source>
-        <translation>Text to show:</translation>
-    </message>
-    <message>
-        <source>文字</source>
-        <translation>Text</translation>
-    </message>
-    <message>
-        <source>相机没有画面</source>
-        <translation>The camera sends no picture</translation>
-    </message>
-    <message>
-        <source>已保存标定：%1</source>
-        <translation>Calibration saved: %1</translation>
-    </message>
-    <message>
-        <source>相机未提供该分辨率，实际为 %1*%2</source>
-        <translation>The camera does not give that resolution; it gives %1*%2</translation>
-    </message>
-    <message>
-        <source>删除标定“%1”？</source>
-        <translation>Delete calibration “%1”?</translation>
-    </message>
-    <message>
-        <source>未标定</source>
-        <translation>Not calibrated</translation>
-    </message>
-    <message>
         <source>重做</source>
         <translation>Redo</translation>
     </message>
@@ -352,6 +324,43 @@
     <message>
         <source>重做 (Ctrl+Y)</source>
         <translation>Redo (Ctrl+Y)</translation>
+    </message>
+</context>
+<context>
+    <name>UserAnswers</name>
+    <message>
+        <source>要显示的文字：</source>
+        <translation>Text to show:</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationFlow</name>
+    <message>
+        <source>删除标定“%1”？</source>
+        <translation>Delete calibration “%1”?</translation>
+    </message>
+    <message>
+        <source>未标定</source>
+        <translation>Not calibrated</translation>
+    </message>
+    <message>
+        <source>已保存标定：%1</source>
+        <translation>Calibration saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LiveConnection</name>
+    <message>
+        <source>相机没有画面</source>
+        <translation>The camera sends no picture</translation>
+    </message>
+    <message>
+        <source>相机未提供该分辨率，实际为 %1*%2</source>
+        <translation>The camera does not give that resolution; it gives %1*%2</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,8 @@
 #include "camera/mycamera.h"
 #include "camera/videorecorder.h"
 #include "common/types.h"
+#include "measure/measuresettings.h"
+#include "page/pagetabs.h"
 #include "platform/capturebackend.h"
 #include "platform/cameracapture.h"
 
@@ -112,7 +114,8 @@ int main(int argc, char **argv)
         // Through the property path, as the resolution box does.
         const int index = width == 4000 ? 1 : width == 3840 ? 2 : width == 1280 ? 3 : width == 640 ? 4 : 0;
         wait(1000);
-        QMetaObject::invokeMethod(window.liveCamera(), "setCameraInfo", Q_ARG(int, 128), Q_ARG(int, index));
+        QMetaObject::invokeMethod(window.findChild<MyCamera *>("camera"), "setCameraInfo", Q_ARG(int, 128),
+                                  Q_ARG(int, index));
     }
     wait(3000);  // settle: first frames, pools, caches
 
@@ -151,7 +154,7 @@ int main(int argc, char **argv)
     auto *flow = window.findChild<RecordFlow *>();
     VideoRecorder *recorder = flow->videoRecorder();
     recorder->setWriterFactory(loadVideoWriterBackend({QStringLiteral(ZORVAT_BACKEND_DIR)}).make);
-    window.DrawChange(QuickSavePath, workDir.path());
+    window.findChild<PageTabs *>("pageTabs")->measureSettings()->setDrawProperty(QuickSavePath, workDir.path());
     if (args.contains(QStringLiteral("--mp4")))
         window.findChild<QComboBox *>("recordFormat")->setCurrentIndex(1);
     window.findChild<QPushButton *>("recordButton")->click();

@@ -16,7 +16,9 @@
 // levels, 3 unless given), near to far, far to
 // near, or there and back, and writes the result to OUT: for the stack judge.
 #include "stacking/handfocusseries.h"
+#include "app/seriesflows.h"
 #include "app/zorvatplatform.h"
+#include "camera/devicewidget.h"
 #include "camera/mycamera.h"
 #include "platform/cameracapture.h"
 #include "platform/simulatedcamera.h"
@@ -45,6 +47,16 @@ namespace {
 
 class QuietWindow : public ZorvatPlatform
 {
+public:
+    // The window's parts, found by their object names.
+    MyCamera *liveCamera() const { return findChild<MyCamera *>("camera"); }
+    SeriesFlows *flows() const { return findChild<SeriesFlows *>("seriesFlows"); }
+    // As the device list's choice does.
+    void cameraChange(int index, const QString &name, const QString &path)
+    {
+        emit findChild<DeviceWidget *>("page_1")->cameraWork(index, name, path);
+    }
+
 protected:
     QMessageBox::StandardButton question(const QString &, const QString &, QMessageBox::StandardButton) override
     {
@@ -89,7 +101,7 @@ struct HandRun {
 HandRun runSeries(QuietWindow &w, SimulatedCamera &sim, int ms, const std::function<void(qint64)> &everySecond = {})
 {
     HandRun run;
-    HandFocusSeries *hand = w.handFocusSeries();
+    HandFocusSeries *hand = w.flows()->handFocusSeries();
     double stepSum = 0;
     int live = 0;
     QMetaObject::Connection frames = QObject::connect(w.liveCamera(), &MyCamera::putpix, [&] { ++live; });
@@ -263,7 +275,7 @@ int stackByHand(const QString &out, const QString &dir, const QString &way, int 
     waitFor([&] { return rest.elapsed() >= 1000; });
     std::ostringstream timings;
     std::streambuf *old = std::cout.rdbuf(timings.rdbuf());
-    HandFocusSeries *hand = w.handFocusSeries();
+    HandFocusSeries *hand = w.flows()->handFocusSeries();
     QImage result;
     QObject::connect(hand, &HandFocusSeries::progress, [&](const QString &) {
         if (hand->isRunning() && !hand->fusionWorker()->isRunning())

@@ -12,7 +12,9 @@
 // was not at their position. Arguments: the wait interval, and whether the
 // settle rule is on (off: the first frame after the wait is taken, a fixed wait).
 #include "stacking/focusseries.h"
+#include "app/seriesflows.h"
 #include "app/zorvatplatform.h"
+#include "camera/devicewidget.h"
 #include "camera/mycamera.h"
 #include "stacking/fusionwidget.h"
 #include "platform/cameracapture.h"
@@ -34,6 +36,16 @@ namespace {
 // Message boxes answered at once.
 class QuietWindow : public ZorvatPlatform
 {
+public:
+    // The window's parts, found by their object names.
+    MyCamera *liveCamera() const { return findChild<MyCamera *>("camera"); }
+    SeriesFlows *flows() const { return findChild<SeriesFlows *>("seriesFlows"); }
+    // As the device list's choice does.
+    void cameraChange(int index, const QString &name, const QString &path)
+    {
+        emit findChild<DeviceWidget *>("page_1")->cameraWork(index, name, path);
+    }
+
 protected:
     QMessageBox::StandardButton question(const QString &, const QString &, QMessageBox::StandardButton) override
     {
@@ -80,7 +92,7 @@ void BM_Series(benchmark::State &state)
     child<QSlider>(panel, "horizontalSlider_2")->setValue(start + step * (frames - 1));
     child<QSlider>(panel, "horizontalSlider")->setValue(start);
 
-    FocusSeries *series = w.focusSeries();
+    FocusSeries *series = w.flows()->focusSeries();
     series->setSettleRule(settleRule);
     int wrong = 0;
     QObject::connect(series, &FocusSeries::frameTaken,
@@ -97,7 +109,8 @@ void BM_Series(benchmark::State &state)
         QElapsedTimer rest;
         rest.start();
         waitFor([&] { return rest.elapsed() >= 1000; });
-        w.startFusion(FusionData{start, start + step * (frames - 1), step, waitMs});
+        emit child<FusionWidget>(&w, "page_4")
+            ->startFusion(FusionData{start, start + step * (frames - 1), step, waitMs});
         if (!waitFor([&] { return !series->isRunning(); })) {
             state.SkipWithError("series did not end");
             break;

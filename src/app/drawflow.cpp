@@ -5,23 +5,34 @@
 #include "measure/drawchangedialog.h"
 #include "measure/graphicsconnect.h"
 #include "measure/mainscene.h"
+#include "page/pagetabs.h"
 #include "page/showwidget.h"
+#include "page/useranswers.h"
 #include "settings/drawsettingdialog.h"
 
 #include <QGraphicsItem>
 
-DrawFlow::DrawFlow(QWidget *theWindow, std::function<int(QDialog *)> theRun, QObject *parent)
-    : QObject(parent), window(theWindow), run(std::move(theRun)), timer(new QTimer(this))
+DrawFlow::DrawFlow(QWidget *theWindow, UserAnswers *theAnswers, PageTabs *thePages, QObject *parent)
+    : QObject(parent), window(theWindow), answers(theAnswers), pages(thePages), timer(new QTimer(this))
 {
+    setObjectName(QStringLiteral("drawFlow"));
+    // Every page's lines can be restyled; only the live page's grid is stored.
+    connect(pages, &PageTabs::pageAdded, this, [this](ShowWidget *page) {
+        connect(page, &ShowWidget::changeProperty, this, &DrawFlow::editItem);
+        connect(page, &ShowWidget::crossStatusChanged, this, &DrawFlow::editCross);
+        if (page->isLive())
+            live = page;
+    });
+    connect(pages, &PageTabs::pageClosing, this, [this](ShowWidget *page) {
+        if (page != live)
+            return;
+        flush();
+        live = nullptr;
+    });
     timer->setObjectName("crossTimer");
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &DrawFlow::flush);
     timer->start();
-}
-
-void DrawFlow::setLivePage(ShowWidget *page)
-{
-    live = page;
 }
 
 void DrawFlow::editItem(void *item)
@@ -35,7 +46,7 @@ void DrawFlow::editItem(void *item)
     const QPen pen = target ? target->pen() : QPen();
     const bool movable = target && target->isMovable();
     DrawChangeDialog dialog(shape, DrawChangeDialog::MeasurementItem, window);
-    run(&dialog);
+    answers->runDialog(&dialog);
     if (scene && target && scene->ownsItem(target))
         scene->recordPenChange(target->model(), pen, movable);
 }
@@ -44,17 +55,18 @@ void DrawFlow::editCross(void *line)
 {
     if (line) {
         DrawChangeDialog dialog(static_cast<QGraphicsItem *>(line), DrawChangeDialog::CrossLine, window);
-        run(&dialog);
+        answers->runDialog(&dialog);
     }
     crossChanged = true;
 }
 
-void DrawFlow::runCrossDialog(ShowWidget *page)
+void DrawFlow::runCrossDialog()
 {
+    ShowWidget *page = pages->current();
     if (!page)
         return;
     CrossDialog dialog(page->measureScene()->crossGrid(), window);
-    run(&dialog);
+    answers->runDialog(&dialog);
     crossChanged = true;
 }
 
@@ -69,7 +81,7 @@ void DrawFlow::runSettings()
             crossChanged = true;
     });
     connect(&dialog, &DrawSettingDialog::writeFailed, this, &DrawFlow::writeFailed);
-    run(&dialog);
+    answers->runDialog(&dialog);
 }
 
 void DrawFlow::flush()

@@ -9,28 +9,28 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-#include <functional>
 
 class QDialog;
 class QWidget;
+class PageTabs;
 class ShowWidget;
+class UserAnswers;
 
 class DrawFlow : public QObject
 {
     Q_OBJECT
 public:
-    // `run` runs a modal dialog (the window's seam); `window` parents the dialogs.
-    DrawFlow(QWidget *window, std::function<int(QDialog *)> run, QObject *parent = nullptr);
-
-    // The page whose grid is stored (the live page), or null.
-    void setLivePage(ShowWidget *page);
+    // `answers` run the modal dialogs; `window` parents them. The live page's
+    // grid is the one stored.
+    DrawFlow(QWidget *window, UserAnswers *answers, PageTabs *pages, QObject *parent = nullptr);
 
     // Property dialog of a measurement item (a QGraphicsItem pointer).
     void editItem(void *item);
     // Property dialog of a crosshair line, or null for a moved line; the grid
     // counts as changed in both cases.
     void editCross(void *line);
-    void runCrossDialog(ShowWidget *page);
+    // The crosshair dialog of the current page.
+    void runCrossDialog();
     void runSettings();
 
     bool isCrossChanged() const { return crossChanged; }
@@ -47,7 +47,8 @@ signals:
 
 private:
     QWidget *window;
-    std::function<int(QDialog *)> run;
+    UserAnswers *answers;
+    PageTabs *pages;
     bool crossChanged = false;
     QPointer<ShowWidget> live;
     QTimer *timer;

@@ -1,13 +1,10 @@
 #include "app/languageswitch.h"
 
-#include "page/showwidget.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTranslator>
 
 namespace {
@@ -38,8 +35,7 @@ void installQtCatalogue(bool chinese)
 }
 }  // namespace
 
-LanguageSwitch::LanguageSwitch(QAction *chinese, QAction *english, QTabWidget *theTabs, QObject *parent)
-    : QObject(parent), tabs(theTabs)
+LanguageSwitch::LanguageSwitch(QAction *chinese, QAction *english, QObject *parent) : QObject(parent)
 {
     auto *languages = new QActionGroup(this);
     languages->setExclusive(true);
@@ -59,27 +55,19 @@ void LanguageSwitch::useChinese()
 {
     QCoreApplication::removeTranslator(&translator());
     installQtCatalogue(true);
-    emit switched();
-    retranslateTabs();
+    retranslateNow();
 }
 
 void LanguageSwitch::useEnglish()
 {
     installQtCatalogue(false);
     QCoreApplication::installTranslator(&translator());
-    emit switched();
-    retranslateTabs();
+    retranslateNow();
 }
 
-void LanguageSwitch::retranslateTabs()
+void LanguageSwitch::retranslateNow()
 {
-    for (int i = 0; i < tabs->count(); ++i)
-        if (auto *page = qobject_cast<ShowWidget *>(tabs->widget(i)))
-            page->retranslate();
-    // Qt gives a tab's close button its tool tip only when the tab is added.
-    QTabBar *bar = tabs->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-            if (QWidget *button = bar->tabButton(i, side))
-                button->setToolTip(QCoreApplication::translate("CloseButton", "Close Tab"));
+    // The application posts LanguageChange to its windows; delivered here, the
+    // menu command is done when it returns. Only that event runs: no input.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }

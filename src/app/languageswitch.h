@@ -5,24 +5,17 @@
 #include <QObject>
 
 class QAction;
-class QTabWidget;
 
 class LanguageSwitch : public QObject
 {
     Q_OBJECT
 public:
-    // `tabs` hold the pages, retranslated after switched().
-    LanguageSwitch(QAction *chinese, QAction *english, QTabWidget *tabs, QObject *parent = nullptr);
+    LanguageSwitch(QAction *chinese, QAction *english, QObject *parent = nullptr);
 
     void useChinese();
     void useEnglish();
 
-signals:
-    // The catalogues are in place: the window's widgets retranslate.
-    void switched();
-
 private:
-    void retranslateTabs();
-
-    QTabWidget *tabs;
+    // The widgets retranslate on the LanguageChange the catalogues sent.
+    void retranslateNow();
 };

@@ -2,6 +2,7 @@
 
 #include "app/camerapanelflow.h"
 #include "app/zoomchoice.h"
+#include "page/pagetabs.h"
 #include "page/showwidget.h"
 #include "platform/cameracapture.h"
 
@@ -11,8 +12,8 @@
 #include <QWidget>
 
 LiveControls::LiveControls(QWidget *window, CameraPanelFlow *thePanelFlow, ZoomChoice *theZoomChoice,
-                           std::function<ShowWidget *()> theCurrentPage)
-    : QObject(window), panelFlow(thePanelFlow), zoomChoice(theZoomChoice), currentPage(std::move(theCurrentPage))
+                           PageTabs *thePages)
+    : QObject(window), panelFlow(thePanelFlow), zoomChoice(theZoomChoice), pages(thePages)
 {
     window->installEventFilter(this);
 }
@@ -48,7 +49,7 @@ bool LiveControls::turnSimulatedKnob(int delta, bool coarse)
 
 bool LiveControls::wheel(QWheelEvent *event)
 {
-    ShowWidget *page = currentPage();
+    ShowWidget *page = pages->current();
     if (!page || !page->isLive())
         return false;
     // Only the wheel over the live picture: a side panel's wheel that was not

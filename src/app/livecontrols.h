@@ -8,7 +8,7 @@
 #include <functional>
 
 class CameraPanelFlow;
-class ShowWidget;
+class PageTabs;
 class ZoomChoice;
 
 class LiveControls : public QObject
@@ -16,8 +16,7 @@ class LiveControls : public QObject
     Q_OBJECT
 public:
     // Filters the events `window` receives, its children's unhandled ones too.
-    LiveControls(QWidget *window, CameraPanelFlow *panelFlow, ZoomChoice *zoomChoice,
-                 std::function<ShowWidget *()> currentPage);
+    LiveControls(QWidget *window, CameraPanelFlow *panelFlow, ZoomChoice *zoomChoice, PageTabs *pages);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,6 +29,6 @@ private:
 
     CameraPanelFlow *panelFlow;
     ZoomChoice *zoomChoice;
-    std::function<ShowWidget *()> currentPage;
+    PageTabs *pages;
     bool ctrlPressed = false;
 };

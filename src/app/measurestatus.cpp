@@ -2,13 +2,28 @@
 
 #include "common/types.h"
 #include "measure/shapes.h"
+#include "page/pagetabs.h"
+#include "page/showwidget.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QStringList>
 
 MeasureStatus::MeasureStatus(QLabel *row, QObject *parent) : QObject(parent), label(row)
 {
+    label->installEventFilter(this);
     show();
+}
+
+void MeasureStatus::follow(PageTabs *pages)
+{
+    connect(pages, &PageTabs::pageAdded, this, [this, pages](ShowWidget *page) {
+        connect(page, &ShowWidget::collinearPoints, this, &MeasureStatus::setCollinear);
+        connect(page, &ShowWidget::drawProgress, this, [this, pages, page](int type, int clicksLeft) {
+            if (page == pages->current())
+                setDrawProgress(type, clicksLeft);
+        });
+    });
 }
 
 void MeasureStatus::setCalibrationState(int unit, bool calibrated, const QSize &refusedAt)
@@ -49,11 +64,6 @@ QString MeasureStatus::toolName(int type)
     return kind ? tr(kind->toolName) : QString();
 }
 
-void MeasureStatus::retranslate()
-{
-    show();
-}
-
 QString MeasureStatus::text() const
 {
     return label->text();
@@ -79,4 +89,11 @@ void MeasureStatus::show()
     else if (refused.isValid())
         parts << refusedText(refused);
     label->setText(parts.join(QStringLiteral("  ")));
+}
+
+bool MeasureStatus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        show();
+    return QObject::eventFilter(watched, event);
 }

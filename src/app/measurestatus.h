@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 
+class PageTabs;
 class QLabel;
 
 class MeasureStatus : public QObject
@@ -13,13 +14,14 @@ class MeasureStatus : public QObject
 public:
     explicit MeasureStatus(QLabel *label, QObject *parent = nullptr);
 
+    // The hints of the current one of `pages`.
+    void follow(PageTabs *pages);
+
     // Physical units (mm, um, mil) with no calibration chosen, or one made at
     // `refusedAt` (valid when it does not hold for the page), read in pixels.
     void setCalibrationState(int unit, bool calibrated, const QSize &refusedAt = QSize());
     // "标定于 1920×1080，请在此分辨率下标定".
     static QString refusedText(const QSize &madeAt);
-    // Texts follow the interface language.
-    void retranslate();
     QString text() const;
     // Distinct names of the drawing tools, in the interface language.
     static QString toolName(int type);
@@ -28,6 +30,10 @@ public:
 public slots:
     void setCollinear(bool collinear);
     void setDrawProgress(int type, int clicksLeft);
+
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void show();

@@ -1,5 +1,6 @@
 #include "app/picturedrop.h"
 
+#include "page/pagefiles.h"
 #include "page/useranswers.h"
 
 #include <QApplication>
@@ -32,9 +33,8 @@ bool isPictureName(const QString &path)
 }
 }  // namespace
 
-PictureDrop::PictureDrop(QWidget *theWindow, UserAnswers *theAnswers, std::function<bool(const QString &)> theOpen,
-                         QObject *parent)
-    : QObject(parent), window(theWindow), answers(theAnswers), open(std::move(theOpen))
+PictureDrop::PictureDrop(QWidget *theWindow, UserAnswers *theAnswers, PageFiles *theFiles, QObject *parent)
+    : QObject(parent), window(theWindow), answers(theAnswers), pageFiles(theFiles)
 {
     window->setAcceptDrops(true);
     // On the application: the pages' views take drags for their scenes, and a
@@ -82,7 +82,7 @@ void PictureDrop::openDropped(const QStringList &paths)
             refused << QDir::toNativeSeparators(path);
             continue;
         }
-        const bool done = open(path);
+        const bool done = pageFiles->openFile(path);
         // A failure's box runs a loop, in which the window may have closed.
         if (!self)
             return;

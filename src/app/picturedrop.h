@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class PageFiles;
 class QWidget;
 class UserAnswers;
 
@@ -14,9 +15,8 @@ class PictureDrop : public QObject
 {
     Q_OBJECT
 public:
-    // `open` opens one picture as a page and tells its own failure.
-    PictureDrop(QWidget *window, UserAnswers *answers, std::function<bool(const QString &path)> open,
-                QObject *parent = nullptr);
+    // `files` open each picture as a page and tell their own failures.
+    PictureDrop(QWidget *window, UserAnswers *answers, PageFiles *files, QObject *parent = nullptr);
     ~PictureDrop() override;
 
     // The files of a drop, opened or refused.
@@ -34,5 +34,5 @@ private:
 
     QWidget *window;
     UserAnswers *answers;
-    std::function<bool(const QString &)> open;
+    PageFiles *pageFiles;
 };

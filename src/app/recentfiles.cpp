@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
@@ -27,6 +28,7 @@ RecentFiles::RecentFiles(QMenu *menu, QAction *before, UserAnswers *theAnswers, 
     else
         menu->addMenu(submenu);
     retranslate();
+    submenu->installEventFilter(this);
 }
 
 void RecentFiles::add(const QString &path)
@@ -97,4 +99,11 @@ void RecentFiles::rebuild()
     QAction *clearAction = submenu->addAction(tr("清除列表"));
     clearAction->setObjectName(QStringLiteral("clearRecentFiles"));
     connect(clearAction, &QAction::triggered, this, &RecentFiles::clear, Qt::QueuedConnection);
+}
+
+bool RecentFiles::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }

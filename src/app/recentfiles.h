@@ -25,15 +25,19 @@ public:
     // when the file is gone.
     void openRecent(const QString &path);
     void clear();
-    void retranslate();
 
 signals:
     void openRequested(const QString &path);
     void writeFailed(const QString &path, const QString &reason);
 
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void store();
     void rebuild();
+    void retranslate();
 
     QMenu *submenu;
     UserAnswers *answers;

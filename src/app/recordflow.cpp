@@ -2,10 +2,12 @@
 
 #include "camera/mycamera.h"
 #include "camera/videorecorder.h"
+#include "measure/measuresettings.h"
 #include "page/useranswers.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
@@ -34,12 +36,11 @@ QString sizeText(qint64 bytes)
 }
 }  // namespace
 
-RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, std::function<QString()> theFolder,
-                       QObject *parent)
+RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, MeasureSettings *theSettings, QObject *parent)
     : QObject(parent),
       camera(theCamera),
       answers(theAnswers),
-      folder(std::move(theFolder)),
+      settings(theSettings),
       recorder(new VideoRecorder(theCamera, this)),
       row(new QWidget)
 {
@@ -87,6 +88,7 @@ RecordFlow::RecordFlow(MyCamera *theCamera, UserAnswers *theAnswers, std::functi
                        static_cast<QWidget *>(optionsButton), static_cast<QWidget *>(status)})
         layout->addWidget(w);
     retranslate();
+    row->installEventFilter(this);
 
     connect(recordButton, &QPushButton::clicked, this, [this] { toggle(false); });
     connect(timeLapseButton, &QPushButton::clicked, this, [this] { toggle(true); });
@@ -134,7 +136,7 @@ void RecordFlow::toggle(bool timeLapse)
             format->currentIndex() == 1 ? VideoFileWriter::Container::Mp4 : VideoFileWriter::Container::Avi;
     }
     QString error;
-    if (!recorder->start(folder ? folder() : QString(), options, answers->currentTime(), &error)) {
+    if (!recorder->start(settings->drawProperty(QuickSavePath).toString(), options, answers->currentTime(), &error)) {
         // After the click's slot: the box runs its own loop.
         QTimer::singleShot(0, this, [this, error] { answers->information(tr(kInformation), error); });
         return;
@@ -189,4 +191,11 @@ void RecordFlow::refresh()
             text += tr("  丢帧 %1").arg(dropped);
         status->setText(text);
     }
+}
+
+bool RecordFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+class MeasureSettings;
 class MyCamera;
 class QComboBox;
 class QLabel;
@@ -21,27 +22,30 @@ class RecordFlow : public QObject
 {
     Q_OBJECT
 public:
-    // `folder` names the pictures' folder at each start.
-    RecordFlow(MyCamera *camera, UserAnswers *answers, std::function<QString()> folder, QObject *parent = nullptr);
+    // Recordings go to the quick-save folder of `settings`, read at each start.
+    RecordFlow(MyCamera *camera, UserAnswers *answers, MeasureSettings *settings, QObject *parent = nullptr);
 
     // The controls, for the window's toolbar row (which then owns them).
     QWidget *controls() const { return row; }
     VideoRecorder *videoRecorder() const { return recorder; }
-    // After a switch of the language.
-    void retranslate();
 
 signals:
     // A success for the status row.
     void notice(const QString &text);
 
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void toggle(bool timeLapse);
     void ended(const QString &path, const QString &problem);
     void refresh();
+    void retranslate();
 
     MyCamera *camera;
     UserAnswers *answers;
-    std::function<QString()> folder;
+    MeasureSettings *settings;
     VideoRecorder *recorder;
     QWidget *row;
     QPushButton *recordButton;

@@ -1,27 +1,27 @@
 #include "app/resultpage.h"
 
+#include "page/pagetabs.h"
 #include "page/showwidget.h"
 
 #include <QPixmap>
 
-ResultPage::ResultPage(std::function<ShowWidget *()> make, QObject *parent) : QObject(parent), makePage(std::move(make))
+ResultPage::ResultPage(PageTabs *thePages, QObject *parent) : QObject(parent), pages(thePages)
 {
+    // Forgotten at once: the page is deleted later, and a next result makes a new one.
+    connect(pages, &PageTabs::pageClosing, this, [this](ShowWidget *closing) {
+        if (!closing || closing != page)
+            return;
+        page.clear();
+        emit closed();
+    });
 }
 
 void ResultPage::show(const QImage &picture)
 {
-    if (!page && makePage)
-        page = makePage();
+    if (!page)
+        page = pages->openStill();
     if (page)
         page->setPixmap(QPixmap::fromImage(picture));
-}
-
-bool ResultPage::forget(ShowWidget *closed)
-{
-    if (!closed || closed != page)
-        return false;
-    page.clear();
-    return true;
 }
 
 ShowWidget *ResultPage::current() const

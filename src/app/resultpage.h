@@ -1,19 +1,20 @@
 #pragma once
-// The page a stacking flow shows its result on: the flows know no pages, the
-// window makes one on a flow's first result and keeps showing its results
+// The page a stacking flow shows its result on: the flows know no pages, one
+// is opened on a flow's first result and keeps showing its results
 // there until the flow ends; from then on it is an ordinary page.
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
+class PageTabs;
 class ShowWidget;
 
 class ResultPage : public QObject
 {
     Q_OBJECT
 public:
-    ResultPage(std::function<ShowWidget *()> make, QObject *parent);
+    ResultPage(PageTabs *pages, QObject *parent);
 
     // Follows `flow`: its resultShown() and its ended().
     template <class Flow> void follow(Flow *flow)
@@ -27,10 +28,12 @@ public:
     // The flow ended: the page stays, as an ordinary one.
     void release() { page.clear(); }
     ShowWidget *current() const;
-    // True when `closed` is the page, which is then forgotten.
-    bool forget(ShowWidget *closed);
+
+signals:
+    // The user closed the page while the flow went on.
+    void closed();
 
 private:
-    std::function<ShowWidget *()> makePage;
+    PageTabs *pages;
     QPointer<ShowWidget> page;
 };

@@ -5,23 +5,25 @@
 #include <QObject>
 
 class CameraPanelFlow;
-class MyCamera;
-
-namespace Ui {
-class ZorvatPlatformClass;
-}
+class PageTabs;
+class QAbstractButton;
+class QStackedWidget;
 
 class SidePanel : public QObject
 {
     Q_OBJECT
 public:
-    SidePanel(Ui::ZorvatPlatformClass *ui, CameraPanelFlow *panelFlow, MyCamera *camera, QObject *parent = nullptr);
+    // The buttons of the panels in their order in `panels`, then the one that hides them.
+    struct Buttons {
+        QAbstractButton *devices, *camera, *series, *hide;
+    };
+    SidePanel(QStackedWidget *panels, const Buttons &buttons, CameraPanelFlow *panelFlow, PageTabs *pages,
+              QObject *parent = nullptr);
 
 private:
     void show(int index);
     void toggle();
 
-    Ui::ZorvatPlatformClass *ui;
-    CameraPanelFlow *panelFlow;
-    MyCamera *camera;
+    QStackedWidget *panels;
+    PageTabs *pages;
 };

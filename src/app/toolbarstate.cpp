@@ -1,13 +1,20 @@
 #include "app/toolbarstate.h"
 
+#include "app/camerapanelflow.h"
+#include "camera/mycamera.h"
 #include "common/types.h"
+#include "page/pagetabs.h"
+#include "stacking/focusseries.h"
 #include "page/showwidget.h"
 #include "ui_zorvatplatform.h"
 
-ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *theUi, std::function<bool()> theCameraOpen,
-                           std::function<bool()> theCameraHasFocus, QObject *parent)
-    : QObject(parent), ui(theUi), cameraOpen(std::move(theCameraOpen)), cameraHasFocus(std::move(theCameraHasFocus))
+ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *theUi, MyCamera *theCamera, CameraPanelFlow *thePanelFlow,
+                           FocusSeries *theSeries, PageTabs *pages, QObject *parent)
+    : QObject(parent), ui(theUi), camera(theCamera), panelFlow(thePanelFlow), series(theSeries)
 {
+    connect(pages, &PageTabs::pageAdded, this,
+            [this](ShowWidget *page) { connect(page, &ShowWidget::modified, this, &ToolbarState::pageModified); });
+    connect(pages, &PageTabs::currentPageChanged, this, &ToolbarState::showSaveFor);
     const std::pair<QAbstractButton *, int> tools[] = {
         {theUi->hand, ShapeNone},        {theUi->line, ShapeLine},
         {theUi->hline, ShapeHLine},      {theUi->vline, ShapeVLine},
@@ -20,26 +27,16 @@ ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *theUi, std::function<bool()>
     };
     for (const auto &tool : tools) {
         const int type = tool.second;
-        connect(tool.first, &QAbstractButton::clicked, this, [this, type] {
-            if (chooseTool)
-                chooseTool(type);
-        });
+        connect(tool.first, &QAbstractButton::clicked, this, [this, type] { emit toolChosen(type); });
     }
     // The calibration button draws the shape its menu chose last.
-    connect(theUi->cali, &QAbstractButton::clicked, this, [this, theUi] {
-        if (chooseTool)
-            chooseTool(theUi->cali->currentData().toInt());
-    });
-}
-
-void ToolbarState::setToolChooser(std::function<void(int)> choose)
-{
-    chooseTool = std::move(choose);
+    connect(theUi->cali, &QAbstractButton::clicked, this,
+            [this, theUi] { emit toolChosen(theUi->cali->currentData().toInt()); });
 }
 
 void ToolbarState::refresh(ShowWidget *page)
 {
-    const bool open = cameraOpen();
+    const bool open = camera->isCameraOpen();
     if (!page) {
         ui->statusLabel1->setText("断开连接");
         setButtons(false, false, false, false, false);
@@ -78,7 +75,7 @@ void ToolbarState::setButtons(bool live, bool drawing, bool canSave, bool canUnd
 
     ui->page_2->setEnabled(panels);
     // A lens focused by hand cannot be stepped through a series.
-    ui->page_4->setEnabled((panels && cameraHasFocus()) || (seriesRunning && seriesRunning()));
+    ui->page_4->setEnabled((panels && panelFlow->cameraHasFocus()) || series->isRunning());
 }
 
 void ToolbarState::showSaveFor(ShowWidget *page)

@@ -4,10 +4,12 @@
 // page, and the side panels usable with a streaming camera. The tool buttons
 // choose the drawing tool.
 #include <QObject>
-#include <functional>
 
+class CameraPanelFlow;
+class FocusSeries;
+class MyCamera;
+class PageTabs;
 class ShowWidget;
-class QTabWidget;
 
 namespace Ui {
 class ZorvatPlatformClass;
@@ -17,27 +19,26 @@ class ToolbarState : public QObject
 {
     Q_OBJECT
 public:
-    // `cameraHasFocus`: the open camera can set its focus (a series needs it).
-    ToolbarState(Ui::ZorvatPlatformClass *ui, std::function<bool()> cameraOpen, std::function<bool()> cameraHasFocus,
-                 QObject *parent = nullptr);
-
-    // A tool button was clicked: the drawing tool of that shape type.
-    void setToolChooser(std::function<void(int type)> choose);
-    // A running series keeps its panel usable on any page: its Stop is there.
-    void setSeriesRunning(std::function<bool()> running) { seriesRunning = std::move(running); }
+    // A series needs a camera that can set its focus (`panelFlow` knows); a
+    // running `series` keeps its panel usable on any page: its Stop is there.
+    ToolbarState(Ui::ZorvatPlatformClass *ui, MyCamera *camera, CameraPanelFlow *panelFlow, FocusSeries *series,
+                 PageTabs *pages, QObject *parent = nullptr);
 
     void refresh(ShowWidget *page);
+
+signals:
+    // A tool button was clicked: the drawing tool of that shape type.
+    void toolChosen(int type);
+
+private:
+    void setButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels);
     // The page became current: a live page saves through its own button.
     void showSaveFor(ShowWidget *page);
     // A still page changed: it can be saved, its tab gets a star.
     void pageModified(ShowWidget *page);
 
-private:
-    void setButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels);
-
     Ui::ZorvatPlatformClass *ui;
-    std::function<bool()> cameraOpen;
-    std::function<bool()> cameraHasFocus;
-    std::function<bool()> seriesRunning;
-    std::function<void(int)> chooseTool;
+    MyCamera *camera;
+    CameraPanelFlow *panelFlow;
+    FocusSeries *series;
 };

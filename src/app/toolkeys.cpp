@@ -3,11 +3,13 @@
 #include "app/measurestatus.h"
 #include "common/types.h"
 #include "page/selectbutton.h"
+#include "page/useranswers.h"
 #include "ui_zorvatplatform.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QShortcut>
 #include <QTableWidget>
@@ -25,9 +27,8 @@ QString plainTip(const QAbstractButton *button)
 }
 }  // namespace
 
-ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, std::function<int(QDialog *)> theRun,
-                   QObject *parent)
-    : QObject(parent), ui(theUi), window(theWindow), run(std::move(theRun))
+ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, UserAnswers *theAnswers, QObject *parent)
+    : QObject(parent), ui(theUi), window(theWindow), answers(theAnswers)
 {
     list = {
         {ShapeNone, ui->hand, QKeySequence(Qt::Key_M)},
@@ -52,6 +53,8 @@ ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, std::func
         auto *shortcut = new QShortcut(tool.key, window);
         shortcut->setObjectName(QStringLiteral("toolKey%1").arg(tool.type));
         connect(shortcut, &QShortcut::activated, this, [this, tool] { choose(tool); });
+        // After the form set the tips anew.
+        tool.button->installEventFilter(this);
     }
     showInToolTips();
 }
@@ -125,5 +128,12 @@ void ToolKeys::showList()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.resize(420, 560);
-    run(&dialog);
+    answers->runDialog(&dialog);
+}
+
+bool ToolKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showInToolTips();
+    return QObject::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QDialog;
 class QWidget;
+class UserAnswers;
 
 namespace Ui {
 class ZorvatPlatformClass;
@@ -27,22 +28,25 @@ public:
         QKeySequence key;
     };
 
-    // `run` runs a modal dialog (the window's seam).
-    ToolKeys(Ui::ZorvatPlatformClass *ui, QWidget *window, std::function<int(QDialog *)> run,
-             QObject *parent = nullptr);
+    // `answers` run the list's dialog.
+    ToolKeys(Ui::ZorvatPlatformClass *ui, QWidget *window, UserAnswers *answers, QObject *parent = nullptr);
 
     const QList<Tool> &tools() const { return list; }
-    // The form's tool tips are set anew by a language switch: the keys go back in.
-    void showInToolTips();
     // The "快捷键" dialog: the tools' keys, then the window's commands.
     void showList();
+
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Selects the tool as a click on its button does, while the button is usable.
     void choose(const Tool &tool);
+    // The keys in the tools' tips, also after the form set them anew.
+    void showInToolTips();
 
     Ui::ZorvatPlatformClass *ui;
     QWidget *window;
-    std::function<int(QDialog *)> run;
+    UserAnswers *answers;
     QList<Tool> list;
 };

@@ -1,13 +1,14 @@
 #include "app/undocommands.h"
 
+#include "page/pagetabs.h"
 #include "page/showwidget.h"
 
 #include <QAbstractButton>
 #include <QShortcut>
 
 UndoCommands::UndoCommands(QWidget *window, QAbstractButton *theUndoButton, QAbstractButton *redoButton,
-                           std::function<ShowWidget *()> theCurrentPage)
-    : QObject(window), undoButton(theUndoButton), currentPage(std::move(theCurrentPage))
+                           PageTabs *thePages)
+    : QObject(window), undoButton(theUndoButton), pages(thePages)
 {
     dropButtonShortcut();
     connect(theUndoButton, &QAbstractButton::clicked, this, &UndoCommands::undo);
@@ -20,7 +21,7 @@ UndoCommands::UndoCommands(QWidget *window, QAbstractButton *theUndoButton, QAbs
 
 void UndoCommands::redo()
 {
-    if (ShowWidget *page = currentPage())
+    if (ShowWidget *page = pages->current())
         page->redo();
     emit undone();
 }
@@ -32,7 +33,7 @@ void UndoCommands::dropButtonShortcut()
 
 void UndoCommands::undo()
 {
-    if (ShowWidget *page = currentPage())
+    if (ShowWidget *page = pages->current())
         page->undo();
     emit undone();
 }

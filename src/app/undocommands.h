@@ -7,15 +7,14 @@
 
 class QAbstractButton;
 class QWidget;
-class ShowWidget;
+class PageTabs;
 
 class UndoCommands : public QObject
 {
     Q_OBJECT
 public:
     // The keys are `window`'s; `undoButton` loses its own shortcut.
-    UndoCommands(QWidget *window, QAbstractButton *undoButton, QAbstractButton *redoButton,
-                 std::function<ShowWidget *()> currentPage);
+    UndoCommands(QWidget *window, QAbstractButton *undoButton, QAbstractButton *redoButton, PageTabs *pages);
 
     // The form gives the button its shortcut again on retranslation.
     void dropButtonShortcut();
@@ -29,5 +28,5 @@ private:
     void redo();
 
     QAbstractButton *undoButton;
-    std::function<ShowWidget *()> currentPage;
+    PageTabs *pages;
 };

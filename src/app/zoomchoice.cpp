@@ -1,17 +1,19 @@
 #include "app/zoomchoice.h"
 
+#include "app/combowidth.h"
+#include "page/pagetabs.h"
 #include "page/showwidget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPointer>
 
 namespace {
 constexpr int fitModes = 3;
 }
 
-ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, std::function<ShowWidget *()> theCurrentPage,
-                       QObject *parent)
-    : QObject(parent), zoom(theZoom), fit(theFit), currentPage(std::move(theCurrentPage))
+ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, PageTabs *thePages, QObject *parent)
+    : QObject(parent), zoom(theZoom), fit(theFit), pages(thePages)
 {
     zoomSteps = theZoom->count();
     for (int mode = 0; mode < fitModes; ++mode)
@@ -21,6 +23,10 @@ ZoomChoice::ZoomChoice(QComboBox *theZoom, QComboBox *theFit, std::function<Show
     // Choosing the entry already shown applies it again (a fit after zooming).
     connect(theZoom, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::zoomChosen);
     connect(theFit, QOverload<int>::of(&QComboBox::activated), this, &ZoomChoice::fitChosen);
+    connect(pages, &PageTabs::pageAdded, this, &ZoomChoice::attach);
+    connect(pages, &PageTabs::currentPageChanged, this, &ZoomChoice::showFitChoice);
+    zoom->installEventFilter(this);
+    fitToEntries();
 }
 
 void ZoomChoice::attach(ShowWidget *page)
@@ -37,7 +43,7 @@ void ZoomChoice::zoomChosen(int index)
 {
     if (index < 0)
         return;
-    ShowWidget *page = currentPage();
+    ShowWidget *page = pages->current();
     const QVariant mode = zoom->itemData(index);
     if (mode.isValid()) {
         if (page && !page->isLive())
@@ -52,13 +58,13 @@ void ZoomChoice::zoomChosen(int index)
 
 void ZoomChoice::fitChosen(int index)
 {
-    if (ShowWidget *page = currentPage())
+    if (ShowWidget *page = pages->current())
         page->setFitMode(index);
 }
 
 void ZoomChoice::showFitChoice()
 {
-    ShowWidget *page = currentPage();
+    ShowWidget *page = pages->current();
     if (!page)
         return;
     if (page->isLive()) {
@@ -88,7 +94,7 @@ void ZoomChoice::wheelStep(bool down)
             zoom->setCurrentIndex(index + 1);
         return;
     }
-    ShowWidget *page = currentPage();
+    ShowWidget *page = pages->current();
     const double shown = page ? page->zoomLevel() * 100 : 100;
     int next = down ? 0 : zoomSteps - 1;
     for (int i = 0; i < zoomSteps; ++i) {
@@ -107,4 +113,18 @@ void ZoomChoice::retranslate()
 {
     for (int mode = 0; mode < fitModes; ++mode)
         zoom->setItemText(zoomSteps + mode, fit->itemText(mode));
+    fitToEntries();
+}
+
+void ZoomChoice::fitToEntries()
+{
+    fitToLongestEntry(zoom);
+    fitToLongestEntry(fit);
+}
+
+bool ZoomChoice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }

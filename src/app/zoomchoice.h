@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class PageTabs;
 class ShowWidget;
 
 class ZoomChoice : public QObject
@@ -14,24 +15,30 @@ class ZoomChoice : public QObject
     Q_OBJECT
 public:
     // `zoom` holds the zoom steps; the fit modes of `fit` are appended to it.
-    ZoomChoice(QComboBox *zoom, QComboBox *fit, std::function<ShowWidget *()> currentPage, QObject *parent = nullptr);
+    ZoomChoice(QComboBox *zoom, QComboBox *fit, PageTabs *pages, QObject *parent = nullptr);
 
-    // A new page: its wheel steps the zoom while it is current and still.
-    void attach(ShowWidget *page);
     // The combo of the current page names its fit mode, or its zoom after a zoom.
     void showFitChoice();
     // One zoom step down or up; a fitted picture steps to the next step below or
     // above its zoom.
     void wheelStep(bool down);
-    // The fit modes' texts after a language switch.
-    void retranslate();
+
+protected:
+    // The texts it built follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A new page: its wheel steps the zoom while it is current and still.
+    void attach(ShowWidget *page);
     void zoomChosen(int index);
+    // The fit modes' texts after a language switch.
+    void retranslate();
+    // The selectors keep room for their longest entry in either language ("FitWindow").
+    void fitToEntries();
     void fitChosen(int index);
 
     QComboBox *zoom;
     QComboBox *fit;
-    std::function<ShowWidget *()> currentPage;
+    PageTabs *pages;
     int zoomSteps = 0;  // zoom combo entries before its fit modes
 };

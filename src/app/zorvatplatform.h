@@ -1,39 +1,23 @@
 #pragma once
 // The main window: toolbar, tool buttons, side panel and the tabbed image pages.
-// It composes the flows that run the commands (page files, zoom, toolbar state,
-// drawing dialogs, camera panel, focus series, stacking) and adds every page
-// through addPage(), which wires the page to them.
-#include "common/types.h"
+// It composes the flows that run the commands; they follow the pages through
+// the window's PageTabs. Boxes, dialogs and the clock come from UserAnswers,
+// which tests answer in the window's place.
 #include "page/useranswers.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
-#include <QPointer>
-#include <QVariant>
 
-class CameraPanelFlow;
+class CalibrationFlow;
+class DrawFlow;
 class MeasureSettings;
 class MeasureStatus;
-class DrawFlow;
-class FocusSeries;
-class HandFocusSeries;
-class HandFocusWidget;
-class LanguageSwitch;
 class MyCamera;
-class PageFiles;
-class PicAnalyse;
-class QDialog;
-class QMenu;
+class PageTabs;
 class QPushButton;
-class RecentFiles;
-class RememberedChoices;
-class ResultPage;
+class SeriesFlows;
 class ShowWidget;
-class StackFlow;
-class StatusRow;
 class ToolbarState;
-class ToolKeys;
-class ZoomChoice;
+class UndoCommands;
 
 namespace Ui {
 class ZorvatPlatformClass;
@@ -46,127 +30,41 @@ public:
     explicit ZorvatPlatform(QWidget *parent = nullptr);
     ~ZorvatPlatform() override;
 
-    // Finds the single live page or creates it on the camera; makes it current and
-    // names its tab.
-    ShowWidget *openLivePage(const QString &name);
-    MyCamera *liveCamera() const { return camera; }
-    PicAnalyse *fusionWorker() const { return picAnalyse; }
-    FocusSeries *focusSeries() const { return series; }
-    HandFocusSeries *handFocusSeries() const { return hand; }
-    StackFlow *stackFlow() const { return stacking; }
-    // The pages the running series show their results on; null when none.
-    ShowWidget *focusSeriesPage() const;
-    ShowWidget *handFocusPage() const;
-    // Adds a page as a new current tab; an empty title makes it "Tab<n>*", modified.
-    void addPage(ShowWidget *page, QString title);
-    void setDrawType(int t);
-    void refreshState();
-
-    ShowWidget *currentPage() const;
-    QList<ShowWidget *> pages() const;
-    ShowWidget *livePageShown() const { return livePage; }
-    // Crosshair settings of the live page changed and are not stored yet.
-    bool isCrossChanged() const;
-    int currentDrawType() const;
-    // The tool, unit, calibration and drawing defaults every page measures with.
-    MeasureSettings *measureSettings() const { return settings; }
-    // The live page waits for the camera's next full-size frame.
-    bool isCapturePending() const;
-    // The notice of the last success in the status row; empty once it is gone.
-    QString statusNotice() const;
-    // The live picture counts as arriving from the first frame after an open
-    // until the camera closes.
-    bool liveFramesArrive() const;
-    MeasureStatus *measuringStatus() const { return measureStatus; }
-    DrawFlow *drawingFlow() const { return drawFlow; }
-    RecentFiles *recentFiles() const { return recent; }
-    ToolKeys *toolKeys() const { return keys; }
-
 signals:
+    // The camera panel's focus goes back to manual.
     void setFocusManual();
 
-public slots:
-    void updateWindow();
-    void cameraFirmwareVersionShow(double v);
-    void delItem();
-    void delAllItem();
-    void DrawChange(DrawProperty key, QVariant value);
-    void ltextEdit();
-    void caliChange(QVariant v);
-    void caliOver(double length);
-    void calibrateChange(double scale);
-    // The device list chose a camera: its live page, then the capture thread.
-    void cameraChange(int index, const QString &name, const QString &path);
-    void cameraStatusChange(bool open);
-    void drawChangeProperty(void *item);
-    // The focus series, run by `series`.
-    void startFusion(FusionData d);
-
 protected:
-    // Boxes, dialogs and the clock come from UserAnswers; these too are answered
-    // by tests. The camera's state: one box, not modal, reused, always telling the
-    // newest state.
-    virtual void showStatusBox(const QString &text);
-    virtual QString askText();
-
-protected slots:
     void closeEvent(QCloseEvent *event) override;
+    // The form's texts and those built here follow the interface language.
+    void changeEvent(QEvent *event) override;
 
 private slots:
-    void on_open_clicked();
-    void on_actionstack_triggered();
-    void on_actionexportannotated_triggered();
-    void on_actionresults_triggered();
-    void on_save_clicked();
-    void on_save_2_clicked();
-    void on_captureBtn_clicked();
-    void on_capture2Btn_clicked();
-    void on_export_2_clicked();
-    void on_comboBox_2_currentIndexChanged(const QString &text);
-    void on_tabWidget_tabCloseRequested(int index);
-    void on_tabWidget_currentChanged(int index);
+    // What the toolbar, the hints and the hand-focus panel allow on the current page.
+    void refreshState();
 
 private:
+    void currentPageChanged(ShowWidget *page);
+    void cameraStateChanged(bool open);
+    // A tool chosen by hand: the camera's focus mode goes back to manual.
     void selectTool(int type);
-    bool cameraOpen() const;
-    ShowWidget *pageAt(int index) const;
-    // A new still page as a new current tab; untitled it is modified.
-    ShowWidget *newStillPage(const QString &title = QString());
-    // The status row and the unit selector say why results are in pixels.
-    void showCalibrationState(ShowWidget *page);
-    // The hand-focus series and its panel, beside the motor series.
-    void addHandFocusSeries();
-    // Recent files, pictures dropped on the window, keys for the tools.
-    void addDesktopHabits(LanguageSwitch *language);
+    // The layout pieces the form has no place for: the recording controls, the
+    // redo button, the drawing hints.
+    void addToolbarPieces();
+    void addLanguages();
+    void showCodeTexts();
 
     Ui::ZorvatPlatformClass *ui;
-    MyCamera *camera = nullptr;
-    CameraPanelFlow *panelFlow = nullptr;
-    QMenu *itemMenu;
-    PicAnalyse *picAnalyse = nullptr;
-    ShowWidget *livePage = nullptr;
-    FocusSeries *series = nullptr;
-    HandFocusSeries *hand = nullptr;
-    HandFocusWidget *handPanel = nullptr;
-    StackFlow *stacking = nullptr;
-    ResultPage *seriesPage = nullptr;
-    ResultPage *handPage = nullptr;
-    MeasureSettings *settings = nullptr;
-    int screenWidth = 0;
-    int screenHeight = 0;
-    QString baseTitle;
-    StatusRow *statusRow = nullptr;
-    QPointer<QMessageBox> statusBox;
-    bool connectionTold = false;  // "连接成功" was shown for this opening
+    MyCamera *camera;
+    MeasureSettings *settings;
+    PageTabs *pages = nullptr;
+    SeriesFlows *series = nullptr;
+    ToolbarState *toolbar = nullptr;
+    MeasureStatus *measureStatus = nullptr;
+    CalibrationFlow *calibration = nullptr;
+    DrawFlow *drawFlow = nullptr;
+    QPushButton *redoButton = nullptr;
+    UndoCommands *undo = nullptr;
     // A series gave the focus mode back: returning to the live page keeps it.
     bool keepGivenFocus = false;
-    MeasureStatus *measureStatus = nullptr;
-    RememberedChoices *choices = nullptr;
-    DrawFlow *drawFlow = nullptr;
-    PageFiles *files = nullptr;
-    ZoomChoice *zoomChoice = nullptr;
-    ToolbarState *toolbar = nullptr;
-    QPushButton *redoButton = nullptr;
-    RecentFiles *recent = nullptr;
-    ToolKeys *keys = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ui_camerasetwidget2.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -925,4 +926,11 @@ void CameraSetWidget2::on_pushButton_13_clicked()
     ui->horizontalSlider_10->setValue(defaultPosition(C::Sharpness));
     ui->spinBox_2->setValue(1);
     ui->checkBox_12->setChecked(false);
+}
+
+void CameraSetWidget2::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

@@ -97,6 +97,10 @@ signals:
     void showSuccess();
     void autoFocusRefused();
 
+protected:
+    // Texts built in code follow the interface language.
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void on_pushButton_clicked();
     void on_pushButton_2_clicked();

@@ -6,6 +6,7 @@
 #include "settings/settingsstore.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QRegularExpression>
 
 #include <QLabel>
@@ -216,4 +217,11 @@ void DeviceWidget::retranslate()
     // The second lines are built in code.
     if (!rows.isEmpty())
         rebuild(false);
+}
+
+void DeviceWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

@@ -48,6 +48,10 @@ signals:
     // "显示所有相机" could not be stored; `reason` is the file's error.
     void choiceNotStored(const QString &reason);
 
+protected:
+    // Texts built in code follow the interface language.
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild(bool reportChosen);
     void showAllToggled(bool on);

@@ -1,6 +1,8 @@
 #include "page/pagefiles.h"
 
 #include "imaging/pictureio.h"
+#include "measure/measuresettings.h"
+#include "page/pagetabs.h"
 #include "page/savenames.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"
@@ -30,8 +32,8 @@ QString fileName(const QString &path)
 }
 }  // namespace
 
-PageFiles::PageFiles(UserAnswers *theAnswers, QWidget *theWindow, QTabWidget *theTabs, QObject *parent)
-    : QObject(parent), answers(theAnswers), window(theWindow), tabs(theTabs), lastDir(readFilePath())
+PageFiles::PageFiles(UserAnswers *theAnswers, QWidget *theWindow, PageTabs *thePages, QObject *parent)
+    : QObject(parent), answers(theAnswers), window(theWindow), pages(thePages), lastDir(readFilePath())
 {
 }
 
@@ -39,16 +41,6 @@ PageFiles::~PageFiles()
 {
     if (quickSaveLocked)
         QApplication::restoreOverrideCursor();
-}
-
-void PageFiles::setPageFactory(std::function<ShowWidget *(const QString &)> make)
-{
-    makePage = std::move(make);
-}
-
-void PageFiles::setQuickSaveFolder(std::function<QString()> folder)
-{
-    quickSaveFolder = std::move(folder);
 }
 
 void PageFiles::information(const QString &text)
@@ -126,7 +118,7 @@ bool PageFiles::openFile(const QString &path)
         information(tr("无法打开图片：%1\n%2").arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
-    makePage(fileName(path))->loadPicture(path, file);
+    pages->openStill(fileName(path))->loadPicture(path, file);
     emit opened(path);
     return true;
 }
@@ -147,6 +139,7 @@ bool PageFiles::save(ShowWidget *current)
         saveFailed(path.isEmpty() ? page->currentFilePath() : path, error);
         return false;
     }
+    QTabWidget *tabs = pages->tabWidget();
     const int index = tabs->indexOf(page);
     QString title = tabs->tabText(index);
     if (!name.isEmpty())
@@ -216,7 +209,8 @@ void PageFiles::quickSave(ShowWidget *page)
 {
     if (!page || !page->isLive())
         return;
-    page->quickSave(quickSaveFileName(quickSaveFolder ? quickSaveFolder() : QString(), answers->currentTime()));
+    page->quickSave(
+        quickSaveFileName(pages->measureSettings()->drawProperty(QuickSavePath).toString(), answers->currentTime()));
     // A short lock-out, so one press is one picture.
     if (!quickSaveLocked) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -257,7 +251,7 @@ void PageFiles::capture(ShowWidget *page)
 
 void PageFiles::addCaptured(const QImage &frame)
 {
-    makePage(QString())->setPixmap(QPixmap::fromImage(frame));
+    pages->openStill()->setPixmap(QPixmap::fromImage(frame));
 }
 
 void PageFiles::exportCsv(ShowWidget *page)

@@ -8,10 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QImage;
-class QTabWidget;
+class PageTabs;
 class QWidget;
 class ShowWidget;
 class UserAnswers;
@@ -20,15 +19,10 @@ class PageFiles : public QObject
 {
     Q_OBJECT
 public:
-    // `window` is locked for a moment after a quick save; `tabs` hold the pages.
-    PageFiles(UserAnswers *answers, QWidget *window, QTabWidget *tabs, QObject *parent = nullptr);
+    // `window` is locked for a moment after a quick save; quick saves go to the
+    // folder of the pages' drawing settings.
+    PageFiles(UserAnswers *answers, QWidget *window, PageTabs *pages, QObject *parent = nullptr);
     ~PageFiles() override;
-
-    // Makes a still page as a new current tab; an empty title makes it untitled
-    // and modified.
-    void setPageFactory(std::function<ShowWidget *(const QString &title)> make);
-    // The folder quick saves go to (the drawing settings').
-    void setQuickSaveFolder(std::function<QString()> folder);
 
     // True when the user chose a file: `path` and its file `name`; the folder is
     // remembered for the next dialog. A name typed without a suffix gets the
@@ -78,9 +72,7 @@ private:
 
     UserAnswers *answers;
     QWidget *window;
-    QTabWidget *tabs;
-    std::function<ShowWidget *(const QString &)> makePage;
-    std::function<QString()> quickSaveFolder;
+    PageTabs *pages;
     QString lastDir;
     bool dirFailureTold = false;  // a failed store of the last folder was reported
     bool quickSaveLocked = false;

@@ -18,6 +18,7 @@
 #include "ui_showwidget.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
@@ -773,4 +774,11 @@ void ShowWidget::relayoutStill()
     scene->setSceneRect(0, 0, iw, ih);
     scene->setBackgroundBrush(QBrush(pixmap));
     view->setTransform(QTransform::fromScale(imageZoom, imageZoom));
+}
+
+void ShowWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

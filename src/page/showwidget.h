@@ -180,6 +180,8 @@ public slots:
     void cappix(const QImage &frame);
 
 protected:
+    // Texts built in code follow the interface language.
+    void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 protected slots:

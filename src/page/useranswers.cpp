@@ -2,8 +2,10 @@
 
 #include "page/savenames.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 
 QMessageBox::StandardButton UserAnswers::question(const QString &title, const QString &text,
                                                   QMessageBox::StandardButton safe)
@@ -51,4 +53,22 @@ int UserAnswers::runDialog(QDialog *dialog)
 QDateTime UserAnswers::currentTime() const
 {
     return QDateTime::currentDateTime();
+}
+
+QString UserAnswers::askText()
+{
+    return QInputDialog::getText(dialogParent, QCoreApplication::translate("UserAnswers", "文字"),
+                                 QCoreApplication::translate("UserAnswers", "要显示的文字："), QLineEdit::Normal,
+                                 QString());
+}
+
+void UserAnswers::showStatusBox(const QString &text)
+{
+    if (!statusBox) {
+        statusBox = new QMessageBox(QMessageBox::Information, "提醒", QString(), QMessageBox::Ok, dialogParent);
+        statusBox->setWindowModality(Qt::NonModal);
+    }
+    statusBox->setText(text);
+    statusBox->show();
+    statusBox->raise();
 }

@@ -4,6 +4,7 @@
 // answer in its place.
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 class QDialog;
@@ -27,7 +28,12 @@ public:
                                     QString *selectedFilter = nullptr);
     virtual int runDialog(QDialog *dialog);
     virtual QDateTime currentTime() const;
+    // The text of a text label; empty when cancelled.
+    virtual QString askText();
+    // The camera's state: one box, not modal, reused, always telling the newest state.
+    virtual void showStatusBox(const QString &text);
 
 private:
     QWidget *dialogParent;
+    QPointer<QMessageBox> statusBox;
 };

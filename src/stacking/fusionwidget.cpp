@@ -4,6 +4,7 @@
 #include "settings/settingsstore.h"
 #include "ui_fusionwidget.h"
 
+#include <QEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
@@ -210,4 +211,11 @@ void FusionWidget::on_pushButton_clicked()
         request.step = -request.step;
     request.waitMs = ui->spinBox_4->value();
     emit startFusion(request);
+}
+
+void FusionWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

@@ -59,6 +59,10 @@ signals:
     // The range or step changed during a series: a note for the status row.
     void nextSeriesChanged(const QString &note);
 
+protected:
+    // Texts built in code follow the interface language.
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void on_horizontalSlider_valueChanged(int value);
     void on_horizontalSlider_2_valueChanged(int value);

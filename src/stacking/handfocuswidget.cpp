@@ -1,6 +1,7 @@
 #include "stacking/handfocuswidget.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -78,4 +79,11 @@ void HandFocusWidget::retranslate()
     autoStop->setText(tr("无新细节时自动停止"));
     autoStopTime->setSuffix(tr(" 秒"));
     button->setText(running ? tr("停止") : tr("开始"));
+}
+
+void HandFocusWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

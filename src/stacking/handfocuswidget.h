@@ -33,6 +33,10 @@ signals:
     void startRequested();
     void stopRequested();
 
+protected:
+    // Texts built in code follow the interface language.
+    void changeEvent(QEvent *event) override;
+
 private:
     void updateEnabled();
 

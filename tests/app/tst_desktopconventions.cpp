@@ -23,10 +23,10 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w, const QSize &size, const QString &title)
+ShowWidget *addStill(TestWindow &w, const QSize &size, const QString &title)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, title);
+    w.pageTabs()->add(page, title);
     page->setPixmap(QPixmap::fromImage(grey(size)));
     w.refreshState();
     return page;
@@ -116,7 +116,7 @@ private slots:
         TestWindow w;
         w.resize(1600, 1000);
         w.show();
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->setFrameSize({1920, 1080});
         live->relayout();
         auto *fit = child<QComboBox>(&w, "comboBox");

@@ -37,7 +37,7 @@ QStringList tabTitles(QWidget *w)
     return titles;
 }
 // The entries of the recent files menu that name a file.
-QList<QAction *> recentEntries(ZorvatPlatform &w)
+QList<QAction *> recentEntries(TestWindow &w)
 {
     QList<QAction *> entries;
     for (QAction *a : w.recentFiles()->menu()->actions()) {
@@ -74,7 +74,7 @@ ShowWidget *showActiveWithPage(TestWindow &w)
     if (!QTest::qWaitForWindowActive(&w))
         return nullptr;
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, "a.png");
+    w.pageTabs()->add(page, "a.png");
     page->setPixmap(QPixmap::fromImage(grey({400, 300})));
     w.refreshState();
     return page;
@@ -165,7 +165,7 @@ private slots:
         w.show();
         QVERIFY(dropOn(&w, {file("a.png"), file("b.jpg")}));
         QTRY_COMPARE(tabTitles(&w), (QStringList{"a.png", "b.jpg"}));
-        for (ShowWidget *page : w.pages()) {
+        for (ShowWidget *page : w.pageTabs()->pages()) {
             QCOMPARE(page->picture().size(), QSize(64, 48));
             QVERIFY(!page->isModified());
         }
@@ -174,7 +174,7 @@ private slots:
 
         // On a page's picture as well, which takes drags for its measurements.
         writeGrey("c.png");
-        QVERIFY(dropOn(w.pages().first()->graphicsView()->viewport(), {file("c.png")}));
+        QVERIFY(dropOn(w.pageTabs()->pages().first()->graphicsView()->viewport(), {file("c.png")}));
         QTRY_COMPARE(tabs(&w)->count(), 3);
     }
 

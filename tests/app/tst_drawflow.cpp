@@ -46,7 +46,7 @@ void showWindow(TestWindow &w)
 // The live page without a camera: 1920x1080 frames shown at half size.
 ShowWidget *livePage(TestWindow &w)
 {
-    ShowWidget *live = w.openLivePage("cam");
+    ShowWidget *live = w.pageTabs()->openLive("cam");
     live->setFrameSize({1920, 1080});
     live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
     live->layout()->activate();
@@ -54,10 +54,10 @@ ShowWidget *livePage(TestWindow &w)
     return live;
 }
 
-ShowWidget *addStill(ZorvatPlatform &w)
+ShowWidget *addStill(TestWindow &w)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, "a.png");
+    w.pageTabs()->add(page, "a.png");
     QPixmap picture(400, 300);
     picture.fill(Qt::gray);
     page->setPixmap(picture);

@@ -51,14 +51,15 @@ QStringList rows(ShowWidget *page)
     return texts;
 }
 
-ShowWidget *current(ZorvatPlatform &w)
+ShowWidget *current(TestWindow &w)
 {
     return qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
 }
 
-void invoke(QObject *target, const char *slot)
+// The button's command as its click runs it, also while the button is disabled.
+void press(QWidget *window, const char *button)
 {
-    QVERIFY(QMetaObject::invokeMethod(target, slot));
+    emit child(window, button)->clicked();
 }
 
 // A file that holds the picture followed by the given bytes.
@@ -135,7 +136,7 @@ private slots:
         w.resize(1400, 900);
         w.show();
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, QString());  // a captured picture, not yet saved
+        w.pageTabs()->add(page, QString());  // a captured picture, not yet saved
         page->setPixmap(QPixmap::fromImage(grey({1000, 1000})));
         page->measureScene()->fromJson(everyShape());
         w.refreshState();
@@ -267,7 +268,7 @@ private slots:
         w.resize(1400, 900);
         w.show();
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, QString());
+        w.pageTabs()->add(page, QString());
         page->setPixmap(QPixmap::fromImage(grey({400, 300})));
         page->measureScene()->fromJson(twoLines);
         w.saveAnswers << file("painted.png");
@@ -284,7 +285,7 @@ private slots:
         paintLinesRed(w);
         w.resize(1600, 1000);
         w.show();
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->setFrameSize({1920, 1080});
         live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
         live->layout()->activate();
@@ -294,7 +295,7 @@ private slots:
 
         w.saveAnswers << file("live");
         w.saveFilterAnswers << 1;
-        invoke(&w, "on_save_2_clicked");
+        press(&w, "save_2");
         QCOMPARE(live->pendingSave(), file("live.png"));
         live->cappix(grey({1920, 1080}));
         QVERIFY2(w.told.isEmpty(), qPrintable(w.told.join("; ")));

@@ -25,16 +25,16 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w, const QSize &size = {400, 300}, const QString &title = QString())
+ShowWidget *addStill(TestWindow &w, const QSize &size = {400, 300}, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, title);
+    w.pageTabs()->add(page, title);
     page->setPixmap(QPixmap::fromImage(grey(size)));
     w.refreshState();
     return page;
 }
 
-ShowWidget *addMeasuredStill(ZorvatPlatform &w)
+ShowWidget *addMeasuredStill(TestWindow &w)
 {
     ShowWidget *page = addStill(w, {400, 300}, "a.png");
     page->measureScene()->fromJson(twoLines);
@@ -42,9 +42,10 @@ ShowWidget *addMeasuredStill(ZorvatPlatform &w)
     return page;
 }
 
-void invoke(QObject *target, const char *slot)
+// The button's command as its click runs it, also while the button is disabled.
+void press(QWidget *window, const char *button)
 {
-    QVERIFY(QMetaObject::invokeMethod(target, slot));
+    emit child(window, button)->clicked();
 }
 
 QComboBox *combo(QWidget *w, const char *name)
@@ -104,8 +105,8 @@ private slots:
         w.show();
         w.saveAnswers << file(typed);
         if (command == "live") {
-            ShowWidget *live = w.openLivePage("Keltra_A");
-            invoke(&w, "on_save_2_clicked");
+            ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
+            press(&w, "save_2");
             QCOMPARE(live->pendingSave(), file(written));
             live->cappix(grey({640, 480}));
         } else if (command == "save") {
@@ -150,7 +151,7 @@ private slots:
         QVERIFY(!captured->isModified());
         QVERIFY(noticed("shot.jpg"));
 
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->quickSave(file("live.jpg"));
         live->cappix(grey({640, 480}));
         QVERIFY(noticed("live.jpg"));
@@ -315,7 +316,7 @@ private slots:
         QCOMPARE(page->fitChoice(), 2);
 
         // The live page after zooming in.
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->setFrameSize({1920, 1080});
         QVERIFY(live->liveZoom() < 1);
         const double liveFit = live->fitScale();

@@ -200,7 +200,7 @@ class TestFocusSeries : public QObject
     static QList<ShowWidget *> stills(TestWindow &w)
     {
         QList<ShowWidget *> list;
-        for (ShowWidget *page : w.pages())
+        for (ShowWidget *page : w.pageTabs()->pages())
             if (!page->isLive())
                 list << page;
         return list;
@@ -249,7 +249,7 @@ private slots:
         // The result is an ordinary still page.
         const QList<ShowWidget *> pages = stills(*w);
         QCOMPARE(pages.size(), 1);
-        QCOMPARE(w->currentPage(), pages.first());
+        QCOMPARE(w->pageTabs()->current(), pages.first());
         QCOMPARE(pages.first()->picture().size(), frameSize);
         QVERIFY(pages.first()->isModified());
         QCOMPARE(child<QLabel>(w.get(), "statusLabel1")->text(), QString("显示图片"));
@@ -295,7 +295,7 @@ private slots:
     void focusBeforeTheSlidersComesBack()
     {
         auto w = openWindow();
-        ShowWidget *live = w->livePageShown();
+        ShowWidget *live = w->pageTabs()->live();
         w->liveCamera()->setCameraInfo(TypeFocusMode, 1);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
         child(w.get(), "compose")->click();
@@ -309,7 +309,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
         waitForEnd(*w);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentSettings().autoFocus, 1, threadWaitMs);
-        QVERIFY(w->currentPage() != live);  // the result came to the front
+        QVERIFY(w->pageTabs()->current() != live);  // the result came to the front
         QTRY_VERIFY_WITH_TIMEOUT(!w->liveCamera()->settingsPending(), threadWaitMs);
         sim->clearWrites();
         tabs(w.get())->setCurrentWidget(live);
@@ -420,7 +420,7 @@ private slots:
         if (how == "button") {
             QTest::mouseClick(startButton(w.get()), Qt::LeftButton);
         } else if (how == "escape") {
-            QTest::keyClick(w->livePageShown()->graphicsView()->viewport(), Qt::Key_Escape);
+            QTest::keyClick(w->pageTabs()->live()->graphicsView()->viewport(), Qt::Key_Escape);
         } else {
             QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested", Q_ARG(int, tabWidget->indexOf(result))));
         }
@@ -502,7 +502,7 @@ private slots:
         auto w = openWindow();
         Run run;
         startFromPanel(*w, start, end, step, waitMs, false, run, park, [&] {
-            QWidget *view = w->livePageShown()->graphicsView()->viewport();
+            QWidget *view = w->pageTabs()->live()->graphicsView()->viewport();
             for (int i = 0; i < notches; ++i)
                 QVERIFY(turnWheel(view, 120));
         });
@@ -568,7 +568,7 @@ private slots:
     {
         QFETCH(QString, how);
         auto w = openWindow();
-        ShowWidget *live = w->livePageShown();
+        ShowWidget *live = w->pageTabs()->live();
         if (how == "click")
             control(w.get(), "checkBox_14")->click();
         QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
@@ -632,7 +632,7 @@ private slots:
         Run run;
         startFromPanel(*w, 100, 200, 10, 50, false, run);
         QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 2, threadWaitMs);
-        tabs(w.get())->setCurrentWidget(w->livePageShown());
+        tabs(w.get())->setCurrentWidget(w->pageTabs()->live());
         child(w.get(), "configManager")->click();
         control<QComboBox>(w.get(), "comboBox_2")->setCurrentIndex(3);  // 1280*720
         waitForEnd(*w);
@@ -652,7 +652,7 @@ private slots:
         // At the new size a new series runs to the end.
         const QSize large(1280, 720);
         QTRY_COMPARE_WITH_TIMEOUT(w->liveCamera()->currentImage().size(), large, threadWaitMs);
-        tabs(w.get())->setCurrentWidget(w->livePageShown());
+        tabs(w.get())->setCurrentWidget(w->pageTabs()->live());
         Run again;
         startFromPanel(*w, 60, 64, 2, 50, false, again);
         QTRY_VERIFY_WITH_TIMEOUT(w->told.contains("提醒|融合完成"), threadWaitMs);
@@ -673,7 +673,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->focusSeries()->count() >= 2, threadWaitMs);
         w->openAnswers << path;
         child(w.get(), "open")->click();
-        ShowWidget *page = w->currentPage();
+        ShowWidget *page = w->pageTabs()->current();
         QVERIFY(page && page->currentFilePath() == path);
         QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
@@ -697,7 +697,7 @@ private slots:
         QSignalSpy notes(w->focusSeries(), &FocusSeries::notice);
         QTabWidget *tabWidget = tabs(w.get());
         QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
-                                          Q_ARG(int, tabWidget->indexOf(w->livePageShown()))));
+                                          Q_ARG(int, tabWidget->indexOf(w->pageTabs()->live()))));
         waitForEnd(*w);
         QVERIFY(run.positions.size() < 51);
         QVERIFY(!w->told.contains("提醒|融合完成"));
@@ -733,7 +733,7 @@ private slots:
         // Back again, a new series runs.
         sim->replug();
         QTRY_VERIFY_WITH_TIMEOUT(w->liveCamera()->isCameraOpen(), threadWaitMs);
-        tabs(w.get())->setCurrentWidget(w->livePageShown());
+        tabs(w.get())->setCurrentWidget(w->pageTabs()->live());
         QTRY_VERIFY_WITH_TIMEOUT(panel(w.get())->isEnabled(), threadWaitMs);
         Run again;
         startFromPanel(*w, 60, 64, 2, 50, false, again);

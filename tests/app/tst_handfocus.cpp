@@ -102,7 +102,7 @@ class TestHandFocusSeries : public QObject
     static QList<ShowWidget *> stills(TestWindow &w)
     {
         QList<ShowWidget *> list;
-        for (ShowWidget *page : w.pages())
+        for (ShowWidget *page : w.pageTabs()->pages())
             if (!page->isLive())
                 list << page;
         return list;
@@ -215,7 +215,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim->knobPosition() < 20, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(sim->knobPosition() > 380, waitMs);
         // The result page is current now: the key still stops the series.
-        QCOMPARE(w->currentPage(), w->handFocusPage());
+        QCOMPARE(w->pageTabs()->current(), w->handFocusPage());
         QTest::keyClick(w.get(), Qt::Key_Escape);
         waitForEnd(*w);
         disconnect(w->handFocusSeries(), nullptr, this, nullptr);
@@ -256,8 +256,8 @@ private slots:
         QVERIFY(w->handFocusSeries()->isRunning());
         // The result page comes first; the hand is on the knob over the live page.
         QTRY_VERIFY_WITH_TIMEOUT(w->handFocusPage(), waitMs);
-        tabs(w.get())->setCurrentWidget(w->livePageShown());
-        QWidget *view = w->livePageShown()->graphicsView()->viewport();
+        tabs(w.get())->setCurrentWidget(w->pageTabs()->live());
+        QWidget *view = w->pageTabs()->live()->graphicsView()->viewport();
         const double knob = sim->knobPosition();
         for (int i = 0; i < 10; ++i) {
             turnWheel(view, -120);
@@ -302,7 +302,7 @@ private slots:
         } else {
             QTabWidget *tabWidget = tabs(w.get());
             QVERIFY(QMetaObject::invokeMethod(tabWidget, "tabCloseRequested",
-                                              Q_ARG(int, tabWidget->indexOf(w->livePageShown()))));
+                                              Q_ARG(int, tabWidget->indexOf(w->pageTabs()->live()))));
         }
         waitForEnd(*w);
         QCOMPARE(notes.size(), 1);

@@ -139,7 +139,7 @@ private slots:
         w.resize(1400, 800);
         w.show();
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, QString());
+        w.pageTabs()->add(page, QString());
         QPixmap picture(400, 300);
         picture.fill(Qt::gray);
         page->setPixmap(picture);
@@ -168,11 +168,11 @@ private slots:
         } texts[] = {
             {"PageFiles", "已保存：%1"},
             {"PageFiles", "已导出：%1"},
-            {"ZorvatPlatform", "已保存标定：%1"},
+            {"CalibrationFlow", "已保存标定：%1"},
             {"PageFiles", "保存失败：%1\n%2"},
             {"PageFiles", "导出失败：%1\n%2"},
             {"PageFiles", "无法打开图片：%1\n%2"},
-            {"ZorvatPlatform", "相机没有画面"},
+            {"LiveConnection", "相机没有画面"},
             {"PageFiles", "合成图片"},
             {"PageFiles", "可编辑测量"},
             {"PageFiles", "提醒"},

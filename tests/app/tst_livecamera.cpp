@@ -253,13 +253,13 @@ private slots:
         QVERIFY(!child(w.get(), "line")->isEnabled());
         QVERIFY(!child(w.get(), "save_2")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(simulatorRow(w.get()) && !simulatorRow(w.get())->isOnline(), waitMs);
-        QCOMPARE(w->livePageShown(), live);
+        QCOMPARE(w->pageTabs()->live(), live);
 
         const int opened = w->told.count("提醒|连接成功");
         sim->replug();
         QTRY_COMPARE_WITH_TIMEOUT(w->told.count("提醒|连接成功"), opened + 1, waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(status(w.get()), QString("连接成功"), waitMs);
-        QCOMPARE(w->livePageShown(), live);
+        QCOMPARE(w->pageTabs()->live(), live);
         QCOMPARE(tabs(w.get())->count(), 1);
         QVERIFY(simulatorRow(w.get())->isOnline() && simulatorRow(w.get())->isSelected());
         const qint64 key = liveLabel(live)->shownPixmap().cacheKey();
@@ -269,7 +269,7 @@ private slots:
     void liveSavingWaitsForFramesAndAStoppedPictureLooksStopped()
     {
         auto w = makeWindow();
-        ShowWidget *early = w->openLivePage(SimulatedCamera::deviceName());
+        ShowWidget *early = w->pageTabs()->openLive(SimulatedCamera::deviceName());
         QVERIFY(child(w.get(), "save_2")->isVisible());
         for (const char *name : {"save_2", "captureBtn"})
             QVERIFY2(!child(w.get(), name)->isEnabled(), name);  // no camera yet
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(status.count(), 0);
         QCOMPARE(w->told, told);
         QCOMPARE(::status(w.get()), QString("连接成功"));
-        QCOMPARE(w->livePageShown(), live);
+        QCOMPARE(w->pageTabs()->live(), live);
     }
 
     void cameraWithoutPictureIsReportedOnceInOneBox()
@@ -353,7 +353,7 @@ private slots:
 
         QVERIFY(QMetaObject::invokeMethod(tabs(w.get()), "tabCloseRequested", Q_ARG(int, 0)));
         QCOMPARE(tabs(w.get())->count(), 0);
-        QCOMPARE(w->livePageShown(), nullptr);
+        QCOMPARE(w->pageTabs()->live(), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!camera->isRunning(), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(w->told.count("提醒|断开连接"), 1, waitMs);
@@ -403,7 +403,7 @@ private slots:
             auto *radio = simulatorRow(w.get())->findChild<QRadioButton *>("radioButton");
             QTRY_VERIFY_WITH_TIMEOUT(radio->isVisible(), waitMs);
             QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
-            QVERIFY(w->livePageShown());
+            QVERIFY(w->pageTabs()->live());
         }
         QVERIFY(camera->isRunning());
         QVERIFY(camera->deviceDetector().isRunning());

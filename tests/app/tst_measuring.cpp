@@ -26,10 +26,10 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w)
+ShowWidget *addStill(TestWindow &w)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, "a.png");
+    w.pageTabs()->add(page, "a.png");
     page->setPixmap(QPixmap::fromImage(grey({400, 300})));
     w.refreshState();
     return page;

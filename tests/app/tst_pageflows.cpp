@@ -63,10 +63,10 @@ QString statusRow(QWidget *w)
     return parts.join(' ');
 }
 
-ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
+ShowWidget *addStill(TestWindow &w, const QByteArray &measurements = QByteArray(), const QString &title = "a.png")
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, title);
+    w.pageTabs()->add(page, title);
     page->setPixmap(QPixmap::fromImage(grey({400, 300})));
     if (!measurements.isEmpty()) {
         page->measureScene()->fromJson(measurements);
@@ -79,9 +79,9 @@ ShowWidget *addStill(ZorvatPlatform &w, const QByteArray &measurements = QByteAr
 }
 
 // The live page with its picture shown at half the 1920x1080 frame size.
-ShowWidget *halfSizeLivePage(ZorvatPlatform &w)
+ShowWidget *halfSizeLivePage(TestWindow &w)
 {
-    ShowWidget *live = w.openLivePage("Keltra_A");
+    ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
     live->setFrameSize({1920, 1080});
     live->findChild<QWidget *>("widget")->setFixedSize(960, 800);
     live->layout()->activate();
@@ -104,9 +104,10 @@ QString shownPixelLength(QDialog *dialog)
     return dialog->findChild<QLabel *>("label_6")->text();
 }
 
-void invoke(QObject *target, const char *slot)
+// The button's command as its click runs it, also while the button is disabled.
+void press(QWidget *window, const char *button)
 {
-    QVERIFY(QMetaObject::invokeMethod(target, slot));
+    emit child(window, button)->clicked();
 }
 }  // namespace
 
@@ -253,10 +254,10 @@ private slots:
     void capturedPageTakesTheNextFrameAndAsksForAName()
     {
         TestWindow w;
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
-        invoke(&w, "on_capture2Btn_clicked");
-        invoke(&w, "on_capture2Btn_clicked");
+        press(&w, "capture2Btn");
+        press(&w, "capture2Btn");
         QVERIFY(w.isCapturePending());
         QVERIFY(requested.count() >= 1);
         QCOMPARE(tabs(&w)->count(), 1);
@@ -302,13 +303,13 @@ private slots:
         TestWindow w;
         w.resize(1400, 800);
         w.show();
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         emit live->wheelAdd(true);
         if (how == "opened") {
             w.openAnswers << pic("a.png");
             child(&w, "open")->click();
         } else {
-            invoke(&w, "on_capture2Btn_clicked");
+            press(&w, "capture2Btn");
             live->cappix(grey({400, 300}));
         }
         auto *page = qobject_cast<ShowWidget *>(tabs(&w)->currentWidget());
@@ -336,7 +337,7 @@ private slots:
         QCOMPARE(list(live)->count(), 1);
         QSignalSpy requested(live, &ShowWidget::captureRequested);
 
-        invoke(&w, "on_captureBtn_clicked");
+        press(&w, "captureBtn");
         const QString expected = work.filePath("shots/20190715_140509_123.jpg");
         QCOMPARE(live->pendingSave(), expected);
         QCOMPARE(requested.count(), 1);
@@ -359,12 +360,12 @@ private slots:
     void liveSaveUnderAChosenName()
     {
         TestWindow w;
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         QSignalSpy requested(live, &ShowWidget::captureRequested);
-        invoke(&w, "on_save_2_clicked");  // cancelled
+        press(&w, "save_2");  // cancelled
         QCOMPARE(requested.count(), 0);
         w.saveAnswers << pic("live.jpg");
-        invoke(&w, "on_save_2_clicked");
+        press(&w, "save_2");
         QCOMPARE(requested.count(), 1);
         QCOMPARE(live->pendingSave(), pic("live.jpg"));
         QVERIFY(w.isEnabled());
@@ -540,7 +541,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->isArmed(), threadWaitMs);
         drawLine(page, QPointF(50, 200), QPointF(250, 200));
         QCOMPARE(tabs(&w)->tabText(0), QString("a.png*"));
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         live->quickSave(pic("ro/live.jpg"));
         tabs(&w)->setCurrentIndex(0);
         QVERIFY(QFile::setPermissions(pic("ro"), QFile::ReadOwner | QFile::ExeOwner));

@@ -82,7 +82,7 @@ private slots:
         w.show();
         QVERIFY(w.measureSettings()->scaleBarStyle().shown);
         auto *page = new ShowWidget(nullptr, false, tabs(&w));
-        w.addPage(page, "a.png");
+        w.pageTabs()->add(page, "a.png");
         page->setPixmap(QPixmap::fromImage(original));
         w.refreshState();
 

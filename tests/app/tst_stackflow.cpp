@@ -124,7 +124,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tabs(w.get())->count(), 1, threadWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!w->stackFlow()->isRunning(), threadWaitMs);
         QVERIFY(!w->stackFlow()->progressDialog());
-        ShowWidget *page = w->currentPage();
+        ShowWidget *page = w->pageTabs()->current();
         QVERIFY(page && !page->isLive());
         QVERIFY(page->isModified());
         QVERIFY(!page->hasFilePath());

@@ -32,10 +32,10 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w)
+ShowWidget *addStill(TestWindow &w)
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, "a.png");
+    w.pageTabs()->add(page, "a.png");
     QPixmap picture(400, 300);
     picture.fill(Qt::gray);
     page->setPixmap(picture);

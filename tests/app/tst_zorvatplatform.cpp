@@ -23,10 +23,10 @@
 #include <QtTest>
 
 namespace {
-ShowWidget *addStill(ZorvatPlatform &w, const QString &title = QString())
+ShowWidget *addStill(TestWindow &w, const QString &title = QString())
 {
     auto *page = new ShowWidget(nullptr, false, tabs(&w));
-    w.addPage(page, title);
+    w.pageTabs()->add(page, title);
     QPixmap picture(400, 300);
     picture.fill(Qt::gray);
     page->setPixmap(picture);
@@ -164,8 +164,8 @@ private slots:
     {
         TestWindow w;
         addStill(w, "a.png");
-        ShowWidget *live = w.openLivePage("Keltra_A");
-        QCOMPARE(w.openLivePage("Keltra_B"), live);
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
+        QCOMPARE(w.pageTabs()->openLive("Keltra_B"), live);
         QCOMPARE(tabs(&w)->count(), 2);
         QCOMPARE(tabs(&w)->currentWidget(), live);
         QCOMPARE(tabs(&w)->tabText(1), QString("Keltra_B"));
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(w.currentDrawType(), int(ShapeRing));
 
         QSignalSpy manual(&w, &ZorvatPlatform::setFocusManual);
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         QCOMPARE(manual.count(), 1);
         QVERIFY(child(&w, "hand")->isChecked());
         QCOMPARE(w.currentDrawType(), 0);
@@ -300,7 +300,7 @@ private slots:
         w.resize(1400, 800);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         QTRY_VERIFY_WITH_TIMEOUT(live->liveZoom() > 0 && live->liveZoom() < 1, threadWaitMs);
         const double fit = live->liveZoom();
         QWidget *viewport = live->graphicsView()->viewport();
@@ -323,7 +323,7 @@ private slots:
         TestWindow w;
         w.resize(1400, 800);
         w.show();
-        ShowWidget *live = w.openLivePage("Keltra_A");
+        ShowWidget *live = w.pageTabs()->openLive("Keltra_A");
         child<QComboBox>(&w, "comboBox")->setCurrentIndex(3);
         QCOMPARE(live->liveZoom(), 1.0);
         child<QComboBox>(&w, "comboBox")->setCurrentIndex(0);
@@ -350,12 +350,12 @@ private slots:
     void closingTheLiveTab()
     {
         TestWindow w;
-        w.openLivePage("Keltra_A");
+        w.pageTabs()->openLive("Keltra_A");
         QMetaObject::invokeMethod(tabs(&w), "tabCloseRequested", Q_ARG(int, 0));
         QVERIFY(w.asked.isEmpty());
-        QCOMPARE(w.livePageShown(), nullptr);
+        QCOMPARE(w.pageTabs()->live(), nullptr);
         // A new camera choice makes a new live page.
-        QVERIFY(w.openLivePage("Keltra_A"));
+        QVERIFY(w.pageTabs()->openLive("Keltra_A"));
         QCOMPARE(tabs(&w)->count(), 1);
     }
 

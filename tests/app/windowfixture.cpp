@@ -1,8 +1,16 @@
 #include "windowfixture.h"
 
+#include "app/drawflow.h"
+#include "app/pagecommands.h"
+#include "app/recentfiles.h"
+#include "app/seriesflows.h"
+#include "app/statusrow.h"
+#include "app/toolkeys.h"
 #include "camera/deviceinfowidget.h"
 #include "camera/devicewidget.h"
 #include "camera/mycamera.h"
+#include "measure/measuresettings.h"
+#include "page/pagetabs.h"
 #include "page/showlabel.h"
 #include "page/showwidget.h"
 #include "page/videowidget.h"
@@ -72,12 +80,155 @@ QDateTime TestWindow::currentTime() const
     return clock;
 }
 
+namespace {
+// The window's object of that name; the test ends when there is none.
+template <typename T> T *part(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s in the window", name);
+    return found;
+}
+}  // namespace
+
+PageTabs *TestWindow::pageTabs() const
+{
+    return part<PageTabs>(this, "pageTabs");
+}
+
+MyCamera *TestWindow::liveCamera() const
+{
+    return part<MyCamera>(this, "camera");
+}
+
+SeriesFlows *TestWindow::seriesFlows() const
+{
+    return part<SeriesFlows>(this, "seriesFlows");
+}
+
+FocusSeries *TestWindow::focusSeries() const
+{
+    return seriesFlows()->focusSeries();
+}
+
+HandFocusSeries *TestWindow::handFocusSeries() const
+{
+    return seriesFlows()->handFocusSeries();
+}
+
+StackFlow *TestWindow::stackFlow() const
+{
+    return seriesFlows()->stackFlow();
+}
+
+PicAnalyse *TestWindow::fusionWorker() const
+{
+    return seriesFlows()->fusionWorker();
+}
+
+ShowWidget *TestWindow::focusSeriesPage() const
+{
+    return seriesFlows()->focusSeriesPage();
+}
+
+ShowWidget *TestWindow::handFocusPage() const
+{
+    return seriesFlows()->handFocusPage();
+}
+
+MeasureSettings *TestWindow::measureSettings() const
+{
+    return pageTabs()->measureSettings();
+}
+
+DrawFlow *TestWindow::drawingFlow() const
+{
+    return part<DrawFlow>(this, "drawFlow");
+}
+
+RecentFiles *TestWindow::recentFiles() const
+{
+    return part<RecentFiles>(this, "recentFiles");
+}
+
+ToolKeys *TestWindow::toolKeys() const
+{
+    return part<ToolKeys>(this, "toolKeys");
+}
+
+bool TestWindow::isCapturePending() const
+{
+    ShowWidget *live = pageTabs()->live();
+    return live && live->isCapturePending();
+}
+
+bool TestWindow::liveFramesArrive() const
+{
+    ShowWidget *live = pageTabs()->live();
+    return live && live->liveFramesArrive();
+}
+
+void TestWindow::setDrawType(int type)
+{
+    measureSettings()->setTool(type);
+}
+
+int TestWindow::currentDrawType() const
+{
+    return measureSettings()->tool();
+}
+
+void TestWindow::DrawChange(DrawProperty key, const QVariant &value)
+{
+    measureSettings()->setDrawProperty(key, value);
+}
+
+bool TestWindow::isCrossChanged() const
+{
+    return drawingFlow()->isCrossChanged();
+}
+
+QString TestWindow::statusNotice() const
+{
+    return part<StatusRow>(this, "statusRow")->notice();
+}
+
+void TestWindow::refreshState()
+{
+    QMetaObject::invokeMethod(this, "refreshState", Qt::DirectConnection);
+}
+
+void TestWindow::delItem()
+{
+    part<PageCommands>(this, "pageCommands")->deleteItem();
+}
+
+void TestWindow::delAllItem()
+{
+    part<PageCommands>(this, "pageCommands")->deleteAllItems();
+}
+
+void TestWindow::cameraChange(int index, const QString &name, const QString &path)
+{
+    emit part<DeviceWidget>(this, "page_1")->cameraWork(index, name, path);
+}
+
+void TestWindow::cameraStatusChange(bool open)
+{
+    emit liveCamera()->cameraStatusChange(open);
+}
+
+void TestWindow::cameraFirmwareVersionShow(double v)
+{
+    emit liveCamera()->sendCameraFirmwareVersion(v);
+}
+
 QTabWidget *tabs(QWidget *window)
 {
     return child<QTabWidget>(window, "tabWidget");
 }
 
-void paintLinesRed(ZorvatPlatform &w, int width)
+void paintLinesRed(TestWindow &w, int width)
 {
     w.DrawChange(LineColor, QColor(Qt::red));
     w.DrawChange(LineWidth, width);
@@ -115,7 +266,7 @@ ShowWidget *chooseSimulatorIn(TestWindow &w, int waitMs)
     if (!radio || !QTest::qWaitFor([&] { return radio->isVisible(); }, waitMs))
         return nullptr;
     QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
-    ShowWidget *live = w.livePageShown();
+    ShowWidget *live = w.pageTabs()->live();
     if (!live || !QTest::qWaitFor([&] { return !live->display()->showLabel()->shownPixmap().isNull(); }, waitMs))
         return nullptr;
     return live;

@@ -2,6 +2,8 @@
 // The main window as the window tests drive it: message boxes, prompts, file
 // dialogs and modal dialogs answered by the test, the clock fixed.
 #include "app/zorvatplatform.h"
+#include "common/types.h"
+#include "page/pagetabs.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -11,7 +13,17 @@
 
 class QTabWidget;
 class DeviceInfoWidget;
+class DrawFlow;
+class FocusSeries;
+class HandFocusSeries;
+class MeasureSettings;
+class MyCamera;
+class PicAnalyse;
+class RecentFiles;
+class SeriesFlows;
 class ShowWidget;
+class StackFlow;
+class ToolKeys;
 
 class TestWindow : public ZorvatPlatform
 {
@@ -28,6 +40,42 @@ public:
     QStringList fileDialogs;       // "caption|dir|filter"
     QDateTime clock = QDateTime(QDate(2019, 7, 15), QTime(14, 5, 9, 123));
     std::function<void(QDialog *)> onDialog;  // modal dialogs are handed here, not run
+
+    // The window's parts, found by their object names: the pages' registry, the
+    // camera and the flows.
+    PageTabs *pageTabs() const;
+    MyCamera *liveCamera() const;
+    SeriesFlows *seriesFlows() const;
+    FocusSeries *focusSeries() const;
+    HandFocusSeries *handFocusSeries() const;
+    StackFlow *stackFlow() const;
+    PicAnalyse *fusionWorker() const;
+    ShowWidget *focusSeriesPage() const;
+    ShowWidget *handFocusPage() const;
+    MeasureSettings *measureSettings() const;
+    DrawFlow *drawingFlow() const;
+    RecentFiles *recentFiles() const;
+    ToolKeys *toolKeys() const;
+
+    // The live page waits for the camera's next full-size frame.
+    bool isCapturePending() const;
+    bool liveFramesArrive() const;
+
+    // What the flows hold, and what the user's commands and the camera do.
+    void setDrawType(int type);
+    int currentDrawType() const;
+    void DrawChange(DrawProperty key, const QVariant &value);
+    bool isCrossChanged() const;
+    // The notice of the last success in the status row; empty once it is gone.
+    QString statusNotice() const;
+    // The toolbar after a page's content changed, as the commands leave it.
+    void refreshState();
+    void delItem();
+    void delAllItem();
+    // The device list chose a camera.
+    void cameraChange(int index, const QString &name, const QString &path);
+    void cameraStatusChange(bool open);
+    void cameraFirmwareVersionShow(double v);
 
 protected:
     QMessageBox::StandardButton question(const QString &title, const QString &text,
@@ -64,4 +112,4 @@ ShowWidget *chooseSimulatorIn(TestWindow &w, int waitMs);
 
 // Lines in red of the given width, nothing else painted: saved pictures can be
 // checked pixel by pixel.
-void paintLinesRed(ZorvatPlatform &w, int width = 3);
+void paintLinesRed(TestWindow &w, int width = 3);

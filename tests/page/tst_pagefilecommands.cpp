@@ -1,7 +1,9 @@
 // The page file commands on their own, with the user's answers given by the
 // test: opening a picture as a page, the folder offered by the next dialog, and
 // the quick save's name from the clock with its short lock-out.
+#include "measure/measuresettings.h"
 #include "page/pagefiles.h"
+#include "page/pagetabs.h"
 #include "imaging/pictureio.h"
 #include "page/showwidget.h"
 #include "page/useranswers.h"
@@ -36,20 +38,20 @@ public:
 };
 
 struct Files {
+    MeasureSettings settings;  // outlives the pages that read it
     QWidget window;
     QTabWidget *tabs = new QTabWidget(&window);
     Answers answers;
-    PageFiles files{&answers, &window, tabs};
-    QStringList titles;  // of the pages made
+    PageTabs pages{tabs, nullptr, &settings, nullptr, &answers};
+    PageFiles files{&answers, &window, &pages};
 
-    Files()
+    // Of the pages made.
+    QStringList titles() const
     {
-        files.setPageFactory([this](const QString &title) {
-            auto *page = new ShowWidget(nullptr, false, tabs);
-            tabs->setCurrentIndex(tabs->addTab(page, title));
-            titles << title;
-            return page;
-        });
+        QStringList list;
+        for (int i = 0; i < tabs->count(); ++i)
+            list << tabs->tabText(i);
+        return list;
     }
 };
 }  // namespace
@@ -93,7 +95,7 @@ private slots:
         QCOMPARE(f.files.open(), opened);
         QCOMPARE(f.tabs->count(), opened ? 1 : 0);
         if (opened) {
-            QCOMPARE(f.titles, QStringList{chosen});
+            QCOMPARE(f.titles(), QStringList{chosen});
             auto *page = qobject_cast<ShowWidget *>(f.tabs->currentWidget());
             QCOMPARE(page->picture().size(), QSize(64, 48));
             QCOMPARE(page->currentFilePath(), path("pics/a.png"));
@@ -114,7 +116,7 @@ private slots:
     {
         Files f;
         QVERIFY(QDir(work.path()).mkdir("shots"));
-        f.files.setQuickSaveFolder([this] { return path("shots"); });
+        f.settings.setDrawProperty(QuickSavePath, path("shots"));
         ShowWidget live(nullptr, true);
         QSignalSpy requested(&live, &ShowWidget::captureRequested);
 
