@@ -6,92 +6,90 @@
 #include "page/pagetabs.h"
 #include "stacking/focusseries.h"
 #include "page/showwidget.h"
-#include "ui_zorvatplatform.h"
+#include "page/selectbutton.h"
 
-ToolbarState::ToolbarState(Ui::ZorvatPlatformClass *theUi, MyCamera *theCamera, CameraPanelFlow *thePanelFlow,
-                           FocusSeries *theSeries, PageTabs *pages, QObject *parent)
-    : QObject(parent), ui(theUi), camera(theCamera), panelFlow(thePanelFlow), series(theSeries)
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+
+ToolbarState::ToolbarState(const ToolbarWidgets &widgets, MyCamera *theCamera, CameraPanelFlow *thePanelFlow,
+                           FocusSeries *theSeries, PageTabs *thePages, QObject *parent)
+    : QObject(parent), ui(widgets), camera(theCamera), panelFlow(thePanelFlow), series(theSeries), pages(thePages)
 {
     connect(pages, &PageTabs::pageAdded, this,
             [this](ShowWidget *page) { connect(page, &ShowWidget::modified, this, &ToolbarState::pageModified); });
     connect(pages, &PageTabs::currentPageChanged, this, &ToolbarState::showSaveFor);
-    const std::pair<QAbstractButton *, int> tools[] = {
-        {theUi->hand, ShapeNone},        {theUi->line, ShapeLine},
-        {theUi->hline, ShapeHLine},      {theUi->vline, ShapeVLine},
-        {theUi->par, ShapePar},          {theUi->ver, ShapeVer},
-        {theUi->angle, ShapeAng},        {theUi->rect, ShapeRect},
-        {theUi->arc, ShapeArc},          {theUi->circle, ShapeCir},
-        {theUi->ring, ShapeRing},        {theUi->poly, ShapePoly},
-        {theUi->line_circle, ShapeLCir}, {theUi->ver_circle, ShapeVerCircle},
-        {theUi->two_circle, ShapeTCir},  {theUi->text, ShapeLText},
-    };
-    for (const auto &tool : tools) {
-        const int type = tool.second;
-        connect(tool.first, &QAbstractButton::clicked, this, [this, type] { emit toolChosen(type); });
+    for (const auto &tool : ui.tools) {
+        if (tool.second == ui.calibration)
+            continue;
+        const int type = tool.first;
+        connect(tool.second, &QAbstractButton::clicked, this, [this, type] { emit toolChosen(type); });
     }
     // The calibration button draws the shape its menu chose last.
-    connect(theUi->cali, &QAbstractButton::clicked, this,
-            [this, theUi] { emit toolChosen(theUi->cali->currentData().toInt()); });
+    connect(ui.calibration, &QAbstractButton::clicked, this,
+            [this] { emit toolChosen(ui.calibration->currentData().toInt()); });
 }
 
 void ToolbarState::refresh(ShowWidget *page)
 {
     const bool open = camera->isCameraOpen();
     if (!page) {
-        ui->statusLabel1->setText("断开连接");
+        ui.connection->setText("断开连接");
         setButtons(false, false, false, false, false);
     } else if (page->isLive() && open) {
-        ui->statusLabel1->setText("连接成功");
+        ui.connection->setText("连接成功");
         setButtons(true, true, page->isModified(), page->canUndo(), true);
     } else if (page->isLive()) {
-        ui->statusLabel1->setText("断开连接");
+        ui.connection->setText("断开连接");
         setButtons(false, false, page->isModified(), page->canUndo(), false);
     } else {
-        ui->statusLabel1->setText("显示图片");
+        ui.connection->setText("显示图片");
         setButtons(false, true, page->isModified(), page->canUndo(), false);
     }
     // Saving a live frame waits for the next frame: only offered while they come.
     const bool liveSaving = page && page->isLive() && open && page->liveFramesArrive();
-    ui->captureBtn->setEnabled(liveSaving);
-    ui->save_2->setEnabled(liveSaving);
+    ui.capture->setEnabled(liveSaving);
+    ui.saveLive->setEnabled(liveSaving);
 }
 
 void ToolbarState::setButtons(bool live, bool drawing, bool canSave, bool canUndo, bool panels)
 {
-    ui->captureBtn->setEnabled(live);
-    ui->configManager->setEnabled(live);
-    ui->compose->setEnabled(live);
+    ui.capture->setEnabled(live);
+    ui.cameraSettings->setEnabled(live);
+    ui.fusion->setEnabled(live);
 
-    ui->zoom->setVisible(!live);
-    ui->comboBox->setVisible(live);
+    ui.zoom->setVisible(!live);
+    ui.liveZoom->setVisible(live);
 
-    ui->cross->setEnabled(drawing);
-    for (QAbstractButton *button : ui->buttonGroup->buttons())
+    ui.cross->setEnabled(drawing);
+    for (QAbstractButton *button : ui.toolGroup->buttons())
         button->setEnabled(drawing);
-    ui->capture2Btn->setEnabled(drawing);
+    ui.screenshot->setEnabled(drawing);
 
-    ui->save->setEnabled(canSave);
-    ui->redo->setEnabled(canUndo);
+    ui.save->setEnabled(canSave);
+    ui.undo->setEnabled(canUndo);
 
-    ui->page_2->setEnabled(panels);
+    ui.cameraPanel->setEnabled(panels);
     // A lens focused by hand cannot be stepped through a series.
-    ui->page_4->setEnabled((panels && panelFlow->cameraHasFocus()) || series->isRunning());
+    ui.fusionPanel->setEnabled((panels && panelFlow->cameraHasFocus()) || series->isRunning());
 }
 
 void ToolbarState::showSaveFor(ShowWidget *page)
 {
     const bool live = page && page->isLive();
-    ui->save->setVisible(!live);
-    ui->save_2->setVisible(live);
+    ui.save->setVisible(!live);
+    ui.saveLive->setVisible(live);
 }
 
 void ToolbarState::pageModified(ShowWidget *page)
 {
     if (!page || page->isLive())
         return;
-    ui->save->setEnabled(true);
-    ui->redo->setEnabled(page->canUndo());
-    QTabWidget *tabs = ui->tabWidget;
+    ui.save->setEnabled(true);
+    ui.undo->setEnabled(page->canUndo());
+    QTabWidget *tabs = pages->tabWidget();
     const int index = tabs->indexOf(page);
     if (index >= 0)
         tabs->setTabText(index, tabs->tabText(index) + "*");

@@ -3,6 +3,8 @@
 // a live page, a still page or none allows, the save command of each kind of
 // page, and the side panels usable with a streaming camera. The tool buttons
 // choose the drawing tool.
+#include "app/toolbarwidgets.h"
+
 #include <QObject>
 
 class CameraPanelFlow;
@@ -11,17 +13,13 @@ class MyCamera;
 class PageTabs;
 class ShowWidget;
 
-namespace Ui {
-class ZorvatPlatformClass;
-}
-
 class ToolbarState : public QObject
 {
     Q_OBJECT
 public:
     // A series needs a camera that can set its focus (`panelFlow` knows); a
     // running `series` keeps its panel usable on any page: its Stop is there.
-    ToolbarState(Ui::ZorvatPlatformClass *ui, MyCamera *camera, CameraPanelFlow *panelFlow, FocusSeries *series,
+    ToolbarState(const ToolbarWidgets &widgets, MyCamera *camera, CameraPanelFlow *panelFlow, FocusSeries *series,
                  PageTabs *pages, QObject *parent = nullptr);
 
     void refresh(ShowWidget *page);
@@ -37,8 +35,9 @@ private:
     // A still page changed: it can be saved, its tab gets a star.
     void pageModified(ShowWidget *page);
 
-    Ui::ZorvatPlatformClass *ui;
+    ToolbarWidgets ui;
     MyCamera *camera;
     CameraPanelFlow *panelFlow;
     FocusSeries *series;
+    PageTabs *pages;
 };

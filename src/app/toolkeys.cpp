@@ -4,7 +4,6 @@
 #include "common/types.h"
 #include "page/selectbutton.h"
 #include "page/useranswers.h"
-#include "ui_zorvatplatform.h"
 
 #include <QAction>
 #include <QDialog>
@@ -27,28 +26,34 @@ QString plainTip(const QAbstractButton *button)
 }
 }  // namespace
 
-ToolKeys::ToolKeys(Ui::ZorvatPlatformClass *theUi, QWidget *theWindow, UserAnswers *theAnswers, QObject *parent)
-    : QObject(parent), ui(theUi), window(theWindow), answers(theAnswers)
+ToolKeys::ToolKeys(const ToolbarWidgets &widgets, QWidget *theWindow, UserAnswers *theAnswers, QObject *parent)
+    : QObject(parent), calibration(widgets.calibration), window(theWindow), answers(theAnswers)
 {
-    list = {
-        {ShapeNone, ui->hand, QKeySequence(Qt::Key_M)},
-        {ShapeLine, ui->line, QKeySequence(Qt::Key_L)},
-        {ShapeHLine, ui->hline, QKeySequence(Qt::Key_H)},
-        {ShapeVLine, ui->vline, QKeySequence(Qt::Key_V)},
-        {ShapePar, ui->par, QKeySequence(Qt::Key_P)},
-        {ShapeVer, ui->ver, QKeySequence(Qt::Key_N)},
-        {ShapeAng, ui->angle, QKeySequence(Qt::Key_A)},
-        {ShapeRect, ui->rect, QKeySequence(Qt::Key_R)},
-        {ShapeArc, ui->arc, QKeySequence(Qt::Key_B)},
-        {ShapeCir, ui->circle, QKeySequence(Qt::Key_C)},
-        {ShapeRing, ui->ring, QKeySequence(Qt::Key_O)},
-        {ShapePoly, ui->poly, QKeySequence(Qt::Key_G)},
-        {ShapeLCir, ui->line_circle, QKeySequence(Qt::Key_D)},
-        {ShapeTCir, ui->two_circle, QKeySequence(Qt::Key_W)},
-        {ShapeLText, ui->text, QKeySequence(Qt::Key_T)},
-        {ShapeLCali, ui->cali, QKeySequence(Qt::Key_K)},
-        {ShapeCCali, ui->cali, QKeySequence(Qt::SHIFT + Qt::Key_K)},
+    const QPair<int, QKeySequence> keys[] = {
+        {ShapeNone, QKeySequence(Qt::Key_M)},
+        {ShapeLine, QKeySequence(Qt::Key_L)},
+        {ShapeHLine, QKeySequence(Qt::Key_H)},
+        {ShapeVLine, QKeySequence(Qt::Key_V)},
+        {ShapePar, QKeySequence(Qt::Key_P)},
+        {ShapeVer, QKeySequence(Qt::Key_N)},
+        {ShapeAng, QKeySequence(Qt::Key_A)},
+        {ShapeRect, QKeySequence(Qt::Key_R)},
+        {ShapeArc, QKeySequence(Qt::Key_B)},
+        {ShapeCir, QKeySequence(Qt::Key_C)},
+        {ShapeRing, QKeySequence(Qt::Key_O)},
+        {ShapePoly, QKeySequence(Qt::Key_G)},
+        {ShapeLCir, QKeySequence(Qt::Key_D)},
+        {ShapeTCir, QKeySequence(Qt::Key_W)},
+        {ShapeLText, QKeySequence(Qt::Key_T)},
+        {ShapeLCali, QKeySequence(Qt::Key_K)},
+        {ShapeCCali, QKeySequence(Qt::SHIFT + Qt::Key_K)},
     };
+    for (const auto &key : keys) {
+        for (const auto &tool : widgets.tools) {
+            if (tool.first == key.first)
+                list.append({key.first, tool.second, key.second});
+        }
+    }
     for (const Tool &tool : qAsConst(list)) {
         auto *shortcut = new QShortcut(tool.key, window);
         shortcut->setObjectName(QStringLiteral("toolKey%1").arg(tool.type));
@@ -82,9 +87,10 @@ void ToolKeys::showInToolTips()
         tool.button->setToolTip(plainTip(tool.button) + QStringLiteral(" (")
                                 + tool.key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     }
-    ui->cali->setToolTip(plainTip(ui->cali) + QStringLiteral(" (")
-                         + QKeySequence(Qt::Key_K).toString(QKeySequence::NativeText) + QStringLiteral(", ")
-                         + QKeySequence(Qt::SHIFT + Qt::Key_K).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    calibration->setToolTip(plainTip(calibration) + QStringLiteral(" (")
+                            + QKeySequence(Qt::Key_K).toString(QKeySequence::NativeText) + QStringLiteral(", ")
+                            + QKeySequence(Qt::SHIFT + Qt::Key_K).toString(QKeySequence::NativeText)
+                            + QLatin1Char(')'));
 }
 
 void ToolKeys::showList()

@@ -3,6 +3,8 @@
 // the "快捷键" ("Keyboard shortcuts") list of every key of the window. Plain
 // letters: the window's commands hold Ctrl, and a text being typed keeps its
 // letters (line edits and label editing take them first).
+#include "app/toolbarwidgets.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -13,10 +15,6 @@ class QAbstractButton;
 class QDialog;
 class QWidget;
 class UserAnswers;
-
-namespace Ui {
-class ZorvatPlatformClass;
-}
 
 class ToolKeys : public QObject
 {
@@ -29,7 +27,7 @@ public:
     };
 
     // `answers` run the list's dialog.
-    ToolKeys(Ui::ZorvatPlatformClass *ui, QWidget *window, UserAnswers *answers, QObject *parent = nullptr);
+    ToolKeys(const ToolbarWidgets &widgets, QWidget *window, UserAnswers *answers, QObject *parent = nullptr);
 
     const QList<Tool> &tools() const { return list; }
     // The "快捷键" dialog: the tools' keys, then the window's commands.
@@ -45,7 +43,7 @@ private:
     // The keys in the tools' tips, also after the form set them anew.
     void showInToolTips();
 
-    Ui::ZorvatPlatformClass *ui;
+    QAbstractButton *calibration;  // its tip names both of its keys
     QWidget *window;
     UserAnswers *answers;
     QList<Tool> list;

@@ -17,6 +17,7 @@
 #include "app/sidepanel.h"
 #include "app/statusrow.h"
 #include "app/toolbarstate.h"
+#include "app/toolbarwidgets.h"
 #include "app/toolkeys.h"
 #include "app/undocommands.h"
 #include "app/zoomchoice.h"
@@ -96,7 +97,7 @@ ZorvatPlatform::ZorvatPlatform(QWidget *parent)
     panelFlow->setFocusSeriesPanel(ui->page_4);
     series = new SeriesFlows(camera, ui->page_4, ui->stackedWidget, ui->page_2, panelFlow, pages, files, statusRow,
                              this, this);
-    toolbar = new ToolbarState(ui, camera, panelFlow, series->focusSeries(), pages, this);
+    toolbar = new ToolbarState(toolbarWidgetsOf(ui), camera, panelFlow, series->focusSeries(), pages, this);
     connect(toolbar, &ToolbarState::toolChosen, this, &ZorvatPlatform::selectTool);
     new SidePanel(ui->stackedWidget, {ui->deviceManager, ui->configManager, ui->compose, ui->leftHide}, panelFlow,
                   pages, this);
@@ -196,7 +197,7 @@ void ZorvatPlatform::addLanguages()
     undo = new UndoCommands(this, ui->redo, redoButton, pages);
     connect(undo, &UndoCommands::undone, this, &ZorvatPlatform::refreshState);
     showCodeTexts();
-    auto *keys = new ToolKeys(ui, this, this, this);
+    auto *keys = new ToolKeys(toolbarWidgetsOf(ui), this, this, this);
     keys->setObjectName(QStringLiteral("toolKeys"));
     connect(ui->actionshortcuts, &QAction::triggered, keys, &ToolKeys::showList);
     new LanguageSwitch(ui->actionchinese, ui->actionenglish, this);
