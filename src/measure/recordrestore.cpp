@@ -186,5 +186,7 @@ void RecordRestore::apply(const Record &record)
     // first paint would have moved them (which would have asked for a second).
     if (b->graphicsItem())
         b->graphicsItem()->settle();
+    if (GraphicsText *label = b->textItem())
+        label->prepareGlyphs();
     emit scene->itemUpdate(b);
 }
