@@ -4,6 +4,7 @@
 
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
+#include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "measure/shapes.h"
 
@@ -44,8 +45,16 @@ void RecordRestore::setViewsPainting(bool on)
 {
     // A view repainting every shape after each slice made the restore quadratic;
     // it paints once, when the restore ends.
-    for (QGraphicsView *view : scene->views())
+    int items = 0;
+    if (on) {
+        for (const Base *b : scene->itemList())
+            items += b->pointCount() + 2;  // handles, outline, label
+    }
+    for (QGraphicsView *view : scene->views()) {
+        if (auto *own = qobject_cast<GraphicsView *>(view))
+            own->paintInParts(items <= onePaintItems ? 1 : (items + itemsPerPaintPart - 1) / itemsPerPaintPart);
         view->viewport()->setUpdatesEnabled(on);
+    }
 }
 
 void RecordRestore::cancel()
