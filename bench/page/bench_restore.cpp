@@ -111,7 +111,10 @@ void restore(benchmark::State &state)
         longestMs = qMax(longestMs, gap.nsecsElapsed() / 1e6);
         state.PauseTiming();
         firstPaintMs = watch.paintMs;
-        // One more full repaint of the restored page, as any later one costs.
+        // One more full repaint of the restored page, as any later one costs
+        // (once a paint in bands has shown them all).
+        while (page.graphicsView()->paintingInParts())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         QElapsedTimer paint;
         paint.start();
         page.graphicsView()->viewport()->repaint();
@@ -172,7 +175,7 @@ void restoreInWindow(benchmark::State &state)
     const QByteArray doc = document(int(state.range(0)));
     QImage picture(1920, 1080, QImage::Format_RGB32);
     picture.fill(Qt::gray);
-    double longestMs = 0, longestPaintMs = 0, viewsPainted = 0;
+    double longestMs = 0, longestPaintMs = 0, viewsPainted = 0, repaintMs = 0;
     int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -213,6 +216,11 @@ void restoreInWindow(benchmark::State &state)
         longestPaintMs = counter.longestPaintMs;
         const QSize view = page->graphicsView()->viewport()->size();
         viewsPainted = counter.paintedPixels / (double(view.width()) * view.height());
+        // A full repaint of the shown shapes, as a later zoom or scroll costs.
+        QElapsedTimer paint;
+        paint.start();
+        page->graphicsView()->viewport()->repaint();
+        repaintMs = paint.nsecsElapsed() / 1e6;
         if (scene->itemList().size() != int(state.range(0)))
             state.SkipWithError("not every record was restored");
         delete page;
@@ -220,6 +228,7 @@ void restoreInWindow(benchmark::State &state)
     }
     state.counters["paints_after"] = paints;
     state.counters["views_painted"] = viewsPainted;
+    state.counters["repaint_ms"] = repaintMs;
     state.counters["longest_paint_ms"] = longestPaintMs;
     state.counters["longest_gap_ms"] = longestMs;
 }
