@@ -44,7 +44,7 @@ void RecordRestore::start(const QByteArray &data)
 void RecordRestore::setViewsPainting(bool on)
 {
     // A view repainting every shape after each slice made the restore quadratic;
-    // it paints once, when the restore ends.
+    // it paints once, when the restore ends (a large restore in bands).
     int items = 0;
     if (on) {
         for (const Base *b : scene->itemList())
