@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -110,7 +111,10 @@ void restore(benchmark::State &state)
         longestMs = qMax(longestMs, gap.nsecsElapsed() / 1e6);
         state.PauseTiming();
         firstPaintMs = watch.paintMs;
-        // One more full repaint of the restored page, as any later one costs.
+        // One more full repaint of the restored page, as any later one costs
+        // (once a paint in bands has shown them all).
+        while (page.graphicsView()->paintingInParts())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         QElapsedTimer paint;
         paint.start();
         page.graphicsView()->viewport()->repaint();
@@ -127,16 +131,19 @@ void restore(benchmark::State &state)
 BENCHMARK(restore)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Every paint of the view from the end of the restore until the window has
-// been quiet for a second: how many there are, the longest, and the longest
-// stretch the window could not react from the start of the restore on (the
-// paints included). Meant for a real window (run under Xvfb with
-// QT_QPA_PLATFORM=xcb); offscreen it counts the same paints.
+// been quiet for a second: how many there are, the longest, how many views'
+// worth of pixels their regions cover (a paint in n bands: the first covers
+// the view, the picture everywhere and the first band's items, each later one
+// its band: 2 - 1/n), and the longest stretch the window could not react from
+// the start of the restore on (the paints included). Meant for a real window
+// (run under Xvfb with QT_QPA_PLATFORM=xcb); offscreen it counts the same paints.
 class PaintCounter : public QObject
 {
 public:
     explicit PaintCounter(QWidget *w) : widget(w) { w->installEventFilter(this); }
     bool armed = false;
     int paints = 0;
+    double paintedPixels = 0;  // summed over the paints' regions
     double longestPaintMs = 0;
     QElapsedTimer sinceLast;
 
@@ -152,6 +159,8 @@ protected:
         inside = false;
         longestPaintMs = qMax(longestPaintMs, clock.nsecsElapsed() / 1e6);
         ++paints;
+        for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+            paintedPixels += double(r.width()) * r.height();
         sinceLast.restart();
         return true;
     }
@@ -166,7 +175,7 @@ void restoreInWindow(benchmark::State &state)
     const QByteArray doc = document(int(state.range(0)));
     QImage picture(1920, 1080, QImage::Format_RGB32);
     picture.fill(Qt::gray);
-    double longestMs = 0, longestPaintMs = 0;
+    double longestMs = 0, longestPaintMs = 0, viewsPainted = 0, repaintMs = 0;
     int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -205,12 +214,21 @@ void restoreInWindow(benchmark::State &state)
         state.PauseTiming();
         paints = counter.paints;
         longestPaintMs = counter.longestPaintMs;
+        const QSize view = page->graphicsView()->viewport()->size();
+        viewsPainted = counter.paintedPixels / (double(view.width()) * view.height());
+        // A full repaint of the shown shapes, as a later zoom or scroll costs.
+        QElapsedTimer paint;
+        paint.start();
+        page->graphicsView()->viewport()->repaint();
+        repaintMs = paint.nsecsElapsed() / 1e6;
         if (scene->itemList().size() != int(state.range(0)))
             state.SkipWithError("not every record was restored");
         delete page;
         state.ResumeTiming();
     }
     state.counters["paints_after"] = paints;
+    state.counters["views_painted"] = viewsPainted;
+    state.counters["repaint_ms"] = repaintMs;
     state.counters["longest_paint_ms"] = longestPaintMs;
     state.counters["longest_gap_ms"] = longestMs;
 }

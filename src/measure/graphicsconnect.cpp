@@ -84,9 +84,7 @@ void GraphicsConnect::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
 {
     if (!hasOutline())
         return;
-    static const bool skip = qEnvironmentVariableIsSet("SKIPPREP");
-    if (!skip)
-        prepareToDraw();
+    prepareToDraw();
     painter->setPen(linePen);
     drawShape(painter);
     paintExtra(painter);

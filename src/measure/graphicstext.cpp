@@ -5,8 +5,14 @@
 #include "measure/measurecontext.h"
 #include "measure/measureevents.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGraphicsItem>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <cmath>
 
@@ -181,9 +187,46 @@ void GraphicsText::rescale(double k)
     setPos(pos() * k);
 }
 
+void GraphicsText::keepGlyphs()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        if (!layout->cacheEnabled())
+            layout->setCacheEnabled(true);
+    }
+}
+
+void GraphicsText::prepareGlyphs()
+{
+    keepGlyphs();
+    document()->documentLayout()->documentSize();  // finishes a pending layout
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.layout()->glyphRuns();
+}
+
 void GraphicsText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
-    QGraphicsTextItem::paint(painter, option, widget);
+    QTextDocument *doc = document();
+    if (textInteractionFlags() != Qt::NoTextInteraction
+        || (option->state & (QStyle::State_Selected | QStyle::State_HasFocus))
+        || !doc->documentLayout()->inherits("QTextDocumentLayout")) {
+        QGraphicsTextItem::paint(painter, option, widget);
+    } else {
+        // A label at rest draws its laid-out lines as the document layout would
+        // (text colour, no cursor or selection), without the text control's
+        // paint context and frame walk, and keeps its shaped glyphs: the text
+        // layout otherwise shapes the text again at every paint.
+        keepGlyphs();
+        doc->documentLayout()->documentSize();
+        const QPen before = painter->pen();
+        painter->setPen(defaultTextColor());
+        const QRectF clip = option->exposedRect;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            if (block.isVisible())
+                block.layout()->draw(painter, QPointF(), {}, clip);
+        }
+        painter->setPen(before);
+    }
     if (owner && owner->isHighlighted()) {
         painter->setPen(QPen(GraphicsConnect::highlightColor(), 1));
         painter->setBrush(Qt::NoBrush);

@@ -46,6 +46,9 @@ public:
     void setOwner(GraphicsConnect *item) { owner = item; }
     GraphicsConnect *ownerItem() const { return owner; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // Shapes the text now (a restore does it in its slices), so that the first
+    // paint only draws it.
+    void prepareGlyphs();
 
     // What the label formats with: from its page, or pixels at 1 um per pixel
     // and frame ratio 1 outside one.
@@ -62,6 +65,8 @@ protected:
 
 private:
     QString build(const QList<LabelRecord> &list) const;
+    // The text layouts keep their shaped glyphs between paints.
+    void keepGlyphs();
     // Diagonal of the page's picture in scene units; 0 while there is none.
     double pictureDiagonal() const;
     MeasureContext *page() const;

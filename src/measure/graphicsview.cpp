@@ -54,6 +54,73 @@ void GraphicsView::scrollContentsBy(int dx, int dy)
     auto *measures = qobject_cast<MainScene *>(scene());
     if (measures && measures->scaleBar().isValid())
         viewport()->update();
+    // Scrolling moves the painted pixels: bands without items would move too.
+    if (parts > 1) {
+        parts = 0;
+        shownPart = QRegion();
+        viewport()->update();
+    }
+}
+
+void GraphicsView::resizeEvent(QResizeEvent *event)
+{
+    // The bands are fractions of the old size; everything is painted anew.
+    if (parts > 1) {
+        parts = 0;
+        shownPart = QRegion();
+    }
+    QGraphicsView::resizeEvent(event);
+}
+
+void GraphicsView::paintInParts(int count)
+{
+    parts = qBound(0, count, viewport()->height());
+    if (parts < 2)
+        parts = 0;
+    nextPart = 0;
+    shownPart = QRegion();
+}
+
+QRect GraphicsView::partRect(int i) const
+{
+    const QRect whole = viewport()->rect();
+    const int top = whole.height() * i / parts;
+    const int bottom = whole.height() * (i + 1) / parts;
+    return QRect(whole.left(), whole.top() + top, whole.width(), bottom - top);
+}
+
+void GraphicsView::paintNextPart(QPaintEvent *event)
+{
+    const QRegion asked = event->region();
+    // A band shows its items once a paint covers it whole (the one asked for
+    // below, or any larger one).
+    if (asked.contains(partRect(nextPart))) {
+        shownPart += partRect(nextPart);
+        ++nextPart;
+    }
+    const QRegion hidden = asked - shownPart;
+    if (!hidden.isEmpty()) {
+        // The picture alone where the items come with a later band.
+        QPainter painter(viewport());
+        painter.setClipRegion(hidden);
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(renderHints(), true);
+        painter.setWorldTransform(viewportTransform());
+        drawBackground(&painter, mapToScene(hidden.boundingRect().adjusted(0, 0, 1, 1)).boundingRect());
+    }
+    // Items reaching out of the band are drawn whole; the later bands paint
+    // their pixels again, picture first.
+    const QRegion shown = asked & shownPart;
+    if (!shown.isEmpty()) {
+        QPaintEvent part(shown);
+        QGraphicsView::paintEvent(&part);
+    }
+    if (nextPart < parts) {
+        viewport()->update(partRect(nextPart));
+    } else {
+        parts = 0;
+        shownPart = QRegion();
+    }
 }
 
 void GraphicsView::refreshOverlay(const QRegion &region)
@@ -75,7 +142,10 @@ void GraphicsView::refreshOverlay(const QRegion &region)
 void GraphicsView::paintEvent(QPaintEvent *event)
 {
     if (!cacheOn || !changes) {
-        QGraphicsView::paintEvent(event);
+        if (parts > 1)
+            paintNextPart(event);
+        else
+            QGraphicsView::paintEvent(event);
         return;
     }
     const qreal ratio = viewport()->devicePixelRatioF();

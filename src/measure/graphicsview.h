@@ -17,11 +17,18 @@ public:
     bool overlayCache() const { return cacheOn; }
     // How often the shapes were drawn into the cache (for tests).
     int overlayRenders() const { return renders; }
+    // The next paints show the items a band of the view at a time, one band a
+    // turn of the event loop, the picture already everywhere: a first paint of
+    // tens of thousands of items would hold the window for too long. Each pixel
+    // ends as one paint of everything would leave it.
+    void paintInParts(int parts);
+    bool paintingInParts() const { return parts > 1; }
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // With the cache on, the view's own paint lays the cached shapes on top.
     void drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
                    const QStyleOptionGraphicsItem options[]) override;
@@ -43,4 +50,10 @@ private:
     int renders = 0;
     bool rendering = false;
     QRect content;  // where the cache holds anything, in viewport pixels
+
+    void paintNextPart(QPaintEvent *event);
+    QRect partRect(int i) const;
+    int parts = 0;      // bands of a paint in parts, 0 when none runs
+    int nextPart = 0;   // the next band to show its items
+    QRegion shownPart;  // where the items are shown so far, in viewport pixels
 };

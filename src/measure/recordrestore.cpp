@@ -4,6 +4,7 @@
 
 #include "measure/base.h"
 #include "measure/graphicsconnect.h"
+#include "measure/graphicsview.h"
 #include "measure/mainscene.h"
 #include "measure/shapes.h"
 
@@ -43,9 +44,17 @@ void RecordRestore::start(const QByteArray &data)
 void RecordRestore::setViewsPainting(bool on)
 {
     // A view repainting every shape after each slice made the restore quadratic;
-    // it paints once, when the restore ends.
-    for (QGraphicsView *view : scene->views())
+    // it paints once, when the restore ends (a large restore in bands).
+    int items = 0;
+    if (on) {
+        for (const Base *b : scene->itemList())
+            items += b->pointCount() + 2;  // handles, outline, label
+    }
+    for (QGraphicsView *view : scene->views()) {
+        if (auto *own = qobject_cast<GraphicsView *>(view))
+            own->paintInParts(items <= onePaintItems ? 1 : (items + itemsPerPaintPart - 1) / itemsPerPaintPart);
         view->viewport()->setUpdatesEnabled(on);
+    }
 }
 
 void RecordRestore::cancel()
@@ -186,5 +195,7 @@ void RecordRestore::apply(const Record &record)
     // first paint would have moved them (which would have asked for a second).
     if (b->graphicsItem())
         b->graphicsItem()->settle();
+    if (GraphicsText *label = b->textItem())
+        label->prepareGlyphs();
     emit scene->itemUpdate(b);
 }

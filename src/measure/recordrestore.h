@@ -30,6 +30,11 @@ public:
     static constexpr int sliceMs = 30;
     // Documents up to this size start restoring at once, larger ones from the loop.
     static constexpr int immediateBytes = 64 * 1024;
+    // Up to this many items (shapes, handles and labels) the view paints once
+    // after a restore; more come in bands of at most the second number, one band
+    // a turn of the loop. Either paints in about 40 ms on a loaded machine.
+    static constexpr int onePaintItems = 20000;
+    static constexpr int itemsPerPaintPart = 14000;
 
     // Drops what was pending and starts on `data`.
     void start(const QByteArray &data);

@@ -332,15 +332,20 @@ bool SimulatedCamera::read(cv::Mat &frame)
     if (!frameReady.exchange(false))
         waitForHold(std::chrono::steady_clock::time_point::max());
 
-    // Camera pace: a frame every interval, never a burst to catch up.
+    // Camera pace: a frame every interval, never a burst to catch up. A sensor
+    // takes the frame at its time (now, when read late), however long this
+    // thread then takes to get to it: two frames of a moving lens are always an
+    // interval of travel apart.
     const int interval = intervalMs;
+    auto exposure = std::chrono::steady_clock::now();
     if (interval > 0) {
         using namespace std::chrono;
-        const auto now = steady_clock::now();
+        const auto now = exposure;
         const auto due = steady_clock::time_point(nanoseconds(nextFrameNs.load()));
         if (due > now)
             std::this_thread::sleep_until(due);
-        const auto next = std::max(due, now) + milliseconds(interval);
+        exposure = std::max(due, now);
+        const auto next = exposure + milliseconds(interval);
         nextFrameNs = duration_cast<nanoseconds>(next.time_since_epoch()).count();
     }
     if (!plugged) {  // pulled out while the frame was on its way
@@ -365,7 +370,7 @@ bool SimulatedCamera::read(cv::Mat &frame)
     if (size != specimenSize)
         renderSpecimen(size.width, size.height);
     const bool byHand = hand != HandFocus::Off;
-    const int focus = moveLens(byHand ? handTarget() : focusTarget(props));
+    const int focus = moveLens(byHand ? handTarget() : focusTarget(props), exposure);
     if (focus != composedFocus || breathing != composedBreathing)
         composeFocus(focus);
     finish(props);
@@ -512,9 +517,8 @@ bool SimulatedCamera::waitForFrame(int timeoutMs)
     return true;
 }
 
-int SimulatedCamera::moveLens(int target)
+int SimulatedCamera::moveLens(int target, std::chrono::steady_clock::time_point now)
 {
-    const auto now = std::chrono::steady_clock::now();
     const double speed = lensSpeed;
     if (target != lensTarget) {
         lensTarget = target;
@@ -525,12 +529,12 @@ int SimulatedCamera::moveLens(int target)
     if (speed <= 0 || lensTime == std::chrono::steady_clock::time_point()) {
         lens = target;
     } else {
-        const double step = speed * std::chrono::duration<double>(now - lensTime).count();
+        const double step = speed * std::max(0.0, std::chrono::duration<double>(now - lensTime).count());
         lens = target > lens ? std::min(double(target), lens + step) : std::max(double(target), lens - step);
         if (wasMoving && lens == target)
             swingFrame = 0;  // arrived with this frame
     }
-    lensTime = now;
+    lensTime = std::max(lensTime, now);
     lensNow = lens;
     // A motor overshoots: the frame it arrives with shows the lens past the
     // target (a quarter of the travel, at most 3 units), the next one short of

@@ -119,7 +119,8 @@ private:
     void composeFocus(int focus);
     cv::Mat blurLevel(int k) const;  // without its border
     int focusTarget(const std::map<int, double> &props) const;
-    int moveLens(int target);
+    // The lens as the frame taken at `now` shows it.
+    int moveLens(int target, std::chrono::steady_clock::time_point now);
     int handTarget();
     void shake(const cv::Mat &from, cv::Mat &to, double seconds);
     void addNoise(cv::Mat &frame, long long n) const;

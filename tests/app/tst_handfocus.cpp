@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -156,10 +157,29 @@ private slots:
         QVERIFY(!child<FusionWidget>(w.get(), "page_4")->isEnabled());
         QVERIFY(handButton(w.get())->isEnabled());
         QSignalSpy taken(w->handFocusSeries(), &HandFocusSeries::frameTaken);
+        // The hand goes on from a picture once the series has looked at a frame
+        // of it (taken it, or found nothing new in it), however long a loaded
+        // machine makes a fusion: what is judged is the stacking, not the pace.
+        stream->setPatient(true);
+        int watched = -1, lookedBefore = 0;
+        QTimer turning;
+        turning.setInterval(5);
+        connect(&turning, &QTimer::timeout, this, [&] {
+            const int held = stream->heldPicture();
+            const int looked = taken.count() + w->handFocusSeries()->counts().unchanged;
+            if (held != watched) {
+                watched = held;
+                lookedBefore = looked;
+            } else if (held >= 0 && looked > lookedBefore) {
+                stream->release(held);
+            }
+        });
+        turning.start();
         QTest::mouseClick(handButton(w.get()), Qt::LeftButton);
         QVERIFY(w->handFocusSeries()->isRunning());
         stream->play();
         QTRY_VERIFY_WITH_TIMEOUT(stream->passed(15), 60000);
+        turning.stop();
         QTest::mouseClick(handButton(w.get()), Qt::LeftButton);  // now the Stop button
         waitForEnd(*w);
         const HandFocusCounts c = w->handFocusSeries()->counts();

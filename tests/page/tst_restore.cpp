@@ -15,10 +15,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 namespace {
 // `count` records cycling through lines, circles and polygons.
@@ -100,6 +102,57 @@ private slots:
         // Whatever else the loop has queued comes now; no second paint is among it.
         QTest::qWait(300);
         QCOMPARE(counter.paints, 1);
+        QCOMPARE(scene->itemList().size(), count);
+    }
+
+    // A restore of many shapes shows them a band of the view at a time, one band
+    // a paint; the window ends as one paint of everything leaves it, also when
+    // another paint or a resize comes in between.
+    void largeRestorePaintsInBands_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a small paint") << "paint";
+        QTest::newRow("a resize") << "resize";
+    }
+    void largeRestorePaintsInBands()
+    {
+        QFETCH(QString, between);
+        QScopedPointer<ShowWidget> page(stillPage());
+        QVERIFY(QTest::qWaitForWindowExposed(page.data()));
+        MainScene *scene = page->measureScene();
+        GraphicsView *view = page->graphicsView();
+        QWidget *viewport = view->viewport();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool armed = false;
+            std::function<void()> afterFirst;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (armed && event->type() == QEvent::Paint && ++paints == 1 && afterFirst)
+                    QTimer::singleShot(0, this, afterFirst);
+                return false;
+            }
+        } counter;
+        if (between == "paint")
+            counter.afterFirst = [viewport] { viewport->update(QRect(10, 10, 20, 20)); };
+        else if (between == "resize")
+            counter.afterFirst = [&page] { page->resize(1100, 760); };
+        viewport->installEventFilter(&counter);
+        connect(scene, &MainScene::restoreFinished, &counter, [&counter] { counter.armed = true; });
+        const int count = 10000;
+        scene->fromJson(document(count));
+        QTRY_VERIFY_WITH_TIMEOUT(counter.armed, 20000);
+        QVERIFY(view->paintingInParts());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->paintingInParts(), 10000);
+        QVERIFY(counter.paints > 1);
+        QTest::qWait(50);
+        QScreen *screen = page->screen();
+        const QImage parts = screen->grabWindow(page->winId()).toImage();
+        viewport->repaint();
+        const QImage whole = screen->grabWindow(page->winId()).toImage();
+        QVERIFY(!parts.isNull());
+        QCOMPARE(parts, whole);
         QCOMPARE(scene->itemList().size(), count);
     }
 

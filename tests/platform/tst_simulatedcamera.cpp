@@ -471,6 +471,41 @@ private slots:
             QCOMPARE(seen[i], 300);
     }
 
+    // A sensor takes each frame at its time, however long the camera then takes
+    // to deliver it (here the first frame at a new size renders the specimen
+    // anew, elsewhere a busy machine holds the thread): frames of a moving lens
+    // are at least an interval of travel apart, so a still picture means a lens
+    // at rest.
+    void movingLensMovesBetweenAnyTwoFrames()
+    {
+        QVERIFY(camera->open(0, QString()));
+        camera->set(cv::CAP_PROP_FRAME_WIDTH, 320);
+        camera->set(cv::CAP_PROP_FRAME_HEIGHT, 240);
+        camera->set(cv::CAP_PROP_AUTOFOCUS, 0);
+        camera->set(cv::CAP_PROP_FOCUS, 0);
+        camera->setLensSpeed(0);
+        QVERIFY(!frame().empty());
+        camera->setFrameIntervalMs(20);
+        camera->setLensSpeed(150);  // 3 units a frame
+        camera->set(cv::CAP_PROP_FOCUS, 400);
+        QVERIFY(!frame().empty());  // the first frame on the camera's pace
+        QList<int> seen;
+        for (int i = 0; i < 12; ++i) {
+            if (i == 4) {
+                camera->set(cv::CAP_PROP_FRAME_WIDTH, 1920);
+                camera->set(cv::CAP_PROP_FRAME_HEIGHT, 1080);
+            }
+            QVERIFY(!frame().empty());
+            seen << camera->lastFrameFocus();
+        }
+        QStringList trace;
+        for (int v : seen)
+            trace << QString::number(v);
+        QVERIFY2(seen.last() < 400, qPrintable(trace.join(' ')));
+        for (int i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen[i] >= seen[i - 1] + 3, qPrintable(trace.join(' ')));
+    }
+
     void pausedPictureRepeatsItself()
     {
         QVERIFY(camera->open(0, QString()));

@@ -71,8 +71,27 @@ bool StackStream::read(cv::Mat &frame)
     }
     std::this_thread::sleep_until(next);
     const long long n = delivered++;
-    const long long from = playedFrom;
-    compose(from < 0 ? 0 : std::min(n - from, length - 1), frame);
+    long long k = 0;
+    if (playedFrom >= 0) {
+        std::lock_guard<std::mutex> guard(lock);
+        k = position;
+        const long long period = hold + fade;
+        const int segment = int(k / period);
+        if (k % period < hold) {
+            if (segment != holdSegment) {
+                holdSegment = segment;
+                holdReads = 0;
+            }
+            ++holdReads;
+        }
+        const bool lastOfHold = k % period == hold - 1 && size_t(segment) + 1 < order.size();
+        const bool waits = patient && lastOfHold && released < segment;
+        if (!waits && k < length - 1)
+            position = k + 1;
+        if (k >= length - 1 && passedAt < 0)
+            passedAt = n;
+    }
+    compose(k, frame);
     // Sensor noise, different in every frame.
     std::uint32_t state = std::uint32_t(n * 2654435761u) | 1u;
     const std::uint32_t span = std::uint32_t(2 * noise + 1);
@@ -108,13 +127,27 @@ void StackStream::compose(long long k, cv::Mat &out) const
 
 void StackStream::play()
 {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        position = 0;
+        holdSegment = -1;
+        holdReads = 0;
+    }
     playedFrom = delivered.load();
 }
 
 bool StackStream::passed(int framesAfter) const
 {
-    const long long from = playedFrom;
-    return from >= 0 && delivered >= from + length + framesAfter;
+    const long long at = passedAt;
+    return at >= 0 && delivered >= at + 1 + framesAfter;
+}
+
+int StackStream::heldPicture() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const long long period = hold + fade;
+    const bool holding = position % period < hold && int(position / period) == holdSegment;
+    return playedFrom >= 0 && holding && holdReads >= 2 ? holdSegment : -1;
 }
 
 bool StackStream::set(int property, double value)

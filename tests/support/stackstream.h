@@ -34,6 +34,13 @@ public:
     void play();
     // The hand went through the whole order, and this many frames have come since.
     bool passed(int framesAfter = 0) const;
+    // A patient hand (off by default): it holds each picture but the last until
+    // release() lets it go on, however long that takes; heldPicture() tells
+    // which stretch of the order it holds (-1 while it turns), once two frames
+    // of it were read (so the first one was handed on already).
+    void setPatient(bool on) { patient = on; }
+    int heldPicture() const;
+    void release(int segment) { released = std::max(released.load(), segment); }
     // Frames read since construction.
     long long framesDelivered() const { return delivered; }
     // Reads fail from now on (the camera was pulled out).
@@ -53,5 +60,13 @@ private:
     std::atomic<bool> plugged{true};
     std::atomic<long long> delivered{0};
     std::atomic<long long> playedFrom{-1};  // delivered count when play() came
+    std::atomic<bool> patient{false};
+    std::atomic<int> released{-1};
+    std::atomic<long long> passedAt{-1};  // delivered count when the pass ended
+    // Under `lock`: the frame of the pass the next read shows, and the stretch
+    // of the order whose picture was read last with how many reads of it.
+    long long position = 0;
+    int holdSegment = -1;
+    int holdReads = 0;
     std::chrono::steady_clock::time_point due;
 };
