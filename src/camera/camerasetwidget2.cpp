@@ -742,6 +742,9 @@ void CameraSetWidget2::on_checkBox_6_stateChanged(int state)
             const QSignalBlocker blocker(ui->checkBox_13);
             ui->checkBox_13->setChecked(false);
         }
+        // The mode before the values it makes active: an exposure sent first
+        // would reach a camera still exposing by itself.
+        send(TypeModeFlags, modeFlags());
         ui->horizontalSlider_5->setValue(read(C::Gain));
         ui->horizontalSlider_14->setValue(toSlider(C::Exposure, read(C::Exposure)));
     } else {
@@ -752,7 +755,8 @@ void CameraSetWidget2::on_checkBox_6_stateChanged(int state)
     setUsable(ui->horizontalSlider_4, !isOwnFirmware());
     setUsable(ui->horizontalSlider_5, true);
     setUsable(ui->horizontalSlider_14, true);
-    send(TypeModeFlags, modeFlags());
+    if (!isOwnFirmware())
+        send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_pushButton_10_clicked()
@@ -799,6 +803,8 @@ void CameraSetWidget2::on_checkBox_8_stateChanged(int state)
         return;
     autoWhiteBalance = false;
     if (isOwnFirmware()) {
+        // The mode first, as for the exposure.
+        send(TypeModeFlags, modeFlags());
         ui->horizontalSlider_6->setValue(read(C::RedGain));
         ui->horizontalSlider_7->setValue(read(C::GreenGain));
         ui->horizontalSlider_8->setValue(toSlider(C::BlueGain, read(C::BlueGain)));
@@ -815,7 +821,8 @@ void CameraSetWidget2::on_checkBox_8_stateChanged(int state)
         temperatureSlider->setValue(read(C::ColourTemperature));
     for (QSlider *s : {ui->horizontalSlider_6, ui->horizontalSlider_7, ui->horizontalSlider_8, temperatureSlider})
         setUsable(s, true);
-    send(TypeModeFlags, modeFlags());
+    if (!isOwnFirmware())
+        send(TypeModeFlags, modeFlags());
 }
 
 void CameraSetWidget2::on_pushButton_11_clicked()

@@ -172,17 +172,18 @@ private slots:
         QTest::newRow("save") << QStringList() << "pushButton_14" << Pairs{{2048, 20}};
         QTest::newRow("flip horizontal") << QStringList() << "checkBox_9" << Pairs{{8192, 2}};
         QTest::newRow("flip vertical") << QStringList() << "checkBox_10" << Pairs{{8192, 1}};
-        QTest::newRow("exposure manual") << QStringList() << "checkBox_6" << Pairs{{1024, 5}, {65536, -6}, {8192, 0}};
+        // The mode goes first: a value sent before it would reach a camera still in its automatic mode.
+        QTest::newRow("exposure manual") << QStringList() << "checkBox_6" << Pairs{{8192, 0}, {1024, 5}, {65536, -6}};
         QTest::newRow("white balance manual")
-            << QStringList() << "checkBox_8" << Pairs{{512, 700}, {16384, 300}, {32768, 5570}, {8192, 0}};
+            << QStringList() << "checkBox_8" << Pairs{{8192, 0}, {512, 700}, {16384, 300}, {32768, 5570}};
         QTest::newRow("focus manual") << QStringList() << "checkBox_3" << Pairs{{32, 0}, {16, 120}};
         // The flags say the section's new mode, not the one its group unticks after.
         QTest::newRow("exposure automatic to manual")
-            << QStringList{"checkBox_5"} << "checkBox_6" << Pairs{{1024, 5}, {65536, -6}, {8192, 0}};
+            << QStringList{"checkBox_5"} << "checkBox_6" << Pairs{{8192, 0}, {1024, 5}, {65536, -6}};
         QTest::newRow("exposure manual to automatic")
             << QStringList{"checkBox_6"} << "checkBox_5" << Pairs{{1, 30}, {8192, 8}};
         QTest::newRow("white balance automatic to manual")
-            << QStringList{"checkBox_7"} << "checkBox_8" << Pairs{{512, 700}, {16384, 300}, {32768, 5570}, {8192, 0}};
+            << QStringList{"checkBox_7"} << "checkBox_8" << Pairs{{8192, 0}, {512, 700}, {16384, 300}, {32768, 5570}};
         QTest::newRow("white balance manual to automatic")
             << QStringList{"checkBox_8"} << "checkBox_7" << Pairs{{8192, 4}};
     }
@@ -448,7 +449,7 @@ private slots:
         QVERIFY(!control<QCheckBox>("checkBox_13")->isChecked());
         QVERIFY(control<QCheckBox>("checkBox_6")->isChecked());
         QVERIFY(slider("horizontalSlider_5")->isEnabled());
-        QCOMPARE(last(), Pair(8192, 0));
+        QCOMPARE(pairs().first(), Pair(8192, 0));
     }
 
     void focusAreaOptions()
