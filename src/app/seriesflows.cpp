@@ -171,7 +171,7 @@ void SeriesFlows::addHandFocusSeries(QStackedWidget *sidePanels)
     hand = new HandFocusSeries(camera, window);
     handPage = new ResultPage(pages, this);
     handPage->follow(hand);
-    hand->setCropping([this] { return seriesPanel->cropToCommonArea(); });
+    hand->setPanel(seriesPanel);
     // Its panel above the motor series, and usable where the camera has no focus control.
     handPanel = new HandFocusWidget;
     auto *panels = new QWidget;
@@ -206,8 +206,7 @@ void SeriesFlows::addStacking(PageFiles *files)
 {
     stacking = new StackFlow(window, this);
     stacking->setFileAsker([files] { return files->askStackFiles(); });
-    stacking->setAlignment([this] { return seriesPanel->alignFrames(); });
-    stacking->setCropping([this] { return seriesPanel->cropToCommonArea(); });
+    stacking->setPanel(seriesPanel);
     (new ResultPage(pages, this))->follow(stacking);
     // Queued: the box runs its own loop, which must not run inside the job's slot.
     connect(

@@ -1,5 +1,7 @@
 #include "stacking/handfocusseries.h"
 
+#include "stacking/fusionwidget.h"
+
 #include "camera/framechange.h"
 #include "camera/mycamera.h"
 #include "imaging/imageconvert.h"
@@ -50,11 +52,6 @@ HandFocusSeries::~HandFocusSeries()
     // No step may outlive the series it reports to.
     disconnect(worker, nullptr, this, nullptr);
     worker->wait();
-}
-
-void HandFocusSeries::setCropping(std::function<bool()> crop)
-{
-    cropping = std::move(crop);
 }
 
 HandFocusCounts HandFocusSeries::counts() const
@@ -244,7 +241,7 @@ void HandFocusSeries::finish()
     camera->hideSimulatorSpeck(false);
     resultWaiting = true;
     showResult();
-    if (cropping && cropping()) {
+    if (choices && choices->cropToCommonArea()) {
         const QImage all = worker->result();
         const QRect common = worker->commonArea();
         if (!all.isNull() && !common.isEmpty() && common != all.rect())

@@ -1,7 +1,10 @@
 #pragma once
+#include "stacking/fusionwidget.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -47,8 +50,9 @@ public:
     HandFocusSeries(MyCamera *camera, QWidget *window);
     ~HandFocusSeries() override;
 
-    // Whether the result keeps only the area every frame covered.
-    void setCropping(std::function<bool()> crop);
+    // The fusion panel, whose "裁剪到共同区域" says whether the result keeps
+    // only the area every frame covered (not without a panel).
+    void setPanel(const FusionWidget *panel) { choices = panel; }
 
     bool isRunning() const { return phase != Phase::Idle; }
     PicAnalyse *fusionWorker() const { return worker; }
@@ -92,7 +96,7 @@ private:
 
     MyCamera *camera;
     PicAnalyse *worker;
-    std::function<bool()> cropping;
+    QPointer<const FusionWidget> choices;
 
     Phase phase = Phase::Idle;
     bool stopping = false;

@@ -1,5 +1,7 @@
 #include "stacking/stackflow.h"
 
+#include "stacking/fusionwidget.h"
+
 #include "stacking/alignmentsummary.h"
 
 #include <QFileInfo>
@@ -16,16 +18,6 @@ void StackFlow::setFileAsker(std::function<QStringList()> ask)
     askFiles = std::move(ask);
 }
 
-void StackFlow::setAlignment(std::function<bool()> align)
-{
-    alignFrames = std::move(align);
-}
-
-void StackFlow::setCropping(std::function<bool()> crop)
-{
-    cropToCommonArea = std::move(crop);
-}
-
 QProgressDialog *StackFlow::progressDialog() const
 {
     return progress.data();
@@ -38,8 +30,8 @@ void StackFlow::run()
     const QStringList files = askFiles();
     if (files.isEmpty())
         return;
-    stack.cropToCommonArea = cropToCommonArea && cropToCommonArea();
-    if (!stack.start(files, !alignFrames || alignFrames())) {
+    stack.cropToCommonArea = choices && choices->cropToCommonArea();
+    if (!stack.start(files, !choices || choices->alignFrames())) {
         emit failed(stack.errorText());
         return;
     }

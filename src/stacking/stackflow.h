@@ -3,6 +3,7 @@
 // progress dialog follows the steps and cancels between them, and the fused
 // picture goes out to open as a new, modified page the user can save.
 #include "stacking/filestack.h"
+#include "stacking/fusionwidget.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,10 +22,10 @@ public:
 
     // The window's file dialog: the chosen pictures, none when cancelled.
     void setFileAsker(std::function<QStringList()> ask);
-    // Whether frames are registered, as the focus series does ("自动对齐").
-    void setAlignment(std::function<bool()> align);
-    // Whether the result is cropped to the area every frame covers.
-    void setCropping(std::function<bool()> crop);
+    // The fusion panel's choices: whether frames are registered ("自动对齐")
+    // and the result cropped to the area every frame covers. Without a
+    // panel, registered and not cropped.
+    void setPanel(const FusionWidget *panel) { choices = panel; }
 
     // Asks for the pictures and starts; nothing while a stack runs.
     void run();
@@ -50,8 +51,7 @@ private:
     QWidget *window;
     FileStack stack;
     std::function<QStringList()> askFiles;
-    std::function<bool()> alignFrames;
-    std::function<bool()> cropToCommonArea;
+    QPointer<const FusionWidget> choices;
     QPointer<QProgressDialog> progress;
     bool cancelled = false;
 };
